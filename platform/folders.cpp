@@ -1,0 +1,32 @@
+#include "folders.h"
+
+#include <QDir>
+
+namespace Folders {
+
+static QString EnvPath(const char* name) { return qEnvironmentVariable(name); }
+
+static QString Ensure(const QString& path) {
+  if (path.isEmpty()) return {};
+  if (!QDir().mkpath(path)) return {};
+  return QDir::cleanPath(path);
+}
+
+QString UserAppData() {
+  QString base = EnvPath("XDG_DATA_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + "/.local/share";
+  return Ensure(base);
+}
+
+QString CommonAppData() {
+  const QString common = EnvPath("WANDOREL_COMMON_APPDATA");
+  return common.isEmpty() ? UserAppData() : Ensure(common);
+}
+
+QString UserConfig() {
+  QString base = EnvPath("XDG_CONFIG_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + "/.config";
+  return Ensure(base + "/wandorel");
+}
+
+}  // namespace Folders

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+namespace Folders {
+
+// The common application-data folder shared by the three programs:
+// $WANDOREL_COMMON_APPDATA, else $XDG_DATA_HOME, else ~/.local/share. Created if missing.
+// Empty when it cannot be found or created. The programs use <it>/wandorel/.
+QString CommonAppData();
+
+// The user's own data folder (overlay tiles): $XDG_DATA_HOME or ~/.local/share.
+QString UserAppData();
+
+// The per-user configuration folder: $XDG_CONFIG_HOME/wandorel or ~/.config/wandorel.
+QString UserConfig();
+
+}  // namespace Folders

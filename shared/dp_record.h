@@ -1,0 +1,63 @@
+#pragma once
+// DPRecord: one data point, the 14-byte record that travels in unit packets, lies in hour
+// files and goes to the display in data frames. Big-endian:
+//   0  4  Time          PackedTime (UTC); bit 31 is FreshMark, masked off by readers
+//   4  4  Lat           signed, 1/600000 degree
+//   8  4  Lon           signed, 1/600000 degree
+//  12  2  SpeedHeading  bits 0-8 speed (0.3 kn), 10 ReceivedMark (active 0),
+//                       11 NotReceivedMark (active 0), 12-15 heading (16 compass points)
+//
+// PackedTime: bits 30-26 year-2000, 25-22 month, 21-17 day, 16-12 hour, 11-6 minute, 5-0 second.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+
+constexpr int kRecordSize = 4 + 4 + 4 + 2;
+constexpr uint32_t kFreshMark = 0x80000000u;
+constexpr uint16_t kReceivedMarkBit = 1u << 10;
+constexpr uint16_t kNotReceivedMarkBit = 1u << 11;
+
+struct PackedTime {
+  int year = 0;  // year - 2000, 0..63 (after masking)
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  static PackedTime Unpack(uint32_t time);  // masks off bit 31
+  uint32_t Pack() const;
+  // Year not 0, month 1-12, day 1-31, hour <= 23, minute and second <= 59. The day is not
+  // compared with the month's length.
+  bool IsValid() const;
+  // "MM-DD-YY hh:mm:ss", each field two digits with a leading zero, as received.
+  QString UtcText() const;
+  // "YYMMDDhh": names an hour file by its UTC hour.
+  QString HourKeyText() const;
+};
+
+// The unsigned 16-bit number formed by bytes 2 and 3 of a record: low hour bits, minute, second.
+inline uint16_t HourKey16(uint32_t time) { return static_cast<uint16_t>(time & 0xFFFF); }
+
+struct DPRecord {
+  uint32_t time = 0;
+  int32_t lat = 0;
+  int32_t lon = 0;
+  uint16_t speedHeading = 0;
+
+  static DPRecord Read(const char* bytes);  // 14 bytes
+  static DPRecord Read(QByteArrayView bytes, qsizetype offset) { return Read(bytes.data() + offset); }
+  void Write(char* bytes) const;
+  QByteArray Bytes() const;
+
+  PackedTime Time() const { return PackedTime::Unpack(time); }
+  int Speed() const { return speedHeading & 0x1FF; }
+  int Heading() const { return speedHeading >> 12; }
+};
+
+// Big-endian helpers for byte strings.
+uint32_t ReadU32(const char* p);
+uint16_t ReadU16(const char* p);
+void WriteU32(char* p, uint32_t v);
+void WriteU16(char* p, uint16_t v);
