@@ -1,0 +1,34 @@
+#pragma once
+// For tests of event-driven code: a core application and a wait that runs its events.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
+namespace TestWait {
+
+inline void EnsureCoreApp() {
+  static int argc = 1;
+  static char name[] = "tools_test";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// Runs events until condition holds or timeoutMs passes; returns the condition.
+inline bool Until(const std::function<bool()>& condition, int timeoutMs = 3000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::usleep(500);
+  }
+  return true;
+}
+
+// Runs events for a while, for checks that something does not happen.
+inline void Settle(int ms) {
+  Until([] { return false; }, ms);
+}
+
+}  // namespace TestWait

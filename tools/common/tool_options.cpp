@@ -1,0 +1,57 @@
+#include "tool_options.h"
+
+#include <QTextStream>
+
+#if __has_include("hash_settings.h")
+#include "hash_settings.h"
+#include "settings_store.h"
+#define WANDOREL_HAVE_HASH_SETTINGS 1
+#endif
+
+namespace ToolOptions {
+
+// The data server's store variant: it never throws and never writes on a read.
+static Hash::HashKeys SettingsHashKeys() {
+#ifdef WANDOREL_HAVE_HASH_SETTINGS
+  Library::InitSettings(SettingsStore::Variant::Server);
+  return Hash::KeysFromSettings();
+#else
+  return {};
+#endif
+}
+
+std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort) {
+  QString host = text.trimmed();
+  quint16 port = defaultPort;
+  const qsizetype colon = host.lastIndexOf(':');
+  if (colon >= 0) {
+    bool ok = false;
+    const uint value = host.mid(colon + 1).toUInt(&ok);
+    if (!ok || value > 65535) return std::nullopt;
+    port = static_cast<quint16>(value);
+    host = host.left(colon);
+  }
+  if (host == QLatin1String("localhost")) host = QStringLiteral("127.0.0.1");
+  QHostAddress address;
+  if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
+  return Endpoint{address, port};
+}
+
+void AddHashOptions(QCommandLineParser& parser) {
+  parser.addOption({"hash-seed", "Hash seed, 8 hex digits (default: setting \"Hash Seed\").", "hex"});
+  parser.addOption({"hash-mask", "Hash mask, 8 hex digits (default: setting \"Hash Mask\").", "hex"});
+}
+
+std::optional<Hash::HashKeys> HashKeysFromOptions(const QCommandLineParser& parser) {
+  Hash::HashKeys keys = SettingsHashKeys();
+  for (const auto& [name, target] : {std::pair{"hash-seed", &keys.seed}, std::pair{"hash-mask", &keys.mask}}) {
+    if (!parser.isSet(name)) continue;
+    if (!Hash::ParseHex32(parser.value(name), target) || parser.value(name).size() != 8) {
+      QTextStream(stderr) << "--" << name << " needs 8 hex digits\n";
+      return std::nullopt;
+    }
+  }
+  return keys;
+}
+
+}  // namespace ToolOptions

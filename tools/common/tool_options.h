@@ -1,0 +1,27 @@
+#pragma once
+// Command-line helpers shared by the tools.
+#include <QCommandLineParser>
+#include <QHostAddress>
+#include <QString>
+#include <optional>
+
+#include "hash_code.h"
+
+namespace ToolOptions {
+
+struct Endpoint {
+  QHostAddress address;
+  quint16 port = 0;
+};
+
+// "host:port" or "host" (then defaultPort); the host must be an IPv4 address or "localhost".
+std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort);
+
+// Adds --hash-seed and --hash-mask (8 hex digits each).
+void AddHashOptions(QCommandLineParser& parser);
+
+// The keys named on the command line, else those of the settings, else the defaults.
+// Writes a line to standard error and returns nullopt when a given value is not 8 hex digits.
+std::optional<Hash::HashKeys> HashKeysFromOptions(const QCommandLineParser& parser);
+
+}  // namespace ToolOptions
