@@ -6,8 +6,9 @@ namespace Hash {
 
 static uint32_t HexSetting(const char* key, uint32_t fallback) {
   const QString fallbackText = QStringLiteral("%1").arg(fallback, 8, 16, QLatin1Char('0')).toUpper();
+  const QString text = Library::GetStartup(QString::fromLatin1(key), fallbackText);
   uint32_t value = 0;
-  return ParseHex32(Library::GetStartup(QString::fromLatin1(key), fallbackText), &value) ? value : fallback;
+  return text.size() == 8 && ParseHex32(text, &value) ? value : fallback;
 }
 
 HashKeys KeysFromSettings() {
