@@ -1,0 +1,45 @@
+// wandorel_site: the web site of the system: base page, mail gateway, FAQ page, map page.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include "folders.h"
+#include "site_server.h"
+#include "tool_options.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("wandorel_site");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Web site: base page, mail gateway /sendmail.php, FAQ page, map page.");
+  parser.addHelpOption();
+  parser.addOption({"listen", "Address and TCP port to serve on.", "host:port", "127.0.0.1:18780"});
+  parser.addOption({"outbox", "File that every accepted mail is appended to (mbox form).", "path"});
+  parser.addOption({"sendmail", "Also hand every mail to this sendmail program.", "path"});
+  parser.process(app);
+
+  QTextStream err(stderr);
+  const auto listen = ToolOptions::ParseEndpoint(parser.value("listen"), 80);
+  if (!listen) {
+    err << "wandorel_site: bad --listen; see --help\n";
+    return 2;
+  }
+  SiteServer::Options options;
+  options.address = listen->address;
+  options.port = listen->port;
+  options.outboxPath =
+      parser.isSet("outbox") ? parser.value("outbox") : Folders::CommonAppData() + "/wandorel/Outbox.mbox";
+  options.sendmailProgram = parser.value("sendmail");
+  QDir().mkpath(QFileInfo(options.outboxPath).absolutePath());
+
+  SiteServer site(
+      options,
+      [](const QString& line) {
+        QTextStream(stderr) << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << line << Qt::endl;
+      },
+      [] { return QDateTime::currentDateTimeUtc(); });
+  if (!site.Start()) return 1;
+  return app.exec();
+}

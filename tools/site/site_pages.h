@@ -1,0 +1,9 @@
+#pragma once
+// The site's fixed pages.
+#include <QByteArray>
+
+namespace SitePages {
+QByteArray BasePage();
+QByteArray FaqPage();
+QByteArray MapPlaceholderPage();
+}  // namespace SitePages
