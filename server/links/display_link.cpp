@@ -1,0 +1,185 @@
+#include "display_link.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "data_frame.h"
+#include "run_error.h"
+
+namespace {
+
+void ListenOrThrow(QTcpServer* server, const QHostAddress& address, quint16 port) {
+  if (!server->listen(address, port))
+    throw RunError(kErrPathFileAccess,
+                   QStringLiteral("Cannot listen on port %1: %2").arg(port).arg(server->errorString()));
+}
+
+QString RequestErrorLine(int number, const QString& description) {
+  return QStringLiteral("Error 476934/%1 in frmMain.WS_Server_C.DataArrival: %2").arg(number).arg(description);
+}
+
+}  // namespace
+
+DisplayLink::DisplayLink(QString dataFolder, Hash::HashKeys keys, LogWriter& log, QObject* parent)
+    : QObject(parent),
+      history_(std::move(dataFolder)),
+      keys_(keys),
+      log_(log),
+      resetServer_(new QTcpServer(this)),
+      displayServer_(new QTcpServer(this)) {
+  // One display at a time: take one connection, then stop accepting (the rest wait in the backlog).
+  displayServer_->setMaxPendingConnections(1);
+  connect(resetServer_, &QTcpServer::newConnection, this, &DisplayLink::WS_Server_B_ConnectionRequest);
+  connect(resetServer_, &QTcpServer::acceptError, this, &DisplayLink::WS_Server_B_Error);
+  connect(displayServer_, &QTcpServer::newConnection, this, &DisplayLink::WS_Server_C_ConnectionRequest);
+  connect(displayServer_, &QTcpServer::acceptError, this, [this] {
+    DropDisplay(QStringLiteral("WS_Server_C Error #%1: %2")
+                    .arg(static_cast<int>(displayServer_->serverError()))
+                    .arg(displayServer_->errorString()));
+  });
+}
+
+DisplayLink::~DisplayLink() { Close(); }
+
+void DisplayLink::Listen(const QHostAddress& address, quint16 resetPort, quint16 displayPort) {
+  ListenOrThrow(resetServer_, address, resetPort);
+  ListenOrThrow(displayServer_, address, displayPort);
+}
+
+quint16 DisplayLink::ResetPort() const { return resetServer_->serverPort(); }
+quint16 DisplayLink::DisplayPort() const { return displayServer_->serverPort(); }
+
+bool DisplayLink::DisplayConnected() const { return display_ && display_->state() == QAbstractSocket::ConnectedState; }
+
+void DisplayLink::Close() {
+  if (display_) {
+    display_->disconnect(this);
+    display_->abort();
+    delete display_;
+  }
+  resetServer_->close();
+  displayServer_->close();
+}
+
+void DisplayLink::Log(QString text) { log_.WriteToLog(text); }
+
+void DisplayLink::WS_Server_B_ConnectionRequest() {
+  // The probe itself is never served: close it and listen again.
+  while (QTcpSocket* probe = resetServer_->nextPendingConnection()) {
+    probe->abort();
+    probe->deleteLater();
+  }
+  DropDisplay(QString());
+}
+
+void DisplayLink::WS_Server_B_Error() {
+  Log(QStringLiteral("WS_Server_B Error #%1: %2")
+          .arg(static_cast<int>(resetServer_->serverError()))
+          .arg(resetServer_->errorString()));
+  resetServer_->resumeAccepting();  // the server paused itself on the error
+  DropDisplay(QString());
+}
+
+void DisplayLink::WS_Server_C_ConnectionRequest() {
+  QTcpSocket* socket = displayServer_->nextPendingConnection();
+  if (!socket) return;
+  displayServer_->pauseAccepting();
+  if (display_) {  // cannot happen while paused; keep the display we serve
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  display_ = socket;
+  buffer_.Clear();
+  haveRequest_ = false;
+  connect(socket, &QTcpSocket::readyRead, this, &DisplayLink::WS_Server_C_DataArrival);
+  connect(socket, &QTcpSocket::errorOccurred, this, &DisplayLink::WS_Server_C_Error);
+  emit CaptionChanged(QStringLiteral("Wandorel Display Connection Accepted"));
+}
+
+void DisplayLink::WS_Server_C_Error() {
+  QTcpSocket* socket = display_;
+  if (!socket) return;
+  if (socket->error() == QAbstractSocket::RemoteHostClosedError && socket->bytesToWrite() == 0) {
+    // The display closed its end: live forwarding stops, and the port waits for the next
+    // reset, as a display always connects there first.
+    socket->disconnect(this);
+    socket->deleteLater();
+    display_ = nullptr;
+    buffer_.Clear();
+    haveRequest_ = false;
+    return;
+  }
+  DropDisplay(
+      QStringLiteral("WS_Server_C Error #%1: %2").arg(static_cast<int>(socket->error())).arg(socket->errorString()));
+}
+
+void DisplayLink::DropDisplay(const QString& logLine) {
+  if (!logLine.isEmpty()) Log(logLine);
+  if (display_) {
+    QTcpSocket* socket = display_;
+    display_ = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+  }
+  buffer_.Clear();
+  haveRequest_ = false;
+  displayServer_->resumeAccepting();
+}
+
+void DisplayLink::WS_Server_C_DataArrival() {
+  QTcpSocket* socket = display_;
+  if (!socket) return;
+  if (!buffer_.Append(socket->readAll())) {
+    DropDisplay(
+        RequestErrorLine(kErrOverflow, QStringLiteral("request longer than %1 bytes").arg(RequestBuffer::kMaxBytes)));
+    return;
+  }
+  while (display_ == socket) {
+    RequestBuffer::Result next = buffer_.Next();
+    if (next.status == RequestBuffer::Status::NeedMore) return;
+    if (next.status == RequestBuffer::Status::BadRequest) {
+      DropDisplay(RequestErrorLine(13, next.problem));
+      return;
+    }
+    ServeRequest(next.request);
+  }
+}
+
+void DisplayLink::ServeRequest(const DisplayRequest& request) {
+  const QStringList units = request.UnitIds();
+  HistoryReader::Result history = history_.CollectDataPoints(units, request.start, request.end);
+  for (QString& problem : history.problems) Log(problem);
+
+  QList<QByteArray> frames;
+  frames.reserve(units.size());
+  for (qsizetype u = 0; u < units.size(); ++u) {
+    frames.append(DataFrame::Build(units.at(u).toLatin1(), history.tables.at(u), keys_));
+    history.tables[u].clear();
+  }
+  requestIds_ = request.ids;
+  requestStart_ = request.start;
+  requestEnd_ = request.end;
+  haveRequest_ = true;
+  for (const QByteArray& frame : frames) {
+    SendFrame(frame);
+    if (!display_) return;
+  }
+  emit RequestServed(static_cast<int>(frames.size()));
+}
+
+bool DisplayLink::Covers(const QString& unitId, const QDateTime& firstUtc, const QDateTime& lastUtc) {
+  if (!DisplayConnected() || !haveRequest_ || unitId.isEmpty()) return false;
+  const qsizetype p = requestIds_.indexOf(unitId);  // first occurrence, exact case
+  if (p < 0 || p % 12 != 0) return false;
+  return requestStart_ <= firstUtc && lastUtc < requestEnd_;
+}
+
+void DisplayLink::SendFrame(const QByteArray& frame) {
+  if (!DisplayConnected()) return;
+  if (display_->write(frame) != frame.size())
+    DropDisplay(QStringLiteral("WS_Server_C Error #%1: %2")
+                    .arg(static_cast<int>(display_->error()))
+                    .arg(display_->errorString()));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The display link: one display at a time over TCP.
+//  - reset port (PortBase - 2, WS_Server_B): a connection there drops the current display
+//    and opens the display port again; it is closed at once and nothing is sent on it.
+//  - display port (PortBase - 1, WS_Server_C): a display connects and sends DisplayRequests
+//    (display_request.h); each is answered with one DataFrame per requested unit, in request
+//    order, even an empty one (history reply); then live DataFrames follow on the connection.
+// While a display is connected the display port's listener only pauses accepting: a display
+// that connects to the reset port and at once to the display port waits in the backlog and
+// is taken when the reset has dropped the old display.
+#include <QDateTime>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "display_request.h"
+#include "hash_code.h"
+#include "history_reader.h"
+#include "record_sinks.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+class DisplayLink : public QObject, public LiveForwardSink {
+  Q_OBJECT
+ public:
+  DisplayLink(QString dataFolder, Hash::HashKeys keys, LogWriter& log, QObject* parent = nullptr);
+  ~DisplayLink() override;
+
+  // Listens on both ports (0 picks a free port). Throws RunError when a port cannot be bound.
+  void Listen(const QHostAddress& address, quint16 resetPort, quint16 displayPort);
+  quint16 ResetPort() const;
+  quint16 DisplayPort() const;
+  bool DisplayConnected() const;
+  void Close();
+
+  // LiveForwardSink
+  bool Covers(const QString& unitId, const QDateTime& firstUtc, const QDateTime& lastUtc) override;
+  void SendFrame(const QByteArray& frame) override;
+
+ signals:
+  void CaptionChanged(const QString& caption);
+  void RequestServed(int frames);  // after each history reply
+
+ private:
+  void WS_Server_B_ConnectionRequest();
+  void WS_Server_B_Error();
+  void WS_Server_C_ConnectionRequest();
+  void WS_Server_C_DataArrival();
+  void WS_Server_C_Error();
+  void ServeRequest(const DisplayRequest& request);
+  // Drops the display (logging why when a reason is given) and opens the display port again.
+  void DropDisplay(const QString& logLine);
+  void Log(QString text);
+
+  HistoryReader history_;
+  Hash::HashKeys keys_;
+  LogWriter& log_;
+  QTcpServer* resetServer_;       // WS_Server_B
+  QTcpServer* displayServer_;     // WS_Server_C, listening
+  QPointer<QTcpSocket> display_;  // WS_Server_C, connected
+  RequestBuffer buffer_;
+  // Module1.RequestIDs, RequestStart, RequestEnd of the last request served to this display.
+  bool haveRequest_ = false;
+  QString requestIds_;
+  QDateTime requestStart_;
+  QDateTime requestEnd_;
+};

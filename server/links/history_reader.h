@@ -1,0 +1,35 @@
+#pragma once
+// Module1.CollectDataPoints: the history reply's data. For every requested unit, every
+// record of its hour files whose time lies between Start and End (both included), newest
+// first. The hours are walked from End's hour back to Start's; a record's time is rebuilt
+// from the walked hour (minute and second stored, the rest from the hour), so a demo unit's
+// file serves every day of the range.
+//
+// HourFile: DPRecords (14 bytes) back to back in ascending time, no header. A trailing part
+// of a record (a file being written) is not data and is left out.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class HistoryReader {
+ public:
+  // dataFolder: Module1.DataFolder, with its final slash.
+  explicit HistoryReader(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+  struct Result {
+    QList<QByteArray> tables;  // one per requested unit, request order: records, 14 bytes each
+    QStringList problems;      // files that could not be read (log lines); their hours are skipped
+  };
+
+  // start and end in UTC, years 2001..2031. Each unit folder is listed once per call.
+  Result CollectDataPoints(const QStringList& unitIds, const QDateTime& start, const QDateTime& end) const;
+
+  // PackedTime of a moment, to the second; and of an hour (minute and second 0).
+  static uint32_t PackedKey(const QDateTime& utc);
+  static uint32_t HourKey(int year, int month, int day, int hour);
+
+ private:
+  QString dataFolder_;
+};

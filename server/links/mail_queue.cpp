@@ -1,0 +1,86 @@
+#include "mail_queue.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "url_codec.h"
+
+MailQueue::MailQueue(Config config, QObject* parent)
+    : QObject(parent), config_(std::move(config)), socket_(new QTcpSocket(this)), retry_(new QTimer(this)) {
+  retry_->setSingleShot(true);
+  connect(retry_, &QTimer::timeout, this, &MailQueue::Connect);
+  connect(socket_, &QTcpSocket::connected, this, &MailQueue::WS_SendMail_Connect);
+  connect(socket_, &QTcpSocket::readyRead, this, &MailQueue::WS_SendMail_DataArrival);
+  connect(socket_, &QTcpSocket::errorOccurred, this, &MailQueue::WS_SendMail_Error);
+  // A close by the gateway is handled like an error: otherwise the waiting mails would stay.
+  connect(socket_, &QTcpSocket::disconnected, this, &MailQueue::WS_SendMail_Closed);
+}
+
+QByteArray MailQueue::AlertMailRequest(const QString& to, const QString& subject, const QString& message,
+                                       const QString& host) {
+  const QString line = QStringLiteral("POST /sendmail.php?To=") + Library::URL_Convert(to) +
+                       QStringLiteral("&Subject=") + Library::URL_Convert(subject) + QStringLiteral("&Message=") +
+                       Library::URL_Convert(message) + QStringLiteral(" HTTP/1.1\r\nHost:  ") + host +
+                       QStringLiteral("\r\n\r\n");
+  return line.toUtf8();
+}
+
+bool MailQueue::QueueMail(const QString& to, const QString& subject, const QString& message) {
+  if ((MailHead + 1) % kSlots == MailTail) return false;
+  MailHead = (MailHead + 1) % kSlots;
+  MailSlots[MailHead] = Mail{to, subject, message};
+  Connect();
+  return true;
+}
+
+void MailQueue::Connect() {
+  // While a connection is open or being made the mail waits for it; after an error it waits
+  // for the pause to end.
+  if (socket_->state() != QAbstractSocket::UnconnectedState || retry_->isActive()) return;
+  if (MailHead == MailTail) return;
+  socket_->connectToHost(config_.host, config_.port);
+}
+
+void MailQueue::SendMail() {
+  MailTail = (MailTail + 1) % kSlots;
+  const Mail& mail = MailSlots[MailTail];
+  socket_->write(AlertMailRequest(mail.to, mail.subject, mail.message,
+                                  config_.hostHeader.isEmpty() ? config_.host : config_.hostHeader));
+  MailSlots[MailTail] = Mail{};
+  emit MailSent();
+}
+
+void MailQueue::WS_SendMail_Connect() {
+  if (MailHead == MailTail)
+    CloseConnection();
+  else
+    SendMail();
+}
+
+void MailQueue::WS_SendMail_DataArrival() {
+  socket_->readAll();
+  if (MailHead == MailTail)
+    CloseConnection();
+  else
+    SendMail();
+}
+
+void MailQueue::CloseConnection() {
+  closingByUs_ = true;
+  socket_->disconnectFromHost();
+}
+
+void MailQueue::WS_SendMail_Closed() {
+  if (closingByUs_) {
+    closingByUs_ = false;
+    Connect();  // a mail queued while the connection was closing
+    return;
+  }
+  WS_SendMail_Error();
+}
+
+void MailQueue::WS_SendMail_Error() {
+  closingByUs_ = false;
+  if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->abort();
+  if (MailHead != MailTail && !retry_->isActive()) retry_->start(config_.retryDelayMs);
+}

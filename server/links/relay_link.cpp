@@ -1,0 +1,112 @@
+#include "relay_link.h"
+
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "relay_messages.h"
+#include "run_error.h"
+
+RelayLink::RelayLink(Config config, QString unitMacList, int portBase, std::function<QString()> alertAddress,
+                     Hash::HashKeys keys, LogWriter* log, QObject* parent)
+    : QObject(parent),
+      config_(std::move(config)),
+      unitMacList_(std::move(unitMacList)),
+      portBase_(portBase),
+      alertAddress_(std::move(alertAddress)),
+      keys_(keys),
+      log_(log),
+      socket_(new QUdpSocket(this)),
+      dummySocket_(new QUdpSocket(this)),
+      timer_(new QTimer(this)) {
+  const QHostAddress literal(config_.relayHost);
+  if (!literal.isNull()) relayAddresses_.append(literal);
+  connect(timer_, &QTimer::timeout, this, &RelayLink::Tmr_Notify_Timer);
+  connect(socket_, &QUdpSocket::readyRead, this, &RelayLink::WS_Notify_DataArrival);
+  connect(socket_, &QUdpSocket::errorOccurred, this, &RelayLink::WS_Notify_Error);
+}
+
+void RelayLink::Start() {
+  if (!Bind())
+    throw RunError(kErrPathFileAccess,
+                   QStringLiteral("Cannot bind relay port %1: %2").arg(config_.localPort).arg(socket_->errorString()));
+  timer_->start(config_.firstIntervalMs);
+}
+
+void RelayLink::Close() {
+  timer_->stop();
+  socket_->close();
+}
+
+quint16 RelayLink::LocalPort() const { return socket_->localPort(); }
+
+bool RelayLink::Bind() {
+  if (socket_->state() == QAbstractSocket::BoundState) return true;
+  return socket_->bind(config_.localAddress, config_.localPort);
+}
+
+void RelayLink::Tmr_Notify_Timer() {
+  timer_->setInterval(config_.intervalMs);
+  const std::optional<QByteArray> status =
+      RelayMessages::BuildStatus(unitMacList_, portBase_, alertAddress_ ? alertAddress_() : QString(), keys_);
+  if (!status) return;  // does not fit its fields; tried again next time
+  const QHostAddress literal(config_.relayHost);
+  if (!literal.isNull()) {
+    SendStatus(*status);
+    return;
+  }
+  // A host name: look it up without holding the intake.
+  const QByteArray bytes = *status;
+  QHostInfo::lookupHost(config_.relayHost, this, [this, bytes](const QHostInfo& info) {
+    QList<QHostAddress> v4;
+    for (const QHostAddress& a : info.addresses())
+      if (a.protocol() == QAbstractSocket::IPv4Protocol) v4.append(a);
+    if (v4.isEmpty()) return;
+    relayAddresses_ = v4;
+    SendStatus(bytes);
+  });
+}
+
+void RelayLink::SendStatus(const QByteArray& status) {
+  if (relayAddresses_.isEmpty() || !Bind()) return;
+  if (socket_->writeDatagram(status, relayAddresses_.first(), config_.relayPort) == status.size()) emit StatusSent();
+}
+
+void RelayLink::WS_Notify_Error() {
+  socket_->close();
+  Bind();
+}
+
+bool RelayLink::FromRelayHost(const QHostAddress& sender) const {
+  for (const QHostAddress& a : relayAddresses_)
+    if (a.isEqual(sender, QHostAddress::TolerantConversion)) return true;
+  return false;
+}
+
+void RelayLink::WS_Notify_DataArrival() {
+  while (socket_->hasPendingDatagrams()) {
+    const QNetworkDatagram datagram = socket_->receiveDatagram();
+    if (!datagram.isValid()) {
+      emit CaptionChanged(datagramCounter_ + QStringLiteral(": Error"));
+      continue;
+    }
+    const QByteArray bytes = datagram.data();
+    RelayMessages::DummyTarget target;
+    const RelayMessages::DummyParse parse = RelayMessages::ParseDummyRequest(bytes, keys_, &target);
+    QString refusal;
+    if (parse == RelayMessages::DummyParse::Refused)
+      refusal = QStringLiteral("address or port not hexadecimal");
+    else if (parse == RelayMessages::DummyParse::Ok && !FromRelayHost(datagram.senderAddress()))
+      refusal = QStringLiteral("not from the relay host (") + datagram.senderAddress().toString() + QLatin1Char(')');
+    else if (parse == RelayMessages::DummyParse::Ok)
+      dummySocket_->writeDatagram(RelayMessages::kDummy, 5, target.address, target.port);
+    if (!refusal.isEmpty() && log_) {
+      QString line = QStringLiteral("RelayDummyRequest refused: ") + refusal;
+      log_->WriteToLog(line);
+    }
+    datagramCounter_ = QString::number(datagramCounter_.toLongLong() + 1);
+    emit CaptionChanged(datagramCounter_ + QStringLiteral(": ") + QString::number(bytes.size()) +
+                        QStringLiteral(" byte(s) received"));
+  }
+}

@@ -1,0 +1,59 @@
+#include "relay_messages.h"
+
+#include <QStringList>
+#include <cctype>
+
+namespace {
+
+QString HexField(qint64 value, int width) {
+  return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+bool AllHex(const QString& text) {
+  for (QChar c : text)
+    if (!isxdigit(c.toLatin1())) return false;
+  return !text.isEmpty();
+}
+
+}  // namespace
+
+namespace Library {
+
+std::optional<QString> HexToIP(const QString& hex) {
+  if (hex.size() != 8 || !AllHex(hex)) return std::nullopt;
+  QStringList octets;
+  for (int i = 0; i < 8; i += 2) octets.append(QString::number(hex.mid(i, 2).toInt(nullptr, 16)));
+  return octets.join(QLatin1Char('.'));
+}
+
+}  // namespace Library
+
+namespace RelayMessages {
+
+std::optional<QByteArray> BuildStatus(const QString& unitMacList, int portBase, const QString& alertAddress,
+                                      const Hash::HashKeys& keys) {
+  const qsizetype units = unitMacList.size() / 18;
+  const QByteArray address = alertAddress.toUtf8();
+  if (units > 255 || address.size() > 255 || portBase + units - 1 > 65535 || portBase < 0) return std::nullopt;
+  QString text = QStringLiteral("S") + HexField(units, 2) + HexField(address.size(), 2);
+  for (qsizetype k = 1; k <= units; ++k) {
+    text += unitMacList.mid(18 * (k - 1), 17).remove(QLatin1Char(':'));
+    text += HexField(portBase + k - 1, 4) + QLatin1Char('1');
+  }
+  const QByteArray body = text.toLatin1() + address;
+  return Hash::Frame(body, false, keys);
+}
+
+DummyParse ParseDummyRequest(const QByteArray& datagram, const Hash::HashKeys& keys, DummyTarget* target) {
+  if (!Hash::CheckFrame(datagram, false, keys) || datagram.size() < 7 || datagram.at(6) != 'M')
+    return DummyParse::NotDummy;
+  if (datagram.size() < 31) return DummyParse::Refused;
+  const std::optional<QString> ip = Library::HexToIP(QString::fromLatin1(datagram.mid(19, 8)));
+  const QString portDigits = QString::fromLatin1(datagram.mid(27, 4));
+  if (!ip || !AllHex(portDigits)) return DummyParse::Refused;
+  target->address = QHostAddress(*ip);
+  target->port = static_cast<quint16>(portDigits.toUInt(nullptr, 16));
+  return DummyParse::Ok;
+}
+
+}  // namespace RelayMessages

@@ -1,0 +1,78 @@
+#include "server_links.h"
+
+#include "run_error.h"
+#include "settings_store.h"
+#include "site_address.h"
+
+namespace {
+
+void LogLine(LogWriter& log, const QString& text) {
+  QString line = text;
+  log.WriteToLog(line);
+}
+
+}  // namespace
+
+WandorelServerLinks::Settings WandorelServerLinks::ReadSettings(LogWriter& log) {
+  Settings s;
+  const QString site = Library::GetStartup(QStringLiteral("Web Site"), s.webSite);
+  if (SiteAddress::Parse(site))
+    s.webSite = site;
+  else
+    LogLine(log, QStringLiteral("Setting \"Web Site\" not usable: \"%1\"").arg(site));
+  s.relayHost = Library::GetStartup(QStringLiteral("Relay Host"), s.relayHost);
+  const QString port = Library::GetStartup(QStringLiteral("Relay Port"), QString::number(s.relayPort));
+  bool ok = false;
+  const uint value = port.toUInt(&ok);
+  if (ok && value > 0 && value <= 65535)
+    s.relayPort = s.relayLocalPort = static_cast<quint16>(value);
+  else
+    LogLine(log, QStringLiteral("Setting \"Relay Port\" not usable: \"%1\"").arg(port));
+  return s;
+}
+
+WandorelServerLinks::WandorelServerLinks(const LinkContext& context, Settings settings)
+    : QObject(context.parent), context_(context), settings_(std::move(settings)) {
+  const Module1& m = context.module1;
+  const SiteAddress site =
+      SiteAddress::Parse(settings_.webSite).value_or(SiteAddress{"127.0.0.1", 18780, "127.0.0.1:18780"});
+
+  display_ = new DisplayLink(m.DataFolder, m.Keys, context.log, this);
+  mail_ = new MailQueue(MailQueue::Config{site.host, site.port, site.text}, this);
+  browser_ = new HttpPageBrowser(5000, this);
+  page_ = new ::BasePage(
+      ::BasePage::Config{site.text}, *browser_, *mail_, [&m] { return m.AlertAddress; }, context.log, this);
+
+  RelayLink::Config relay;
+  relay.relayHost = settings_.relayHost;
+  relay.relayPort = settings_.relayPort;
+  relay.localAddress = settings_.listenAddress;
+  relay.localPort = settings_.relayLocalPort;
+  // The status sends the alert address as the settings hold it at that moment.
+  relay_ = new RelayLink(
+      relay, context.units.UnitMacList, m.PortBase,
+      [] {
+        return Library::GetSettingX(Library::kApp, Library::kSection, QStringLiteral("Email/Text Address"), QString());
+      },
+      m.Keys, &context.log, this);
+  connect(display_, &DisplayLink::CaptionChanged, this, &WandorelServerLinks::CaptionChanged);
+  connect(relay_, &RelayLink::CaptionChanged, this, &WandorelServerLinks::CaptionChanged);
+}
+
+WandorelServerLinks::~WandorelServerLinks() = default;
+
+void WandorelServerLinks::ListenDisplay() {
+  const int base = context_.module1.PortBase;
+  if (base < 2 || base > 65536)
+    throw RunError(kErrInvalidArgument, QStringLiteral("PortBase %1 leaves no display ports").arg(base));
+  display_->Listen(settings_.listenAddress, static_cast<quint16>(base - 2), static_cast<quint16>(base - 1));
+}
+
+void WandorelServerLinks::Close() {
+  relay_->Close();
+  display_->Close();
+}
+
+std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context) {
+  return std::make_unique<WandorelServerLinks>(context, WandorelServerLinks::ReadSettings(context.log));
+}

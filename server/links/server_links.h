@@ -1,0 +1,54 @@
+#pragma once
+// The data server's links as one object for start-up: display link, relay link, alert mail
+// queue and base page, configured from the settings "Web Site", "Relay Host" and "Relay Port".
+#include <QObject>
+#include <memory>
+
+#include "base_page.h"
+#include "display_link.h"
+#include "http_page_browser.h"
+#include "mail_queue.h"
+#include "record_sinks.h"
+#include "relay_link.h"
+
+class WandorelServerLinks : public QObject, public ServerLinks {
+  Q_OBJECT
+ public:
+  struct Settings {
+    QString webSite = QStringLiteral("127.0.0.1:18780");
+    QString relayHost = QStringLiteral("127.0.0.2");
+    quint16 relayPort = 2435;
+    QHostAddress listenAddress = QHostAddress::AnyIPv4;
+    quint16 relayLocalPort = 2435;  // the relay socket's own port: the relay port
+  };
+  // Reads "Web Site", "Relay Host" and "Relay Port" (a bad value keeps the default, logged).
+  static Settings ReadSettings(LogWriter& log);
+
+  WandorelServerLinks(const LinkContext& context, Settings settings);
+  ~WandorelServerLinks() override;
+
+  LiveForwardSink& Live() override { return *display_; }
+  AlertMailSink& Mail() override { return *mail_; }
+  BasePageSink& BasePage() override { return *page_; }
+  void OpenBasePage() override { page_->Open(); }
+  void StartRelay() override { relay_->Start(); }
+  void ListenDisplay() override;
+  void Close() override;
+
+  DisplayLink& Display() { return *display_; }
+  RelayLink& Relay() { return *relay_; }
+
+ signals:
+  void CaptionChanged(const QString& caption);  // the window caption texts of the links
+
+ private:
+  const LinkContext context_;
+  Settings settings_;
+  DisplayLink* display_;
+  MailQueue* mail_;
+  HttpPageBrowser* browser_;
+  ::BasePage* page_;
+  RelayLink* relay_;
+};
+
+std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context);
