@@ -1,23 +1,17 @@
 #include "tool_options.h"
 
+#include <QDateTime>
 #include <QTextStream>
 
-#if __has_include("hash_settings.h")
 #include "hash_settings.h"
 #include "settings_store.h"
-#define WANDOREL_HAVE_HASH_SETTINGS 1
-#endif
 
 namespace ToolOptions {
 
 // The data server's store variant: it never throws and never writes on a read.
 static Hash::HashKeys SettingsHashKeys() {
-#ifdef WANDOREL_HAVE_HASH_SETTINGS
   Library::InitSettings(SettingsStore::Variant::Server);
   return Hash::KeysFromSettings();
-#else
-  return {};
-#endif
 }
 
 std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort) {
@@ -35,6 +29,10 @@ std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort) 
   QHostAddress address;
   if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
   return Endpoint{address, port};
+}
+
+void StderrLog(const QString& line) {
+  QTextStream(stderr) << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << line << Qt::endl;
 }
 
 void AddHashOptions(QCommandLineParser& parser) {

@@ -17,6 +17,9 @@ struct Endpoint {
 // "host:port" or "host" (then defaultPort); the host must be an IPv4 address or "localhost".
 std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort);
 
+// A log line on standard error, with the UTC time in front.
+void StderrLog(const QString& line);
+
 // Adds --hash-seed and --hash-mask (8 hex digits each).
 void AddHashOptions(QCommandLineParser& parser);
 

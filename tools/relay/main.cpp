@@ -47,10 +47,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   RelayService relay(
-      options, [&clock] { return clock.elapsed(); },
-      [](const QString& line) {
-        QTextStream(stderr) << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << line << Qt::endl;
-      });
+      options, [&clock] { return clock.elapsed(); }, ToolOptions::StderrLog);
   if (!relay.Start()) return 1;
   return app.exec();
 }

@@ -34,12 +34,7 @@ int main(int argc, char** argv) {
   options.sendmailProgram = parser.value("sendmail");
   QDir().mkpath(QFileInfo(options.outboxPath).absolutePath());
 
-  SiteServer site(
-      options,
-      [](const QString& line) {
-        QTextStream(stderr) << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << line << Qt::endl;
-      },
-      [] { return QDateTime::currentDateTimeUtc(); });
+  SiteServer site(options, ToolOptions::StderrLog, [] { return QDateTime::currentDateTimeUtc(); });
   if (!site.Start()) return 1;
   return app.exec();
 }

@@ -1,0 +1,27 @@
+#pragma once
+// A plausible track for one simulated unit: a vehicle that speeds up, slows down and turns,
+// one data point every few seconds. The same seed gives the same track.
+#include <QDateTime>
+#include <random>
+
+#include "dp_record.h"
+
+class TrackGenerator {
+ public:
+  TrackGenerator(uint32_t seed, QDateTime startUtc, int secondsPerRecord);
+
+  DPRecord Next();
+
+  static uint32_t PackTime(const QDateTime& utc);
+  // Speed in knots and course in degrees to the SpeedHeading word; both contact marks inactive.
+  static uint16_t SpeedHeadingWord(double knots, double courseDegrees);
+
+ private:
+  std::mt19937 random_;
+  QDateTime time_;
+  int secondsPerRecord_;
+  double lat_;
+  double lon_;
+  double knots_;
+  double course_;
+};
