@@ -1,7 +1,8 @@
 #include "beeper.h"
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 static std::function<void()>& BeepHook() {
   static std::function<void()> hook;

@@ -1,7 +1,6 @@
 #include "time_zone.h"
 
 #include <QTimeZone>
-
 #include <algorithm>
 
 TimeZoneBias ReadTimeZoneBias() { return ReadTimeZoneBias(QDateTime::currentDateTimeUtc()); }
@@ -17,8 +16,8 @@ TimeZoneBias ReadTimeZoneBias(const QDateTime& atUtc) {
     const int year = atUtc.date().year();
     const QDateTime january(QDate(year, 1, 15), QTime(12, 0), Qt::UTC);
     const QDateTime july(QDate(year, 7, 15), QTime(12, 0), Qt::UTC);
-    const int shift = std::max({zone.daylightTimeOffset(atUtc), zone.daylightTimeOffset(january),
-                                zone.daylightTimeOffset(july)});
+    const int shift =
+        std::max({zone.daylightTimeOffset(atUtc), zone.daylightTimeOffset(january), zone.daylightTimeOffset(july)});
     out.daylightBias = -shift / 60;
     out.hasDaylightRule = shift != 0;
   }

@@ -4,9 +4,9 @@
 #include <QDateTime>
 
 struct TimeZoneBias {
-  int bias = 0;              // standard-time bias
-  int standardBias = 0;      // added to bias outside daylight time
-  int daylightBias = 0;      // added to bias in daylight time (-60 for a one-hour shift)
+  int bias = 0;          // standard-time bias
+  int standardBias = 0;  // added to bias outside daylight time
+  int daylightBias = 0;  // added to bias in daylight time (-60 for a one-hour shift)
   bool daylightInForce = false;
   bool hasDaylightRule = false;
 

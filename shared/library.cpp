@@ -1,5 +1,7 @@
 #include "library.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
-#include <sys/stat.h>
 
 #include "folders.h"
 #include "message_sink.h"
@@ -18,10 +19,13 @@ namespace Library {
 QString GetSpecialFolder(int folder) {
   switch (folder) {
     case kCommonAppData:
-    case kCommonAppData & 0xFF: return Folders::CommonAppData();
+    case kCommonAppData & 0xFF:
+      return Folders::CommonAppData();
     case kLocalAppData:
-    case kLocalAppData & 0xFF: return Folders::UserAppData();
-    default: return {};
+    case kLocalAppData & 0xFF:
+      return Folders::UserAppData();
+    default:
+      return {};
   }
 }
 
@@ -85,8 +89,7 @@ void MakeDir(const QString& path) {
 void MakeDirServer(const QString& path) {
   const int number = CreateOneFolder(path);
   if (number == 0 || number == kErrPathNotFound) return;
-  FailAndEnd(ErrorText(QStringLiteral("MakeDir Error "), number), QStringLiteral("wandorel_server"),
-             MsgIcon::Critical);
+  FailAndEnd(ErrorText(QStringLiteral("MakeDir Error "), number), QStringLiteral("wandorel_server"), MsgIcon::Critical);
 }
 
 // "*" and "?" only; everything else matches itself.
@@ -123,8 +126,8 @@ void DeleteFiles(const QString& pattern) {
       if (!QFile::remove(info.filePath())) failure = kErrPathFileAccess;
     }
   }
-  if (failure != 0) FailAndEnd(ErrorText(QStringLiteral("Error "), failure), QCoreApplication::applicationName(),
-                               MsgIcon::None);
+  if (failure != 0)
+    FailAndEnd(ErrorText(QStringLiteral("Error "), failure), QCoreApplication::applicationName(), MsgIcon::None);
 }
 
 void Wait(int milliseconds) {

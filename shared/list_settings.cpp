@@ -74,7 +74,8 @@ QList<SecureSSID> ParseSecureSSIDs(const QString& value) {
   while (pos < value.size()) {
     SecureSSID entry;
     entry.name = TakePiece(value, pos, TakeLength(value, pos, 2));
-    if (pos >= value.size()) throw RunError(kErrInvalidArgument, QStringLiteral("Secure hotspot entry without its key"));
+    if (pos >= value.size())
+      throw RunError(kErrInvalidArgument, QStringLiteral("Secure hotspot entry without its key"));
     const bool sealed = value.at(pos) == kSealedMark;
     if (sealed) ++pos;
     const QString rest = TakePiece(value, pos, TakeLength(value, pos, sealed ? 4 : 2));
@@ -84,8 +85,10 @@ QList<SecureSSID> ParseSecureSSIDs(const QString& value) {
     if (sealed) {
       const auto clear = SecretBox::Unprotect(QByteArray::fromBase64(key.toLatin1()));
       entry.keyReadable = clear.has_value();
-      if (clear) entry.key = QString::fromUtf8(*clear);
-      else entry.sealedKey = key;
+      if (clear)
+        entry.key = QString::fromUtf8(*clear);
+      else
+        entry.sealedKey = key;
     } else {
       entry.key = key;
     }

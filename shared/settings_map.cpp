@@ -12,7 +12,8 @@ void SettingsMap::Set(const QString& key, const QString& value) {
 
 void SettingsMap::Add(const QString& key, const QString& value) {
   if (values_.contains(key))
-    throw RunError(kErrDuplicateKey, QStringLiteral("This key is already associated with an element of this collection"));
+    throw RunError(kErrDuplicateKey,
+                   QStringLiteral("This key is already associated with an element of this collection"));
   Set(key, value);
 }
 
@@ -42,7 +43,8 @@ SettingsMap SettingsMap::Parse(const QByteArray& bytes) {
     const bool ok = TakeQuoted(line, pos, key) && pos < line.size() && line[pos++] == ',' &&
                     TakeQuoted(line, pos, value) && line.sliced(pos).trimmed().isEmpty();
     if (!ok)
-      throw RunError(kErrInputPastEnd, QStringLiteral("Input past end of file (line %1 of the settings file)").arg(lineNumber));
+      throw RunError(kErrInputPastEnd,
+                     QStringLiteral("Input past end of file (line %1 of the settings file)").arg(lineNumber));
     map.Add(QString::fromLatin1(key), QString::fromLatin1(value));
   }
   return map;

@@ -18,8 +18,9 @@ QString CompositeKey(const QString& app, const QString& section, const QString& 
 
 void RequireStorable(const QString& text) {
   if (!IsStorableSettingText(text))
-    throw RunError(kErrInvalidArgument,
-                   QStringLiteral("Invalid procedure call or argument (a setting cannot hold a double quote or a line break)"));
+    throw RunError(
+        kErrInvalidArgument,
+        QStringLiteral("Invalid procedure call or argument (a setting cannot hold a double quote or a line break)"));
 }
 
 // The file's map, or an empty map when there is no file.
@@ -98,9 +99,7 @@ static std::shared_ptr<SettingsStore>& CurrentStore() {
   return store;
 }
 
-QString SettingsFilePath() {
-  return GetSpecialFolder(kCommonAppData) + QStringLiteral("/wandorel/Registry.txt");
-}
+QString SettingsFilePath() { return GetSpecialFolder(kCommonAppData) + QStringLiteral("/wandorel/Registry.txt"); }
 
 void InitSettings(SettingsStore::Variant variant) {
   CurrentStore() = std::make_shared<SettingsStore>(variant, SettingsFilePath());

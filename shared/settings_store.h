@@ -6,8 +6,8 @@
 // file anew: under a lock it re-reads the file, applies this process's saved keys and the keys
 // it added, and replaces the file through a temporary file, so keys that another program saved
 // meanwhile are kept and no reader ever sees a half-written file.
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <memory>
 #include <mutex>
 

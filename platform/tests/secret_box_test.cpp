@@ -1,9 +1,10 @@
 #include "secret_box.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "run_error.h"
 

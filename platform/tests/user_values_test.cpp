@@ -1,8 +1,9 @@
 #include "user_values.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "beeper.h"
 

@@ -47,7 +47,9 @@ TEST(SSIDs, LengthPrefixedNames) {
 class SecureSSIDs : public TempAppData {};
 
 TEST_F(SecureSSIDs, ClearTwoDigitFormIsReadAndWrittenBackProtected) {
-  const QString old = "08HomeWifi15WPA2~0123456789" "04Cafe08WEP~abcd";
+  const QString old =
+      "08HomeWifi15WPA2~0123456789"
+      "04Cafe08WEP~abcd";
   auto entries = ParseSecureSSIDs(old);
   ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0].name, "HomeWifi");
@@ -82,7 +84,7 @@ TEST_F(SecureSSIDs, LongKeysFitAndForeignKeysSurviveASave) {
 }
 
 TEST_F(SecureSSIDs, BrokenLengthsAreFailures) {
-  EXPECT_THROW(ParseSecureSSIDs("04Home"), RunError);      // ends before its second length
+  EXPECT_THROW(ParseSecureSSIDs("04Home"), RunError);  // ends before its second length
   EXPECT_THROW(ParseSecureSSIDs("04HomeXYWEP~a"), RunError);
   EXPECT_THROW(ParseSecureSSIDs("04Home#-001WEP~a"), RunError);
   EXPECT_EQ(ParseSecureSSIDs("04Home99WEP~a").first().key, "a");  // takes what is left

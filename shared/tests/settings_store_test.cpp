@@ -50,7 +50,8 @@ TEST_F(SettingsStoreTest, SavingKeepsLinePlacesAndReadsBackCommasEmptiesAndCase)
 }
 
 TEST_F(SettingsStoreTest, ReadsLfOnlyLinesAndWritesCrLfInLatin1) {
-  WriteBytes("wandorel/Registry.txt", "\"wandorel browser~Startup~A\",\"caf\xE9\"\n\"wandorel browser~Startup~B\",\"2\"");
+  WriteBytes("wandorel/Registry.txt",
+             "\"wandorel browser~Startup~A\",\"caf\xE9\"\n\"wandorel browser~Startup~B\",\"2\"");
   auto store = Store();
   EXPECT_EQ(store->GetSettingX(kApp, kSec, "A", ""), QString::fromUtf8("café"));
   store->SaveSettingX(kApp, kSec, "C", QString::fromUtf8("ü"), false);

@@ -1,12 +1,12 @@
 #pragma once
 // Test fixture: a temporary common application-data folder (and key file), a message recorder
 // and a fatal-exit hook that records instead of ending the test program.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "library.h"

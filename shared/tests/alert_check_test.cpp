@@ -1,0 +1,183 @@
+#include "alert_check.h"
+
+#include <cmath>
+
+#include "temp_app_data.h"
+
+namespace {
+
+// Inverse of the unit-square projection, so cases can be written on the unit square.
+double UnitXToLon(double x) { return (x - 0.5) * 360; }
+double UnitYToLat(double y) {
+  return (2 * std::atan(std::exp((0.5 - y) * 6.28318530717958)) - 3.14159265358979 / 2) * 180 / 3.14159265358979;
+}
+
+ZoneEntry Box(const char* name, int level, double lat1, double lon1, double lat2, double lon2) {
+  ZoneEntry z;
+  z.nestingLevel = level;
+  z.description = name;
+  z.daysMask = "SMTWTFS";
+  z.startHHMM = "0000";
+  z.endHHMM = "0000";
+  z.vertices = {{lat1, lon1}, {lat1, lon2}, {lat2, lon2}, {lat2, lon1}};
+  return z;
+}
+
+class AlertCheckTest : public TempAppData {
+ protected:
+  QString ZoneFile() const { return Path("wandorel/ZoneMenus.txt"); }
+  void WriteZones(const QString& type, const QList<ZoneEntry>& zones) const {
+    WriteBytes("wandorel/ZoneMenus.txt", FormatZoneFile(type, zones));
+  }
+  // A (0..10), inside it B (2..8), inside that C (4..6); D overlaps A's east side.
+  const QList<ZoneEntry> nested_ = {Box("A", 1, 0, 0, 10, 10), Box("B", 2, 2, 2, 8, 8), Box("C", 3, 4, 4, 6, 6),
+                                    Box("D", 1, 0, 9, 10, 20)};
+};
+
+TEST_F(AlertCheckTest, TypeLineWithoutZones) {
+  WriteZones("Alerted", {});
+  AlertCheck alerted(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_FALSE(alerted.IsAlert(1, 1));
+  EXPECT_TRUE(alerted.ChainText.isEmpty());
+  WriteZones("Non-Alert", {});
+  AlertCheck nonAlert(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_TRUE(nonAlert.IsAlert(1, 1));
+}
+
+TEST_F(AlertCheckTest, StateFlipsAlongThePathOfContainingZones) {
+  WriteZones("Alerted", nested_);
+  AlertCheck check(AlertCheck::Variant::Display, ZoneFile());
+  struct Case {
+    double lat, lon;
+    bool alert;
+    const char* chain;
+    const char* deepestId;
+  } cases[] = {
+      {1, 1, true, "A\r\n", "2000"},
+      {3, 3, false, "A\r\nB\r\n", "2008"},
+      {5, 5, true, "A\r\nB\r\nC\r\n", "2010"},
+      {5, 9.5, true, "A\r\n", "2000"},  // in A and D: only the first top-level zone counts
+      {5, 15, true, "D\r\n", "2018"},
+      {20, 20, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check.IsAlert(c.lat, c.lon), c.alert) << c.lat << "," << c.lon;
+    EXPECT_EQ(check.ChainText, c.chain) << c.lat << "," << c.lon;
+    EXPECT_EQ(check.DeepestID, c.deepestId) << c.lat << "," << c.lon;
+  }
+  EXPECT_EQ(check.DeepestName, "D");  // kept from the last check that found a zone
+
+  WriteZones("Non-Alert", nested_);
+  check.Loaded = false;
+  EXPECT_FALSE(check.IsAlert(1, 1));
+  EXPECT_TRUE(check.IsAlert(20, 20));
+}
+
+TEST_F(AlertCheckTest, SubzoneOutsideItsParentIsNeverTested) {
+  WriteZones("Alerted", {Box("A", 1, 0, 0, 10, 10), Box("B", 2, 20, 20, 30, 30)});
+  AlertCheck check(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_FALSE(check.IsAlert(25, 25));
+  EXPECT_TRUE(check.ChainText.isEmpty());
+}
+
+TEST_F(AlertCheckTest, EdgesOnTheUnitSquare) {
+  auto vertex = [](double x, double y) { return ZoneVertex{UnitYToLat(y), UnitXToLon(x)}; };
+  ZoneEntry triangle = Box("T", 1, 0, 0, 0, 0);
+  triangle.vertices = {vertex(0, 0), vertex(0.5, 0.25), vertex(0, 0.5)};
+  ZoneEntry square = Box("S", 1, 0, 0, 0, 0);
+  square.vertices = {vertex(0.6, 0.6), vertex(0.8, 0.6), vertex(0.8, 0.8), vertex(0.6, 0.8)};
+  WriteZones("Alerted", {triangle, square});
+  AlertCheck check(AlertCheck::Variant::Server, ZoneFile());
+  const ZoneVertex onVertexLine = vertex(0.125, 0.25);
+  EXPECT_TRUE(check.IsAlert(onVertexLine.lat, onVertexLine.lon));
+  const ZoneVertex west = vertex(0.6, 0.7), east = vertex(0.8, 0.7);
+  EXPECT_TRUE(check.IsAlert(west.lat, west.lon));
+  EXPECT_EQ(check.ChainText, "S\r\n");
+  EXPECT_TRUE(check.DeepestID.isEmpty());  // the server keeps no zone IDs
+  EXPECT_FALSE(check.IsAlert(east.lat, east.lon));
+}
+
+TEST_F(AlertCheckTest, DaysAndHoursNeverChangeTheResult) {
+  QList<ZoneEntry> zones = {Box("A", 1, 0, 0, 10, 10)};
+  zones[0].daysMask = "-------";
+  zones[0].startHHMM = "0305";
+  zones[0].endHHMM = "0100";
+  WriteZones("Alerted", zones);
+  EXPECT_TRUE(AlertCheck(AlertCheck::Variant::Display, ZoneFile()).IsAlert(5, 5));
+}
+
+TEST_F(AlertCheckTest, MissingFileMeansNoZonesAndNoAlert) {
+  AlertCheck server(AlertCheck::Variant::Server);  // finds <common>/wandorel/ZoneMenus.txt itself
+  EXPECT_FALSE(server.IsAlert(5, 5));
+  EXPECT_TRUE(server.Loaded);
+  EXPECT_EQ(server.ZoneFile(), ZoneFile());
+  WriteZones("Non-Alert", {});
+  EXPECT_FALSE(server.IsAlert(5, 5));  // read once per run
+
+  // The display keeps its tree when the file is gone at a reload.
+  WriteZones("Alerted", nested_);
+  AlertCheck display(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_TRUE(display.IsAlert(1, 1));
+  QFile::remove(ZoneFile());
+  display.Loaded = false;
+  EXPECT_TRUE(display.IsAlert(1, 1));
+  EXPECT_EQ(display.TypeLine, "Alerted");
+}
+
+TEST_F(AlertCheckTest, BrokenFileKeepsTheZonesReadSoFarAndIsReportedOnce) {
+  QByteArray bytes = FormatZoneFile("Alerted", nested_);
+  bytes.chop(20);  // ends inside D's vertex lines
+  WriteBytes("wandorel/ZoneMenus.txt", bytes);
+  AlertCheck check(AlertCheck::Variant::Server, ZoneFile());
+  QStringList reports;
+  check.SetLoadErrorHandler([&](const QString& text) { reports << text; });
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(check.IsAlert(3, 3));
+  EXPECT_TRUE(check.IsAlert(5, 5));
+  EXPECT_FALSE(check.IsAlert(5, 15));  // D was not complete
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_FALSE(check.LoadError().isEmpty());
+
+  WriteBytes("wandorel/ZoneMenus.txt", "\"Alerted\"\r\n1,1,\"\",\"A\",\"SMTWTFS\",\"0000\",\"0000\"\r\n1,x,1\r\n");
+  AlertCheck display(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_FALSE(display.IsAlert(1, 1));
+  EXPECT_TRUE(display.LoadError().contains("line 3"));
+}
+
+TEST_F(AlertCheckTest, NestingLevelErrorStopsTheLoadWithOneMessage) {
+  QList<ZoneEntry> zones = {Box("A", 1, 0, 0, 10, 10), Box("B", 3, 2, 2, 8, 8), Box("C", 1, 20, 20, 30, 30)};
+  WriteZones("Alerted", zones);
+  AlertCheck check(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_TRUE(check.IsAlert(1, 1));
+  EXPECT_FALSE(check.IsAlert(25, 25));
+  ASSERT_EQ(messages_->shown.size(), 1);
+  EXPECT_EQ(messages_->shown[0].text, "Internal Error 9703: NestingLevel = 3");
+
+  // A first zone at level 2 has no parent to go under.
+  WriteZones("Alerted", {Box("B", 2, 2, 2, 8, 8)});
+  AlertCheck orphan(AlertCheck::Variant::Server, ZoneFile());
+  EXPECT_FALSE(orphan.IsAlert(5, 5));
+  EXPECT_EQ(messages_->shown.size(), 2);
+}
+
+TEST_F(AlertCheckTest, ReaderTakesLfLinesAndAnyDecimalForm) {
+  WriteBytes("wandorel/ZoneMenus.txt",
+             "\"Alerted\"\n1,1,\"\",\"A, with comma\",\"SMTWTFS\",\"0000\",\"0000\"\n"
+             "1,-.5,-5e-1\n1, -0.5 ,1.0E1\n1,1e1,10\n0,10.,-0.5\n");
+  AlertCheck check(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_TRUE(check.IsAlert(5, 5));
+  EXPECT_EQ(check.DeepestName, "A, with comma");
+  EXPECT_TRUE(check.LoadError().isEmpty());
+}
+
+TEST_F(AlertCheckTest, DeepNestingNeedsNoDeepStack) {
+  QList<ZoneEntry> zones;
+  constexpr int kDepth = 20000;
+  for (int i = 0; i < kDepth; ++i) zones.append(Box("Z", i + 1, 0, 0, 10, 10));
+  WriteZones("Alerted", zones);
+  AlertCheck check(AlertCheck::Variant::Display, ZoneFile());
+  EXPECT_FALSE(check.IsAlert(5, 5));  // an even number of flips
+  EXPECT_EQ(check.ChainText.count('\n'), kDepth);
+  EXPECT_EQ(check.DeepestID, Library::HexPad(0x2000 + 8 * (kDepth - 1), 4));
+}
+
+}  // namespace
