@@ -1,0 +1,78 @@
+// wandorel_server: the data server. With a desktop it shows its window and tray icon; without
+// one (a service, CI) the same program runs headless. It reads no command-line arguments.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <memory>
+
+#include "box_message_sink.h"
+#include "frm_main.h"
+#include "library.h"
+#include "links_setup.h"
+#include "message_sink.h"
+#include "settings_store.h"
+#include "shutdown_signals.h"
+#include "server_window.h"
+#include "tick_player.h"
+
+namespace {
+
+bool HasDesktop() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool desktop = HasDesktop();
+  std::unique_ptr<QCoreApplication> app;
+  if (desktop)
+    app = std::make_unique<QApplication>(argc, argv);
+  else
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  if (desktop) SetMessageSink(std::make_shared<BoxMessageSink>());
+  Library::InitSettings(SettingsStore::Variant::Server);
+
+  ServerWindow* window = nullptr;
+  TickPlayer tick(frmMain::TickFile(), desktop);
+
+  frmMain::Hooks hooks;
+  hooks.makeLinks = MakeLinksFactory();
+  hooks.tick = [&tick] { tick.Play(); };
+  hooks.quit = [](int code) { QCoreApplication::exit(code); };
+  hooks.caption = [&window](const QString& text) {
+    if (window) window->SetCaption(text);
+  };
+  if (desktop) {
+    // A unit that is not recognised is reported without holding the intake.
+    hooks.notice = [&window](const QString& text) {
+      auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("wandorel_server"),
+                                  QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok, window);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->setModal(false);
+      box->show();
+    };
+  }
+  frmMain core(hooks);
+
+  std::unique_ptr<ServerWindow> windowOwner;
+  if (desktop) {
+    windowOwner = std::make_unique<ServerWindow>(core);
+    window = windowOwner.get();
+    window->show();
+  }
+  if (!core.Form__Load()) return 1;
+  if (window) {
+    window->AttachBasePage(core.Links()->BasePageView());
+    window->ShowTray();
+    QObject::connect(window, &ServerWindow::ExitRequested, app.get(), [] { QCoreApplication::quit(); });
+  }
+
+  OnShutdownSignal([] { QCoreApplication::quit(); });
+  const int code = app->exec();
+  core.Form_Unload();
+  return code;
+}

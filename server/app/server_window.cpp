@@ -1,0 +1,74 @@
+#include "server_window.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "frm_main.h"
+
+ServerWindow::ServerWindow(frmMain& core) : core_(core) {
+  setWindowTitle(QStringLiteral("wandorel_server"));
+  setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+  resize(640, 400);
+  new QVBoxLayout(this);
+  captionTimer_.setInterval(250);
+  connect(&captionTimer_, &QTimer::timeout, this, [this] {
+    if (windowTitle() != pendingCaption_) setWindowTitle(pendingCaption_);
+  });
+  captionTimer_.start();
+}
+
+void ServerWindow::SetCaption(const QString& caption) { pendingCaption_ = caption; }
+
+void ServerWindow::AttachBasePage(QWidget* view) {
+  if (view) layout()->addWidget(view);
+}
+
+void ServerWindow::Restore() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void ServerWindow::ShowTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // the window stays reachable
+  tray_ = new QSystemTrayIcon(windowIcon(), this);
+  tray_->setToolTip(QStringLiteral("Wandorel Server"));
+  auto* menu = new QMenu(QStringLiteral("&SysTray"), this);
+  connect(menu->addAction(QStringLiteral("&Restore")), &QAction::triggered, this, &ServerWindow::Restore);
+  QAction* input = menu->addAction(QStringLiteral("Enable &Mobile Unit Input"));
+  input->setCheckable(true);
+  input->setChecked(core_.UnitInputEnabled());
+  connect(input, &QAction::triggered, this, [this, input] {
+    core_.mPopEnableMUs_Click();
+    input->setChecked(core_.UnitInputEnabled());
+  });
+  QAction* sound = menu->addAction(QStringLiteral("Alert &Sound"));
+  sound->setCheckable(true);
+  sound->setChecked(core_.ServerSound());
+  connect(sound, &QAction::triggered, this, [this, sound] {
+    core_.mPopSound_Click();
+    sound->setChecked(core_.ServerSound());
+  });
+  connect(menu->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, [this] { close(); });
+  tray_->setContextMenu(menu);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) Restore();
+  });
+  tray_->show();
+}
+
+void ServerWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimised, the server lives in the tray until restored.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && tray_)
+    QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void ServerWindow::closeEvent(QCloseEvent* event) {
+  if (tray_) tray_->hide();
+  event->accept();
+  emit ExitRequested();
+}

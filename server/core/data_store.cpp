@@ -1,0 +1,166 @@
+#include "data_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "data_journal.h"
+#include "dp_record.h"
+#include "run_error.h"
+
+namespace {
+
+constexpr int kMaxOpenFiles = 200;
+
+[[noreturn]] void Fail(const QString& what, int err) {
+  const int number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
+  throw RunError(number, RunError::DescriptionOf(number) + QStringLiteral(" (%1: %2)").arg(what, strerror(err)));
+}
+
+void WriteAll(int fd, const char* data, qsizetype size, qint64 offset, const QString& what) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(what, errno);
+    }
+    data += n;
+    size -= n;
+    offset += n;
+  }
+}
+
+qint64 FileSize(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+}  // namespace
+
+DataStore::DataStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
+  if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
+}
+
+DataStore::~DataStore() {
+  for (int fd : std::as_const(open_)) ::close(fd);
+  if (journalFd_ >= 0) ::close(journalFd_);
+}
+
+int DataStore::OpenFile(const QString& relPath) {
+  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) return *it;
+  if (open_.size() >= kMaxOpenFiles) CloseFile(openOrder_.first());
+  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) Fail(relPath, errno);
+  open_.insert(relPath, fd);
+  openOrder_.append(relPath);
+  return fd;
+}
+
+void DataStore::CloseFile(const QString& relPath) {
+  const auto it = open_.find(relPath);
+  if (it == open_.end()) return;
+  ::close(*it);
+  open_.erase(it);
+  openOrder_.removeOne(relPath);
+}
+
+void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
+  CloseFile(relPath);
+  const QString target = dataFolder_ + relPath;
+  const int slash = target.lastIndexOf(QLatin1Char('/'));
+  const QString temp = target.left(slash + 1) + kTempPrefix + target.mid(slash + 1);
+  const QByteArray tempName = QFile::encodeName(temp);
+  const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail(relPath, errno);
+  try {
+    WriteAll(fd, bytes.constData(), bytes.size(), 0, relPath);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(tempName.constData());
+    throw;
+  }
+  ::close(fd);
+  if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) Fail(relPath, errno);
+}
+
+void DataStore::Apply(const FileChange& change, bool replaying) {
+  switch (change.kind) {
+    case FileChange::Kind::kReplace:
+      ReplaceFile(change.path, change.bytes);
+      return;
+    case FileChange::Kind::kWriteAt:
+    case FileChange::Kind::kAppend: {
+      const int fd = OpenFile(change.path);
+      if (replaying) {
+        // A file that lost the part before the change (removed by hand) is left alone:
+        // writing there would leave a hole of zero bytes that reads as records.
+        const qint64 size = FileSize(fd);
+        const qint64 needed = change.kind == FileChange::Kind::kAppend ? change.offset : change.offset + change.bytes.size();
+        if (size < needed) return;
+      }
+      WriteAll(fd, change.bytes.constData(), change.bytes.size(), change.offset, change.path);
+      if (replaying && change.kind == FileChange::Kind::kAppend &&
+          ::ftruncate(fd, change.offset + change.bytes.size()) != 0)
+        Fail(change.path, errno);
+      return;
+    }
+  }
+}
+
+void DataStore::Commit(const FileChanges& changes) {
+  if (changes.isEmpty()) return;
+  if (journalFd_ < 0) {
+    const QByteArray path = QFile::encodeName(dataFolder_ + DataJournal::kFileName);
+    journalFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (journalFd_ < 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
+  }
+  const QByteArray record = DataJournal::Encode(changes);
+  WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
+  for (const FileChange& change : changes) Apply(change, false);
+}
+
+QStringList DataStore::Recover() {
+  QStringList notes;
+  QFile journal(dataFolder_ + DataJournal::kFileName);
+  if (journal.exists()) {
+    if (!journal.open(QIODevice::ReadWrite)) Fail(journal.fileName(), errno);
+    const QByteArray record = journal.readAll();
+    if (const auto changes = DataJournal::Decode(record)) {
+      for (const FileChange& change : *changes) Apply(change, true);
+    } else if (!record.isEmpty()) {
+      notes << QStringLiteral("Recovery: dropped an unfinished journal record (%1 bytes)").arg(record.size());
+    }
+    journal.resize(0);
+    journal.close();
+  }
+
+  // Hour files in the unit folders, packet maps in the "Log_" folders.
+  QDirIterator units(dataFolder_, QDir::Dirs | QDir::NoDotAndDotDot);
+  while (units.hasNext()) {
+    const QString folder = units.next();
+    QDirIterator files(folder, QDir::Files | QDir::Hidden);
+    while (files.hasNext()) {
+      files.next();
+      const QFileInfo info = files.fileInfo();
+      if (info.fileName().startsWith(QLatin1String(kTempPrefix))) {
+        QFile::remove(info.filePath());
+        notes << QStringLiteral("Recovery: removed unfinished file %1").arg(info.filePath());
+        continue;
+      }
+      if (units.fileName().startsWith(QLatin1String("Log_"))) continue;
+      const qint64 size = info.size();
+      if (size % kRecordSize != 0) {
+        QFile::resize(info.filePath(), size - size % kRecordSize);
+        notes << QStringLiteral("Recovery: cut %1 bytes off %2").arg(size % kRecordSize).arg(info.filePath());
+      }
+    }
+  }
+  return notes;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Writes the hour files and packet maps of the data folder so that a crash at any moment
+// (kill -9) leaves every file as it was before a packet or as after it.
+//
+// Commit(changes) first writes the packet's journal record (data_journal.h) in one write,
+// then applies the changes: appends with pwrite in the common case, a whole new file through
+// a temporary file and a rename when a record lands inside a file, single bytes in place for
+// packet maps. Readers in other programs therefore see either the old content or the old
+// content plus whole appended records (a reader that meets a length that is not a multiple
+// of 14 is looking at an append in progress and ignores the incomplete tail).
+//
+// No fsync: a killed process loses nothing that reached the page cache, and every write here
+// is done before the packet is acknowledged. Power loss is not covered, as before.
+//
+// Temporary files start with ".tmp-", so they never match an hour file's "YYMMDDhh-*" name.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include "file_change.h"
+
+class DataStore {
+ public:
+  explicit DataStore(QString dataFolder);  // ".../wandorel/Data/"
+  ~DataStore();
+  DataStore(const DataStore&) = delete;
+  DataStore& operator=(const DataStore&) = delete;
+
+  // Start-up, before any packet is taken: applies a complete journal record again, drops a
+  // torn one, removes temporary files, and cuts every hour file to whole records. Returns a
+  // log text for each repair (empty when there was nothing to do). Throws RunError when the
+  // folder cannot be written.
+  QStringList Recover();
+
+  // Journal, then apply. Throws RunError (number, description) when a write fails.
+  void Commit(const FileChanges& changes);
+
+  const QString& DataFolder() const { return dataFolder_; }
+
+  static constexpr char kTempPrefix[] = ".tmp-";
+
+ private:
+  int OpenFile(const QString& relPath);  // cached descriptor, created when missing
+  void CloseFile(const QString& relPath);
+  void Apply(const FileChange& change, bool replaying);
+  void ReplaceFile(const QString& relPath, const QByteArray& bytes);
+
+  QString dataFolder_;
+  int journalFd_ = -1;
+  QHash<QString, int> open_;  // relative path -> descriptor, kept between packets
+  QList<QString> openOrder_;  // oldest first, to close the least recently opened
+};

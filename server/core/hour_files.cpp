@@ -1,0 +1,128 @@
+#include "hour_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+#include "data_store.h"
+
+namespace {
+
+constexpr int kMaxCachedFiles = 400;
+
+QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
+
+}  // namespace
+
+HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> logLine)
+    : dataFolder_(std::move(dataFolder)), logLine_(std::move(logLine)) {
+  if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
+}
+
+QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
+  auto it = names_.find(unitId);
+  if (it != names_.end()) return *it;
+  QMap<QString, QString> names;
+  const QStringList files = QDir(dataFolder_ + unitId).entryList(QDir::Files, QDir::Name);
+  for (const QString& name : files) {
+    if (name.size() < 9 || name[8] != QLatin1Char('-')) continue;
+    const QString key = name.left(8);
+    if (!names.contains(key)) names.insert(key, name);  // the first in name order
+  }
+  return *names_.insert(unitId, names);
+}
+
+QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) {
+  return Names(unitId).value(hourKey);
+}
+
+void HourFiles::BeginPacket(const QString& unitId) {
+  unitId_ = unitId;
+  currentFile_.clear();
+  previousKey_ = 0;
+  staged_.clear();
+}
+
+HourFiles::Staged& HourFiles::Open(const QString& relPath) {
+  auto it = staged_.find(relPath);
+  if (it != staged_.end()) return *it;
+  QByteArray image;
+  if (const auto cached = cache_.constFind(relPath); cached != cache_.constEnd()) {
+    image = *cached;
+  } else {
+    QFile file(dataFolder_ + relPath);
+    if (file.open(QIODevice::ReadOnly)) image = file.readAll();
+    image.truncate(image.size() - image.size() % kRecordSize);
+  }
+  Staged staged{image, image.size(), image.size()};
+  return *staged_.insert(relPath, staged);
+}
+
+bool HourFiles::Insert(const PackedTime& utc, const char* record, const QString& localHour8, const QString& biasText) {
+  const QString hourKey = utc.HourKeyText();
+  QMap<QString, QString>& names = Names(unitId_);
+  QString name = names.value(hourKey);
+  if (name.isEmpty()) {
+    name = hourKey + QLatin1Char('-') + localHour8 + QLatin1Char('_') + biasText;
+    names.insert(hourKey, name);
+  }
+  const QString relPath = unitId_ + QLatin1Char('/') + name;
+  if (relPath != currentFile_) {  // a file opened anew starts with no previous key
+    currentFile_ = relPath;
+    previousKey_ = 0;
+  }
+  Staged& file = Open(relPath);
+
+  const uint16_t key = HourKey16(ReadU32(record));
+  if (key <= previousKey_ && !(key == 0 && previousKey_ == 0)) {
+    logLine_(QStringLiteral("System Error #1: GG_new = \"%1\", GG_old = \"%2\"").arg(Hex4(key), Hex4(previousKey_)));
+  }
+  previousKey_ = key;
+
+  // Binary search over the whole file, so a record older than the one before it still lands
+  // in order, and a second already on file is found wherever it is.
+  const qsizetype count = file.image.size() / kRecordSize;
+  qsizetype lo = 0, hi = count;
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi) / 2;
+    if (HourKey16(ReadU32(file.image.constData() + mid * kRecordSize)) < key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < count && HourKey16(ReadU32(file.image.constData() + lo * kRecordSize)) == key) return false;
+  file.image.insert(lo * kRecordSize, record, kRecordSize);
+  file.firstChange = std::min(file.firstChange, lo * kRecordSize);
+  return true;
+}
+
+FileChanges HourFiles::TakeChanges() {
+  FileChanges changes;
+  for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
+    const Staged& s = it.value();
+    if (s.image.size() == s.originalSize) continue;
+    FileChange change;
+    change.path = it.key();
+    if (s.firstChange == s.originalSize) {
+      change.kind = FileChange::Kind::kAppend;
+      change.offset = s.originalSize;
+      change.bytes = s.image.mid(s.originalSize);
+    } else {
+      change.kind = FileChange::Kind::kReplace;
+      change.bytes = s.image;
+    }
+    changes.append(change);
+  }
+  return changes;
+}
+
+void HourFiles::Committed() {
+  for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
+    if (!cache_.contains(it.key())) {
+      cacheOrder_.append(it.key());
+      if (cacheOrder_.size() > kMaxCachedFiles) cache_.remove(cacheOrder_.takeFirst());
+    }
+    cache_.insert(it.key(), it.value().image);
+  }
+  staged_.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// HourFile: one file per unit and UTC hour in "<data>/<unit ID>/", named
+//   YYMMDDhh-yymmddhh_<bias>   (UTC hour, "-", the same hour in local time, "_", BiasText)
+// Only the UTC part up to the "-" identifies the file; the rest stays as first written.
+// Content: 14-byte DPRecords back to back, no header, ascending by HourKey16 (bytes 2-3 of
+// the record), at most one record per second.
+//
+// HourFiles stages one packet's insertions in memory and hands them over as file changes;
+// the images of recently used files stay cached, since only this server writes them.
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+#include "dp_record.h"
+#include "file_change.h"
+
+class HourFiles {
+ public:
+  // logLine writes one log line at once (the "System Error #1" line).
+  HourFiles(QString dataFolder, std::function<void(const QString&)> logLine);
+
+  // Starts a packet of unit (its ID as written in the unit list): the first record opens
+  // its file anew.
+  void BeginPacket(const QString& unitId);
+
+  // Inserts a record with a valid time. localHour8 is the local hour "yymmddhh" that names a
+  // new file; biasText ends that name. True when stored, false for a duplicate second.
+  bool Insert(const PackedTime& utc, const char* record, const QString& localHour8, const QString& biasText);
+
+  // The packet's changes, one per file touched: an append when every new record went after
+  // the old ones, else the whole new file.
+  FileChanges TakeChanges();
+  // After the changes are on disk: the staged images become the cached ones.
+  void Committed();
+
+  // The name of the unit's file for the UTC hour key "YYMMDDhh", or empty.
+  QString ExistingName(const QString& unitId, const QString& hourKey);
+
+ private:
+  struct Staged {
+    QByteArray image;
+    qsizetype originalSize = 0;
+    qsizetype firstChange = 0;  // smallest byte offset that changed
+  };
+  QMap<QString, QString>& Names(const QString& unitId);
+  Staged& Open(const QString& relPath);
+
+  QString dataFolder_;
+  std::function<void(const QString&)> logLine_;
+  QHash<QString, QMap<QString, QString>> names_;  // unit -> UTC hour key -> file name
+  QHash<QString, QByteArray> cache_;              // relative path -> content
+  QList<QString> cacheOrder_;
+  QMap<QString, Staged> staged_;                  // this packet's files
+  QString unitId_;
+  QString currentFile_;  // relative path of the file the previous record went to
+  uint16_t previousKey_ = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// "LogFile.txt": one line per write, each ended by CR LF. Once it is longer than 65000 bytes
+// it is moved to "LogFile_yymmdd-HhNnSs.txt" (local time, 24-hour clock) and the next line
+// starts a new file. A second rotation within the same second gets "_2", "_3", ... before
+// ".txt" instead of overwriting the first.
+//
+// The file stays open between lines (appends only); each text goes out in one write.
+#include <QString>
+#include <functional>
+
+#include "record_sinks.h"
+#include "time_text.h"
+
+class LogFile : public LogWriter {
+ public:
+  static constexpr qint64 kRotateAbove = 65000;
+
+  LogFile(QString path, std::function<WallTime()> localNow);
+  ~LogFile() override;
+
+  void WriteToLog(QString& text) override;
+  const QString& Path() const { return path_; }
+
+ private:
+  bool EnsureOpen();
+  void Rotate();
+
+  QString path_;
+  std::function<WallTime()> localNow_;
+  int fd_ = -1;
+  qint64 size_ = 0;
+};

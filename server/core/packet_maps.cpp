@@ -1,0 +1,33 @@
+#include "packet_maps.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include "run_error.h"
+
+PacketMaps::PacketMaps(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
+  if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
+}
+
+std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, bool partial, uint8_t passByte) {
+  if (packetNo < 0 || packetNo >= kMapSize) return std::nullopt;
+  const char value = static_cast<char>(partial ? kPartial : (passByte & 1));
+  FileChange change;
+  change.path = RelPath(unitId);
+  if (!valid_.contains(unitId)) {
+    const QString folder = dataFolder_ + QStringLiteral("Log_") + unitId;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+      throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + folder + ')');
+    if (QFileInfo(dataFolder_ + change.path).size() != kMapSize) {
+      change.kind = FileChange::Kind::kReplace;
+      change.bytes = QByteArray(kMapSize, static_cast<char>(kNeverReceived));
+      change.bytes[packetNo] = value;
+      return change;
+    }
+  }
+  change.kind = FileChange::Kind::kWriteAt;
+  change.offset = packetNo;
+  change.bytes = QByteArray(1, value);
+  return change;
+}

@@ -1,0 +1,229 @@
+#include "packet_worker.h"
+
+#include "run_error.h"
+#include "settings_store.h"
+#include "time_text.h"
+#include "unit_packet.h"
+
+namespace {
+
+constexpr int kLogTextKeep = 65000;
+
+QString Pad(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+
+// frmMain.Dsply: "\" and two upper-case hex digits per byte.
+QString Dsply(QByteArrayView bytes) {
+  QString out;
+  for (char c : bytes) out += QLatin1Char('\\') + QStringLiteral("%1").arg(static_cast<uint8_t>(c), 2, 16, QLatin1Char('0')).toUpper();
+  return out;
+}
+
+QString PacketMarkText(bool partial, int records) {
+  return partial ? QStringLiteral("   ") + Pad(records, 2) + QStringLiteral("/36 partial") : QStringLiteral(" *FULL*");
+}
+
+}  // namespace
+
+PacketWorker::PacketWorker(WorkerSetup setup)
+    : s_(std::move(setup)),
+      hours_(s_.module1.DataFolder,
+             [this](const QString& line) {
+               QString text = line;
+               s_.log.WriteToLog(text);
+             }),
+      maps_(s_.module1.DataFolder) {}
+
+void PacketWorker::Refuse(const QString& text) {
+  if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
+  logText_ += text + QStringLiteral("\r\n");
+}
+
+QString PacketWorker::SenderText(const QHostAddress& sender, quint16 port) const {
+  bool ok = false;
+  const quint32 ip = sender.toIPv4Address(&ok);
+  QString text;
+  for (int i = 3; i >= 0; --i) text += Pad((ip >> (8 * i)) & 0xFF, 3) + (i ? QStringLiteral(".") : QString());
+  return text + QLatin1Char(':') + Pad(port, 5);
+}
+
+void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
+                               const Reply& reply) {
+  Q_UNUSED(index);
+  if (Closing) return;
+  QByteArray buffer = datagram;
+  if (buffer.size() < kUnitPacketHeaderSize) {
+    Refuse(QStringLiteral("Error: Packet size (%1) is less than the packet header (19)").arg(buffer.size()));
+    return;
+  }
+  const char* b = buffer.constData();
+  const int packetSize = ReadU16(b + 4);
+  const QByteArray unitBytes = buffer.mid(6, 6);
+  const QByteArray idHash = buffer.mid(12, 4);
+  const bool partial = (static_cast<uint8_t>(b[16]) & 0x80) != 0;
+  const int packetNo = ((static_cast<uint8_t>(b[16]) & 0x7F) << 8) | static_cast<uint8_t>(b[17]);
+  const uint8_t passByte = static_cast<uint8_t>(b[18]);
+  const int recordCount = (packetSize - 13) / kRecordSize;
+
+  // The four checks: size, frame hash, unit ID, ID hash.
+  if (packetSize > kMaxPacketSize) {
+    Refuse(QStringLiteral("Error: PacketSize value (%1) is above %2").arg(packetSize).arg(kMaxPacketSize));
+    return;
+  }
+  if (buffer.size() < packetSize + 6) {
+    Refuse(QStringLiteral("Error: Packet size (%1) is less than PacketSize value (%2)").arg(buffer.size()).arg(packetSize));
+    return;
+  }
+  if (Hash::HashCode(QByteArrayView(buffer).sliced(6), false, s_.module1.Keys) != QByteArrayView(buffer).first(6)) {
+    Refuse(QStringLiteral("Error: Hash codes don't match: ") + Pad(passByte ^ 255, 3) + QLatin1Char('-') +
+           Pad(packetNo, 5) + PacketMarkText(partial, recordCount) + QString::number(packetSize));
+    return;
+  }
+  const QString unitId = s_.units.UnitIDByBytes.value(unitBytes);
+  const int unitIndex = s_.units.UnitIndexByID.value(unitId, 0);
+  if (unitId.isEmpty() || unitIndex == 0) {
+    ++packetCount_;
+    Refuse(QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") +
+           ServerTime::TimeText(ServerTime::LocalNow(s_.module1.TotalBias)) + QStringLiteral("   ") +
+           QStringLiteral("Error: MAC Address \"") + Dsply(unitBytes) + QStringLiteral("\" not recognized"));
+    if (s_.notice) s_.notice(logText_);
+    return;
+  }
+  if (idHash != s_.units.IDHashes.value(unitIndex)) {
+    Refuse(QStringLiteral("Error: MAC Address Hash for MAC Address \"") + Dsply(unitBytes) +
+           QStringLiteral("\" incorrect"));
+    return;
+  }
+
+  // A partial packet's last record leaves as "reached the server".
+  if (partial && recordCount > 0) {
+    char* word = buffer.data() + kUnitPacketHeaderSize + (recordCount - 1) * kRecordSize + 12;
+    word[0] = static_cast<char>(word[0] & ~0x04);
+  }
+  const QString description = s_.units.UnitDescriptions.value(unitIndex);
+  const bool noRecipient = s_.module1.AlertAddress == QLatin1String(kNoRecipientAddress);
+
+  // The records, oldest first.
+  hours_.BeginPacket(unitId);
+  QString firstText, lastText;
+  PackedTime firstUtc, lastUtc;
+  int valid = 0;
+  for (int i = 0; i < recordCount; ++i) {
+    const char* rec = buffer.constData() + kUnitPacketHeaderSize + i * kRecordSize;
+    const DPRecord record = DPRecord::Read(rec);
+    const PackedTime utc = PackedTime::Unpack(record.time);
+    if (record.time & kFreshMark) {
+      QString line = QStringLiteral("Error: Record time with bit 31 set: ") +
+                     QStringLiteral("%1").arg(record.time, 8, 16, QLatin1Char('0')).toUpper();
+      s_.log.WriteToLog(line);
+      continue;
+    }
+    if (!utc.IsValid()) {
+      QString line = QStringLiteral("Invalid date/time: ") + utc.UtcText();
+      s_.log.WriteToLog(line);
+      continue;
+    }
+    const WallTime local = ServerTime::UtcToLocal(utc, s_.module1.TotalBias, s_.beep);
+    lastText = ServerTime::TimeText(local);
+    if (firstText.isEmpty()) {
+      firstText = lastText;
+      firstUtc = utc;
+    }
+    lastUtc = utc;
+    ++valid;
+
+    PackedTime hourStart = utc;
+    hourStart.minute = hourStart.second = 0;
+    const QString localHour = ServerTime::LocalHourText(ServerTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
+    if (!hours_.Insert(utc, rec, localHour, s_.module1.BiasText)) continue;  // a second already on file
+
+    const bool fresh = i == recordCount - 1 && s_.reportFresh && partial;
+    if (fresh && !noRecipient) {
+      s_.links.BasePage().WriteFreshReport(
+          RecordProcessing::FreshReportText(record, description, lastText, s_.module1.IsMiles));
+      continue;
+    }
+    const bool alert = s_.alerts.IsAlert(record.lat / 600000.0, record.lon / 600000.0);
+    if (QString loadError = s_.alerts.TakeLoadError(); !loadError.isEmpty()) s_.log.WriteToLog(loadError);
+    if (!alert) continue;
+    const QString chain = s_.alerts.ChainText();
+    if (alertState_.Decide(chain, local) && !noRecipient) {
+      s_.links.Mail().QueueMail(s_.module1.AlertAddress, QStringLiteral("Wandorel Alert"),
+                                RecordProcessing::AlertMessage(description, lastText, chain));
+    }
+  }
+  if (valid == 0) {
+    QString line = QStringLiteral("Error: Packet without a record with a valid time: ") + Pad(passByte ^ 255, 3) +
+                   QLatin1Char('-') + Pad(packetNo, 5) + QStringLiteral(" from unit ") + unitId;
+    s_.log.WriteToLog(line);
+    return;
+  }
+
+  // Files: hour files, then the packet map, through one journal record.
+  FileChanges changes = hours_.TakeChanges();
+  try {
+    const std::optional<FileChange> mark = maps_.Mark(unitId, packetNo, partial, passByte);
+    if (mark)
+      changes.append(*mark);
+    else
+      Refuse(QStringLiteral("Error: PacketNo %1 has no place in the packet map of unit %2").arg(packetNo).arg(unitId));
+  } catch (const RunError& e) {
+    s_.fatal(QStringLiteral("Error 673763/%1 in frmMain.DataArrival:\r\n%2").arg(e.Number()).arg(e.Description()));
+    return;
+  }
+  try {
+    s_.store.Commit(changes);
+  } catch (const RunError& e) {
+    s_.fatal(QStringLiteral("Error 673762/%1 in frmMain.DataArrival:\r\n%2").arg(e.Number()).arg(e.Description()));
+    return;
+  }
+  hours_.Committed();
+  maps_.Committed(unitId);
+
+  // The packet line, after the pending error texts.
+  ++packetCount_;
+  const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
+  QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
+                 QStringLiteral(" - ") + lastText + QStringLiteral("   ") +
+                 ServerTime::TimeText(ServerTime::LocalNow(s_.module1.TotalBias)) + QStringLiteral("   ") +
+                 SenderText(sender, port) + QStringLiteral("   ") + Pad(unitIndex, 2) + QStringLiteral("   ") +
+                 Pad(passByte ^ 255, 3) + QLatin1Char('-') + Pad(packetNo, 5);
+  if (partial)
+    line += (lastPacketKey_.value(unitIndex) == packetKey ? QStringLiteral("   ") : QStringLiteral(" + ")) +
+            Pad(recordCount, 2) + QStringLiteral("/36 partial");
+  else
+    line += QStringLiteral("   *FULL*");
+  lastPacketKey_.insert(unitIndex, packetKey);
+  logText_ += line;
+  s_.log.WriteToLog(logText_);
+
+  // Only now the acknowledgement.
+  if (!partial) ackList_ = buffer.mid(16, 3) + ackList_.left(12);
+  QByteArray payload;
+  if (unitId == QLatin1String(kShortAckUnitA) || unitId == QLatin1String(kShortAckUnitB)) {
+    payload.append('\0');
+    payload += ackList_;
+  } else {
+    payload.append('\1');
+    payload.append(static_cast<char>(ackList_.size() / 3));
+    payload += ackList_;
+    payload += s_.module1.SSIDList;
+  }
+  reply(Hash::Frame(payload, false, s_.module1.Keys));
+
+  // Live forwarding: every record of the packet, newest first.
+  LiveForwardSink& live = s_.links.Live();
+  const auto toDateTime = [](const PackedTime& t) {
+    return QDateTime(QDate(2000 + t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
+  };
+  if (live.Covers(unitId, toDateTime(firstUtc), toDateTime(lastUtc))) {
+    QByteArray body = unitId.toLatin1();
+    for (int i = recordCount - 1; i >= 0; --i) {
+      QByteArray rec = buffer.mid(kUnitPacketHeaderSize + i * kRecordSize, kRecordSize);
+      if (partial && i == recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
+      body += rec;
+    }
+    live.SendFrame(Hash::Frame(body, true, s_.module1.Keys));
+  }
+
+  if (ServerSound && s_.tick) s_.tick();
+}

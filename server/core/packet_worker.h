@@ -1,0 +1,66 @@
+#pragma once
+// The packet worker (frmMain.DataArrival): checks a unit datagram, files its records, marks
+// the packet, writes its log line and only then acknowledges it; then forwards it live and
+// ticks.
+//
+// A packet that fails a check gets no answer and leaves nothing on disk; its error text waits
+// in LogText and reaches "LogFile.txt" with the next accepted packet's line.
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <functional>
+
+#include "alert_tester.h"
+#include "data_store.h"
+#include "hour_files.h"
+#include "packet_maps.h"
+#include "record_processing.h"
+#include "record_sinks.h"
+#include "server_state.h"
+
+// The two units that get the short acknowledgement (byte 0 and the AckList, no hotspot lists).
+inline constexpr char kShortAckUnitA[] = "000000000001";
+inline constexpr char kShortAckUnitB[] = "000000000002";
+
+struct WorkerSetup {
+  const Module1& module1;
+  const UnitTable& units;
+  bool reportFresh = false;
+  DataStore& store;
+  LogWriter& log;
+  ServerLinks& links;
+  AlertTester& alerts;
+  std::function<void()> beep;                       // a record date that does not exist
+  std::function<void(const QString&)> notice;       // message for the operator; must not block
+  std::function<void(const QString&)> fatal;        // a data file cannot be written: ends the server
+  std::function<void()> tick;                       // the tick sound, when "Server Sound" is on
+};
+
+class PacketWorker {
+ public:
+  explicit PacketWorker(WorkerSetup setup);
+
+  using Reply = std::function<void(const QByteArray&)>;
+  // One datagram that arrived on unit socket `index`; reply sends on that socket to the sender.
+  void DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
+                   const Reply& reply);
+
+  bool ServerSound = false;
+  bool Closing = false;
+  int PacketCount() const { return packetCount_; }
+  const QByteArray& AckList() const { return ackList_; }
+
+ private:
+  void Refuse(const QString& text);
+  QString SenderText(const QHostAddress& sender, quint16 port) const;
+
+  WorkerSetup s_;
+  HourFiles hours_;
+  PacketMaps maps_;
+  RecordProcessing::AlertState alertState_;
+  QString logText_;                      // frmMain.LogText: pending error texts
+  QByteArray ackList_;                   // frmMain.AckList: last five full packets, newest first
+  int packetCount_ = 0;                  // frmMain.PacketCount
+  QHash<int, QString> lastPacketKey_;    // frmMain.LastPacketKey, per unit place
+};

@@ -1,0 +1,34 @@
+#pragma once
+// What the worker does with a stored record besides filing it: the speed text, the fresh
+// position report for the base page, and the alert decision shared by all units.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "dp_record.h"
+#include "time_text.h"
+
+namespace RecordProcessing {
+
+// "<heading> @ <speed, one decimal> MPH|KPH"; speed steps are 0.3 knot.
+QString SpeedText(const DPRecord& record, bool isMiles);
+
+// "+045.500000-122.250000<description>," CR LF <time text> CR LF <speed text>
+QString FreshReportText(const DPRecord& record, const QString& description, const QString& lastText,
+                        bool isMiles);
+
+// "Vehicle in alert zone:" CR LF <description> "," CR LF <time text> "," CR LF <chain>
+QString AlertMessage(const QString& description, const QString& lastText, const QString& chain);
+
+// One alert state for the whole server: a decision passes when the zone chain changed or two
+// or more hour boundaries lie between the last passed decision and this one.
+class AlertState {
+ public:
+  bool Decide(const QString& chain, const WallTime& alertTime);
+
+ private:
+  QString lastChain_;
+  std::optional<int64_t> lastHour_;  // none yet: the first alert always passes
+};
+
+}  // namespace RecordProcessing
