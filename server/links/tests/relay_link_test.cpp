@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include "links_test_support.h"
+#include "relay_link.h"
+#include "relay_messages.h"
+
+using LinksTest::Until;
+
+namespace {
+
+const QHostAddress kLoopback(QHostAddress::LocalHost);
+const Hash::HashKeys kKeys;
+
+TEST(RelayMessages, StatusTextField) {
+  // One unit written in lower case, on port 18801, and a 20-character address.
+  const auto status = RelayMessages::BuildStatus("ab:cd:ef:01:23:45_", 18801, "alerts@example.inval", kKeys);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->mid(6), QByteArray("S0114abcdef01234549711alerts@example.inval"));
+  EXPECT_TRUE(Hash::CheckFrame(*status, false, kKeys));
+
+  EXPECT_EQ(RelayMessages::BuildStatus("", 18801, "a@b", kKeys)->mid(6), QByteArray("S0003a@b"));
+  EXPECT_EQ(RelayMessages::BuildStatus("0A:00:00:00:00:01_0A:00:00:00:00:02_", 65534, "", kKeys)->mid(6),
+            QByteArray("S02000A0000000001FFFE10A0000000002FFFF1"));
+
+  // Fields that would not hold the value: not sent.
+  EXPECT_FALSE(RelayMessages::BuildStatus("0A:00:00:00:00:01_0A:00:00:00:00:02_", 65535, "", kKeys));
+  EXPECT_FALSE(RelayMessages::BuildStatus("", 18801, QString(256, 'a'), kKeys));
+  EXPECT_FALSE(RelayMessages::BuildStatus(QString(18 * 256, 'A'), 1, "", kKeys));
+}
+
+TEST(RelayMessages, HexToIP) {
+  EXPECT_EQ(Library::HexToIP("0A000001"), "10.0.0.1");
+  EXPECT_EQ(Library::HexToIP("c0a80105"), "192.168.1.5");
+  EXPECT_FALSE(Library::HexToIP("C0A8010G"));
+  EXPECT_FALSE(Library::HexToIP("C0A801"));
+  EXPECT_FALSE(Library::HexToIP("+0A80105"));
+}
+
+QByteArray DummyRequest(const QByteArray& address, const QByteArray& port) {
+  return Hash::Frame("M" + QByteArray("0A1B2C3D4E5F") + address + port + "tail", false, kKeys);
+}
+
+class RelayLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LinksTest::EnsureCoreApp();
+    ASSERT_TRUE(relay_.bind(kLoopback, 0));
+    ASSERT_TRUE(target_.bind(kLoopback, 0));
+  }
+
+  std::unique_ptr<RelayLink> Start(const QString& relayHost, int firstMs, int intervalMs) {
+    RelayLink::Config config;
+    config.relayHost = relayHost;
+    config.relayPort = relay_.localPort();
+    config.localAddress = kLoopback;
+    config.localPort = 0;
+    config.firstIntervalMs = firstMs;
+    config.intervalMs = intervalMs;
+    auto link = std::make_unique<RelayLink>(config, "0a:1b:2c:3d:4e:5f_", 18801, [this] { return address_; }, kKeys, &log_);
+    QObject::connect(link.get(), &RelayLink::CaptionChanged, [this](const QString& c) { caption_ = c; });
+    link->Start();
+    return link;
+  }
+
+  // Next datagram on socket, or an invalid one.
+  static QNetworkDatagram Receive(QUdpSocket& socket, int timeoutMs = 2000) {
+    if (!Until([&] { return socket.hasPendingDatagrams(); }, timeoutMs)) return {};
+    return socket.receiveDatagram();
+  }
+
+  QByteArray TargetHex() const {
+    return "7F000001" + QByteArray::number(target_.localPort(), 16).toUpper().rightJustified(4, '0');
+  }
+
+  QUdpSocket relay_;
+  QUdpSocket target_;
+  QString address_ = "ops@example.invalid";
+  QString caption_;
+  LinksTest::RecordingLog log_;
+};
+
+TEST_F(RelayLinkTest, StatusAfterTheFirstIntervalThenEveryIntervalWithTheAddressOfTheMoment) {
+  QElapsedTimer clock;
+  clock.start();
+  auto link = Start("127.0.0.1", 100, 400);
+  const QNetworkDatagram first = Receive(relay_);
+  ASSERT_TRUE(first.isValid());
+  const qint64 firstAt = clock.elapsed();
+  EXPECT_GE(firstAt, 90);
+  EXPECT_EQ(first.data().mid(6), QByteArray("S01130a1b2c3d4e5f49711ops@example.invalid"));
+  EXPECT_EQ(first.senderPort(), link->LocalPort());  // from the relay socket, where requests arrive
+
+  address_ = "x@example.invalid";
+  const QNetworkDatagram second = Receive(relay_);
+  ASSERT_TRUE(second.isValid());
+  EXPECT_GE(clock.elapsed() - firstAt, 350);
+  EXPECT_EQ(second.data().mid(6), QByteArray("S01110a1b2c3d4e5f49711x@example.invalid"));
+}
+
+TEST_F(RelayLinkTest, DummyRequestFromTheRelayIsObeyedAndCounted) {
+  auto link = Start("127.0.0.1", 60000, 60000);
+  relay_.writeDatagram(DummyRequest("7F000001", TargetHex().right(4)), kLoopback, link->LocalPort());
+  const QNetworkDatagram dummy = Receive(target_);
+  ASSERT_TRUE(dummy.isValid());
+  EXPECT_EQ(dummy.data(), QByteArray("Dummy"));
+  EXPECT_NE(dummy.senderPort(), link->LocalPort());  // from a unit socket of its own
+  EXPECT_EQ(caption_, "1: 35 byte(s) received");
+
+  // A wrong header, or another letter: counted, nothing sent.
+  QByteArray forged = DummyRequest("7F000001", TargetHex().right(4));
+  forged[0] = forged[0] ^ 1;
+  relay_.writeDatagram(forged, kLoopback, link->LocalPort());
+  relay_.writeDatagram(Hash::Frame("S00", false, kKeys), kLoopback, link->LocalPort());
+  EXPECT_TRUE(Until([&] { return caption_ == "3: 9 byte(s) received"; }));
+  EXPECT_FALSE(Receive(target_, 200).isValid());
+  EXPECT_TRUE(log_.lines.isEmpty());
+}
+
+TEST_F(RelayLinkTest, DummyRequestIsRefusedWithBadDigitsOrFromAnotherHost) {
+  {
+    auto link = Start("127.0.0.1", 60000, 60000);
+    relay_.writeDatagram(DummyRequest("7F00000G", TargetHex().right(4)), kLoopback, link->LocalPort());
+    relay_.writeDatagram(DummyRequest("7F000001", "1F9Z"), kLoopback, link->LocalPort());
+    EXPECT_TRUE(Until([&] { return log_.lines.size() == 2; }));
+    EXPECT_TRUE(log_.lines[0].contains("not hexadecimal"));
+  }
+  log_.lines.clear();
+  // The relay lives elsewhere (no status is sent in this test): a request from here is refused.
+  auto link = Start("192.0.2.1", 60000, 60000);
+  relay_.writeDatagram(DummyRequest("7F000001", TargetHex().right(4)), kLoopback, link->LocalPort());
+  EXPECT_TRUE(Until([&] { return log_.lines.size() == 1; }));
+  EXPECT_TRUE(log_.lines[0].contains("not from the relay host"));
+  EXPECT_FALSE(Receive(target_, 200).isValid());
+}
+
+}  // namespace
