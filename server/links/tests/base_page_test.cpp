@@ -1,6 +1,7 @@
+#include "base_page.h"
+
 #include <gtest/gtest.h>
 
-#include "base_page.h"
 #include "fake_http_server.h"
 #include "http_page_browser.h"
 #include "links_test_support.h"
@@ -31,7 +32,8 @@ class BasePageTest : public ::testing::Test {
     config.site = siteText_;
     config.retryDelayMs = 50;
     config.giveUpMs = giveUpMs;
-    auto page = std::make_unique<BasePage>(config, browser_, mail_, [] { return QString("ops@example.invalid"); }, log_);
+    auto page = std::make_unique<BasePage>(
+        config, browser_, mail_, [] { return QString("ops@example.invalid"); }, log_);
     QObject::connect(page.get(), &BasePage::FreshReportDone, [this](bool ok) { done_.append(ok); });
     page->Open();
     return page;
@@ -107,7 +109,7 @@ TEST_F(BasePageTest, EveryPageMessageIsCancelled) {
   EXPECT_EQ(prefix, "http://" + siteText_ + "/dummy/");
   EXPECT_FALSE(page->WB_BeforeNavigate2("http://" + siteText_ + "/base.php"));
   EXPECT_FALSE(page->WB_BeforeNavigate2("http://elsewhere/x?u=" + prefix + "G%41"));  // prefix later on
-  EXPECT_FALSE(page->WB_BeforeNavigate2(prefix.toUpper() + "G%41"));                 // case matters
+  EXPECT_FALSE(page->WB_BeforeNavigate2(prefix.toUpper() + "G%41"));                  // case matters
   EXPECT_TRUE(page->WB_BeforeNavigate2(prefix + "X%41"));
   EXPECT_TRUE(mail_.mails.isEmpty());
 

@@ -1,10 +1,11 @@
+#include "display_link.h"
+
 #include <gtest/gtest.h>
 
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "data_frame.h"
-#include "display_link.h"
 #include "links_test_support.h"
 
 using LinksTest::Packed;
@@ -80,9 +81,7 @@ class DisplayLinkTest : public ::testing::Test {
     link_->Listen(kLoopback, 0, 0);
   }
 
-  static QByteArray Request(const QString& ids) {
-    return (ids + "~12/14/2026 8:00:00 AM~12/15/2026~~").toLatin1();
-  }
+  static QByteArray Request(const QString& ids) { return (ids + "~12/14/2026 8:00:00 AM~12/15/2026~~").toLatin1(); }
 
   QTemporaryDir dir_;
   QString folder_;
@@ -118,7 +117,8 @@ TEST_F(DisplayLinkTest, HistoryReplyThenLiveFrames) {
   EXPECT_FALSE(link_->Covers(kUnitA, first, QDateTime(QDate(2026, 12, 15), QTime(0, 0), Qt::UTC)));
   EXPECT_FALSE(link_->Covers(kUnitA, QDateTime(QDate(2026, 12, 14), QTime(7, 59, 59), Qt::UTC), last));
 
-  const QByteArray live = DataFrame::Build(kUnitB.toLatin1(), Record(Packed(2026, 12, 14, 9, 1, 0), 7), Hash::HashKeys{});
+  const QByteArray live =
+      DataFrame::Build(kUnitB.toLatin1(), Record(Packed(2026, 12, 14, 9, 1, 0), 7), Hash::HashKeys{});
   link_->SendFrame(live);
   const auto liveFrame = display.Next();
   ASSERT_TRUE(liveFrame);
@@ -175,7 +175,8 @@ TEST_F(DisplayLinkTest, UnreadableRequestIsLoggedAndTheServerListensAgain) {
   bad.Send(QByteArray("0A1B2C3D4E5F~31/12/2026~1/1/2027~~"));
   EXPECT_TRUE(bad.ClosedByServer());
   ASSERT_EQ(log_.lines.size(), 1);
-  EXPECT_TRUE(log_.lines[0].startsWith("Error 476934/13 in frmMain.WS_Server_C.DataArrival:")) << log_.lines[0].toStdString();
+  EXPECT_TRUE(log_.lines[0].startsWith("Error 476934/13 in frmMain.WS_Server_C.DataArrival:"))
+      << log_.lines[0].toStdString();
   EXPECT_TRUE(log_.lines[0].contains("31/12/2026"));
 
   // An incomplete rest left by a display does not become the start of the next one's request.
@@ -222,7 +223,8 @@ TEST_F(DisplayLinkTest, SendToAVanishedDisplayIsLoggedAndTheServerListensAgain) 
   const QDateTime t(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
   // Live frames until the server notices; it must neither crash nor stay deaf.
   Until([&] {
-    if (link_->Covers(kUnitA, t, t)) link_->SendFrame(DataFrame::Build(kUnitA.toLatin1(), QByteArray(14 * 1000, 'x'), {}));
+    if (link_->Covers(kUnitA, t, t))
+      link_->SendFrame(DataFrame::Build(kUnitA.toLatin1(), QByteArray(14 * 1000, 'x'), {}));
     return !link_->DisplayConnected();
   });
   EXPECT_FALSE(link_->DisplayConnected());

@@ -1,8 +1,9 @@
+#include "display_request.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
-#include "display_request.h"
 #include "request_date.h"
 
 namespace {

@@ -1,8 +1,9 @@
+#include "history_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include "history_reader.h"
 #include "links_test_support.h"
 
 using LinksTest::Packed;
@@ -15,7 +16,9 @@ namespace {
 const QString kUnit = "0A1B2C3D4E5F";
 const QString kDemo = "000000000007";
 
-QDateTime Utc(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC); }
+QDateTime Utc(int y, int mo, int d, int h, int mi, int s) {
+  return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
 
 class HistoryReaderTest : public ::testing::Test {
  protected:
@@ -41,7 +44,8 @@ TEST_F(HistoryReaderTest, RangeInsideOneHourIncludesBothEnds) {
 }
 
 TEST_F(HistoryReaderTest, HoursAreWalkedNewestFirstAndGapsGiveNothing) {
-  WriteHourFile(Folder(), kUnit, "26031010-x", Record(Packed(2026, 3, 10, 10, 0, 0), 1) + Record(Packed(2026, 3, 10, 10, 59, 59), 2));
+  WriteHourFile(Folder(), kUnit, "26031010-x",
+                Record(Packed(2026, 3, 10, 10, 0, 0), 1) + Record(Packed(2026, 3, 10, 10, 59, 59), 2));
   WriteHourFile(Folder(), kUnit, "26031012-x",
                 Record(Packed(2026, 3, 10, 12, 0, 0), 3) + Record(Packed(2026, 3, 10, 12, 15, 0), 4) +
                     Record(Packed(2026, 3, 10, 12, 15, 1), 5));
@@ -110,13 +114,14 @@ TEST_F(HistoryReaderTest, UnitsKeepRequestOrderAndIDsThatAreNoFolderNamesGetNoth
   WriteHourFile(Folder(), other, "26031010-x", Record(Packed(2026, 3, 10, 10, 2, 0), 2));
   // Hour files outside the data folder that a path-like ID would reach.
   WriteHourFile(Folder(), "ABCDEFABC", "26031010-x", Record(Packed(2026, 3, 10, 10, 3, 0), 3));
-  const HistoryReader::Result result = HistoryReader(Folder() + "Data/").CollectDataPoints(
-      {"../ABCDEFABC"}, Utc(2026, 3, 10, 10, 0, 0), Utc(2026, 3, 10, 11, 0, 0));
+  const HistoryReader::Result result =
+      HistoryReader(Folder() + "Data/")
+          .CollectDataPoints({"../ABCDEFABC"}, Utc(2026, 3, 10, 10, 0, 0), Utc(2026, 3, 10, 11, 0, 0));
   ASSERT_EQ(result.tables.size(), 1);
   EXPECT_TRUE(result.tables[0].isEmpty());
 
-  const HistoryReader::Result both =
-      HistoryReader(Folder()).CollectDataPoints({other, kUnit, other}, Utc(2026, 3, 10, 10, 0, 0), Utc(2026, 3, 10, 11, 0, 0));
+  const HistoryReader::Result both = HistoryReader(Folder()).CollectDataPoints(
+      {other, kUnit, other}, Utc(2026, 3, 10, 10, 0, 0), Utc(2026, 3, 10, 11, 0, 0));
   ASSERT_EQ(both.tables.size(), 3);
   EXPECT_EQ(Points(both.tables[0]).value(0).second, 2);
   EXPECT_EQ(Points(both.tables[1]).value(0).second, 1);

@@ -31,7 +31,9 @@ inline bool Until(const std::function<bool()>& condition, int timeoutMs = 3000) 
   return true;
 }
 
-inline void Settle(int ms) { Until([] { return false; }, ms); }
+inline void Settle(int ms) {
+  Until([] { return false; }, ms);
+}
 
 class RecordingLog : public LogWriter {
  public:

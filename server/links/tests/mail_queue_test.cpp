@@ -1,8 +1,9 @@
+#include "mail_queue.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_http_server.h"
 #include "links_test_support.h"
-#include "mail_queue.h"
 #include "url_codec.h"
 
 using LinksTest::Until;
@@ -51,8 +52,10 @@ TEST_F(MailQueueTest, RequestBytesAndOneConnectionForSeveralMails) {
   const QByteArray host = "127.0.0.1:" + QByteArray::number(gateway.Port());
   EXPECT_EQ(gateway.requests[0].head,
             "POST /sendmail.php?To=ops@example.invalid&Subject=Wandorel+NOW+Alert"
-            "&Message=Van,%0D%0A%26+%2F+%3F+%25+%23+=+:+, HTTP/1.1\r\nHost:  " + host + "\r\n\r\n");
-  EXPECT_TRUE(gateway.requests[2].head.startsWith("POST /sendmail.php?To=ops@example.invalid&Subject=Wandorel+Alert&Message=three "));
+            "&Message=Van,%0D%0A%26+%2F+%3F+%25+%23+=+:+, HTTP/1.1\r\nHost:  " +
+                host + "\r\n\r\n");
+  EXPECT_TRUE(gateway.requests[2].head.startsWith(
+      "POST /sendmail.php?To=ops@example.invalid&Subject=Wandorel+Alert&Message=three "));
   EXPECT_EQ(gateway.connections, 1);
   EXPECT_EQ(queue->Waiting(), 0);
 }
@@ -67,7 +70,7 @@ TEST_F(MailQueueTest, UnreachableGatewayKeepsFifteenMailsInOrder) {
   auto queue = Queue(port);
   int queued = 0;
   for (int i = 1; i <= 16; ++i) queued += queue->QueueMail("ops@example.invalid", "Wandorel Alert", QString::number(i));
-  EXPECT_EQ(queued, 15);  // the 16th finds the ring full
+  EXPECT_EQ(queued, 15);   // the 16th finds the ring full
   LinksTest::Settle(300);  // refused connections meanwhile
   EXPECT_EQ(queue->Waiting(), 15);
 

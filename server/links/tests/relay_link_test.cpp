@@ -1,3 +1,5 @@
+#include "relay_link.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -5,7 +7,6 @@
 #include <QUdpSocket>
 
 #include "links_test_support.h"
-#include "relay_link.h"
 #include "relay_messages.h"
 
 using LinksTest::Until;
@@ -60,7 +61,8 @@ class RelayLinkTest : public ::testing::Test {
     config.localPort = 0;
     config.firstIntervalMs = firstMs;
     config.intervalMs = intervalMs;
-    auto link = std::make_unique<RelayLink>(config, "0a:1b:2c:3d:4e:5f_", 18801, [this] { return address_; }, kKeys, &log_);
+    auto link = std::make_unique<RelayLink>(
+        config, "0a:1b:2c:3d:4e:5f_", 18801, [this] { return address_; }, kKeys, &log_);
     QObject::connect(link.get(), &RelayLink::CaptionChanged, [this](const QString& c) { caption_ = c; });
     link->Start();
     return link;
