@@ -1,6 +1,7 @@
 #include "settings_store.h"
 
 #include <QDir>
+#include <atomic>
 #include <thread>
 
 #include "hash_settings.h"
@@ -145,14 +146,34 @@ TEST_F(SettingsStoreTest, SaveKeepsKeysAnotherProgramSavedMeanwhile) {
   EXPECT_EQ(fresh->GetSettingX(kApp, kSec, "Server Sound", "d"), "1");
 }
 
-TEST_F(SettingsStoreTest, ConcurrentSaversLoseNoKey) {
+TEST_F(SettingsStoreTest, ConcurrentSaversLoseNoKeyAndReadersNeverSeeAHalfFile) {
   auto a = Store(), b = Store();
   auto saveMany = [](SettingsStore* store, const QString& prefix) {
     for (int i = 0; i < 40; ++i) store->SaveSettingX(kApp, kSec, prefix + QString::number(i), "v", false);
   };
+  std::atomic<bool> done = false;
+  int readFailures = 0, shrinks = 0;
+  std::thread reader([&] {
+    qsizetype seen = 0;
+    while (!done) {
+      QFile f(File());
+      if (!f.open(QIODevice::ReadOnly)) continue;
+      try {
+        const qsizetype size = SettingsMap::Parse(f.readAll()).Size();
+        if (size < seen) ++shrinks;
+        seen = size;
+      } catch (const RunError&) {
+        ++readFailures;
+      }
+    }
+  });
   std::thread ta(saveMany, a.get(), "a"), tb(saveMany, b.get(), "b");
   ta.join();
   tb.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(readFailures, 0);
+  EXPECT_EQ(shrinks, 0);
   auto fresh = Store();
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(fresh->GetSettingX(kApp, kSec, "a" + QString::number(i), "lost"), "v");
