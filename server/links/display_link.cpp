@@ -22,7 +22,7 @@ QString RequestErrorLine(int number, const QString& description) {
 
 DisplayLink::DisplayLink(QString dataFolder, Hash::HashKeys keys, LogWriter& log, QObject* parent)
     : QObject(parent),
-      history_(std::move(dataFolder)),
+      dataFolder_(std::move(dataFolder)),
       keys_(keys),
       log_(log),
       resetServer_(new QTcpServer(this)),
@@ -40,6 +40,11 @@ DisplayLink::DisplayLink(QString dataFolder, Hash::HashKeys keys, LogWriter& log
 }
 
 DisplayLink::~DisplayLink() { Close(); }
+
+void DisplayLink::SetDataSource(QString dataFolder, Hash::HashKeys keys) {
+  dataFolder_ = std::move(dataFolder);
+  keys_ = keys;
+}
 
 void DisplayLink::Listen(const QHostAddress& address, quint16 resetPort, quint16 displayPort) {
   ListenOrThrow(resetServer_, address, resetPort);
@@ -149,7 +154,7 @@ void DisplayLink::WS_Server_C_DataArrival() {
 
 void DisplayLink::ServeRequest(const DisplayRequest& request) {
   const QStringList units = request.UnitIds();
-  HistoryReader::Result history = history_.CollectDataPoints(units, request.start, request.end);
+  HistoryReader::Result history = HistoryReader(dataFolder_).CollectDataPoints(units, request.start, request.end);
   for (QString& problem : history.problems) Log(problem);
 
   QList<QByteArray> frames;

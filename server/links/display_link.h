@@ -28,6 +28,9 @@ class DisplayLink : public QObject, public LiveForwardSink {
   DisplayLink(QString dataFolder, Hash::HashKeys keys, LogWriter& log, QObject* parent = nullptr);
   ~DisplayLink() override;
 
+  // Where the history reply reads from and how frames are hashed, when start-up knows them.
+  void SetDataSource(QString dataFolder, Hash::HashKeys keys);
+
   // Listens on both ports (0 picks a free port). Throws RunError when a port cannot be bound.
   void Listen(const QHostAddress& address, quint16 resetPort, quint16 displayPort);
   quint16 ResetPort() const;
@@ -54,7 +57,7 @@ class DisplayLink : public QObject, public LiveForwardSink {
   void DropDisplay(const QString& logLine);
   void Log(QString text);
 
-  HistoryReader history_;
+  QString dataFolder_;
   Hash::HashKeys keys_;
   LogWriter& log_;
   QTcpServer* resetServer_;       // WS_Server_B

@@ -8,12 +8,12 @@
 #include "relay_messages.h"
 #include "run_error.h"
 
-RelayLink::RelayLink(Config config, QString unitMacList, int portBase, std::function<QString()> alertAddress,
-                     Hash::HashKeys keys, LogWriter* log, QObject* parent)
+RelayLink::RelayLink(Config config, QString unitMacList, std::function<int()> portBase,
+                     std::function<QString()> alertAddress, Hash::HashKeys keys, LogWriter* log, QObject* parent)
     : QObject(parent),
       config_(std::move(config)),
       unitMacList_(std::move(unitMacList)),
-      portBase_(portBase),
+      portBase_(std::move(portBase)),
       alertAddress_(std::move(alertAddress)),
       keys_(keys),
       log_(log),
@@ -49,7 +49,7 @@ bool RelayLink::Bind() {
 void RelayLink::Tmr_Notify_Timer() {
   timer_->setInterval(config_.intervalMs);
   const std::optional<QByteArray> status =
-      RelayMessages::BuildStatus(unitMacList_, portBase_, alertAddress_ ? alertAddress_() : QString(), keys_);
+      RelayMessages::BuildStatus(unitMacList_, portBase_(), alertAddress_ ? alertAddress_() : QString(), keys_);
   if (!status) return;  // does not fit its fields; tried again next time
   const QHostAddress literal(config_.relayHost);
   if (!literal.isNull()) {

@@ -26,8 +26,9 @@ class RelayLink : public QObject {
     int intervalMs = 60000;
   };
 
-  // unitMacList and portBase as start-up registered them; alertAddress is asked at every status.
-  RelayLink(Config config, QString unitMacList, int portBase, std::function<QString()> alertAddress,
+  // unitMacList as start-up registered it; portBase and alertAddress are asked at every status
+  // (start-up reads PortBase after the relay has started).
+  RelayLink(Config config, QString unitMacList, std::function<int()> portBase, std::function<QString()> alertAddress,
             Hash::HashKeys keys, LogWriter* log = nullptr, QObject* parent = nullptr);
 
   // Binds the relay socket and starts the timer. Throws RunError when the port cannot be bound.
@@ -49,7 +50,7 @@ class RelayLink : public QObject {
 
   Config config_;
   QString unitMacList_;
-  int portBase_;
+  std::function<int()> portBase_;
   std::function<QString()> alertAddress_;
   Hash::HashKeys keys_;
   LogWriter* log_;

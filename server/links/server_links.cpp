@@ -42,34 +42,41 @@ WandorelServerLinks::WandorelServerLinks(const LinkContext& context, Settings se
   browser_ = new HttpPageBrowser(5000, this);
   page_ = new ::BasePage(
       ::BasePage::Config{site.text}, *browser_, *mail_, [&m] { return m.AlertAddress; }, context.log, this);
+  connect(display_, &DisplayLink::CaptionChanged, this, &WandorelServerLinks::CaptionChanged);
+}
 
+WandorelServerLinks::~WandorelServerLinks() = default;
+
+void WandorelServerLinks::StartRelay() {
+  if (relay_) return;
+  const Module1& m = context_.module1;
   RelayLink::Config relay;
   relay.relayHost = settings_.relayHost;
   relay.relayPort = settings_.relayPort;
   relay.localAddress = settings_.listenAddress;
   relay.localPort = settings_.relayLocalPort;
-  // The status sends the alert address as the settings hold it at that moment.
   relay_ = new RelayLink(
-      relay, context.units.UnitMacList, m.PortBase,
+      relay, context_.units.UnitMacList, [&m] { return m.PortBase; },
+      // The alert address as the settings hold it at the moment of sending.
       [] {
         return Library::GetSettingX(Library::kApp, Library::kSection, QStringLiteral("Email/Text Address"), QString());
       },
-      m.Keys, &context.log, this);
-  connect(display_, &DisplayLink::CaptionChanged, this, &WandorelServerLinks::CaptionChanged);
+      m.Keys, &context_.log, this);
   connect(relay_, &RelayLink::CaptionChanged, this, &WandorelServerLinks::CaptionChanged);
+  relay_->Start();
 }
 
-WandorelServerLinks::~WandorelServerLinks() = default;
-
 void WandorelServerLinks::ListenDisplay() {
-  const int base = context_.module1.PortBase;
+  const Module1& m = context_.module1;
+  const int base = m.PortBase;
   if (base < 2 || base > 65536)
     throw RunError(kErrInvalidArgument, QStringLiteral("PortBase %1 leaves no display ports").arg(base));
+  display_->SetDataSource(m.DataFolder, m.Keys);
   display_->Listen(settings_.listenAddress, static_cast<quint16>(base - 2), static_cast<quint16>(base - 1));
 }
 
 void WandorelServerLinks::Close() {
-  relay_->Close();
+  if (relay_) relay_->Close();
   display_->Close();
 }
 

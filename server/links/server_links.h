@@ -11,6 +11,8 @@
 #include "record_sinks.h"
 #include "relay_link.h"
 
+// Made at start-up step 5, before the folders, keys, units and PortBase are known: each part
+// takes what it needs from the context when its own step comes (or at each use).
 class WandorelServerLinks : public QObject, public ServerLinks {
   Q_OBJECT
  public:
@@ -31,12 +33,12 @@ class WandorelServerLinks : public QObject, public ServerLinks {
   AlertMailSink& Mail() override { return *mail_; }
   BasePageSink& BasePage() override { return *page_; }
   void OpenBasePage() override { page_->Open(); }
-  void StartRelay() override { relay_->Start(); }
+  void StartRelay() override;
   void ListenDisplay() override;
   void Close() override;
 
   DisplayLink& Display() { return *display_; }
-  RelayLink& Relay() { return *relay_; }
+  RelayLink* Relay() { return relay_; }  // after StartRelay
 
  signals:
   void CaptionChanged(const QString& caption);  // the window caption texts of the links
@@ -48,7 +50,7 @@ class WandorelServerLinks : public QObject, public ServerLinks {
   MailQueue* mail_;
   HttpPageBrowser* browser_;
   ::BasePage* page_;
-  RelayLink* relay_;
+  RelayLink* relay_ = nullptr;
 };
 
 std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context);

@@ -62,7 +62,7 @@ class RelayLinkTest : public ::testing::Test {
     config.firstIntervalMs = firstMs;
     config.intervalMs = intervalMs;
     auto link = std::make_unique<RelayLink>(
-        config, "0a:1b:2c:3d:4e:5f_", 18801, [this] { return address_; }, kKeys, &log_);
+        config, "0a:1b:2c:3d:4e:5f_", [] { return 18801; }, [this] { return address_; }, kKeys, &log_);
     QObject::connect(link.get(), &RelayLink::CaptionChanged, [this](const QString& c) { caption_ = c; });
     link->Start();
     return link;
