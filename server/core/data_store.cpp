@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -97,6 +98,7 @@ void DataStore::Apply(const FileChange& change, bool replaying) {
       return;
     case FileChange::Kind::kWriteAt:
     case FileChange::Kind::kAppend: {
+      if (replaying && !QFileInfo::exists(dataFolder_ + change.path)) return;
       const int fd = OpenFile(change.path);
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:

@@ -10,9 +10,10 @@
 #include "run_error.h"
 #include "server_time_zone.h"
 #include "settings_store.h"
-#include "secure_hotspots.h"
+#include "list_settings.h"
 #include "ssid_list.h"
 #include "unit_registry.h"
+#include "zone_alert_tester.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ void frmMain::LoadSteps() {
 
   // 15. Unit sockets, one per "~" of the list.
   module1_.UnitCount = UnitRegistry::SocketCount(units_.UnitList);
-  alerts_ = hooks_.makeAlerts ? hooks_.makeAlerts(common + QStringLiteral("/wandorel/ZoneMenus.txt")) : nullptr;
-  if (!alerts_) alerts_ = std::make_unique<NoAlertZones>();
-  WorkerSetup setup{module1_, units_, reportFresh_, *store_, logProxy_, *links_, *alerts_, {}, {}, {}, {}};
+  const QString zoneFile = common + QStringLiteral("/wandorel/ZoneMenus.txt");
+  alerts_ = hooks_.makeAlerts ? hooks_.makeAlerts(zoneFile) : std::make_unique<ZoneAlertTester>(zoneFile);
+  WorkerSetup setup{module1_, units_, reportFresh_, *store_, logProxy_, *links_, *alerts_, {}, {}, {}, {}, {}};
   setup.beep = hooks_.beep;
   setup.notice = hooks_.notice ? hooks_.notice : [](const QString& text) { ShowMessage(text, QString::fromLatin1(kTitle)); };
   setup.fatal = [this](const QString& message) { Fatal(message); };
@@ -143,18 +144,11 @@ void frmMain::LoadSteps() {
 
 void frmMain::LoadSSIDs() {
   const QString mode = Library::GetStartup(QStringLiteral("SSID_List_Mode"), QStringLiteral("Permitted"));
-  QStringList names;
-  QString ssids = Library::GetStartup(QStringLiteral("SSIDs"), QString());
-  while (!ssids.isEmpty()) {
-    bool ok = false;
-    const int length = ssids.left(2).toInt(&ok);
-    if (!ok || length < 0 || ssids.size() < 2 + length) throw RunError(kErrInvalidArgument);
-    names << ssids.mid(2, length);
-    ssids = ssids.mid(2 + length);
-  }
-  const QString secureValue = Library::GetStartup(QStringLiteral("SecureSSIDs"), QString());
+  const QStringList names = ParseSSIDs(Library::GetStartup(QStringLiteral("SSIDs"), QString()));
   QList<SecureHotspot> secure;
-  if (!secureValue.isEmpty()) secure = ReadSecureHotspots(secureValue);
+  // A key sealed on another machine cannot be opened here: the entry goes out without it.
+  for (const SecureSSID& entry : ParseSecureSSIDs(Library::GetStartup(QStringLiteral("SecureSSIDs"), QString())))
+    secure.append(SecureHotspot{entry.name, entry.protocol, entry.keyReadable ? entry.key : QString()});
   module1_.SSIDList = BuildSSIDList(mode, names, secure);
 }
 

@@ -22,7 +22,7 @@ class frmMain : public QObject {
 
   struct Hooks {
     LinksFactory makeLinks;                          // null: no links (NullServerLinks)
-    std::function<std::unique_ptr<AlertTester>(const QString& zoneFile)> makeAlerts;  // null: no zones
+    std::function<std::unique_ptr<AlertTester>(const QString& zoneFile)> makeAlerts;  // null: the zone file
     std::function<void(const QString&)> notice;      // operator message that must not block
     std::function<void()> tick;                      // play "Tick.wav" from its start
     std::function<void()> beep;

@@ -38,6 +38,10 @@ void PacketWorker::Refuse(const QString& text) {
   logText_ += text + QStringLiteral("\r\n");
 }
 
+QString PacketWorker::NowText() const {
+  return ServerTime::TimeText(s_.localNow ? s_.localNow() : ServerTime::LocalNow(s_.module1.TotalBias));
+}
+
 QString PacketWorker::SenderText(const QHostAddress& sender, quint16 port) const {
   bool ok = false;
   const quint32 ip = sender.toIPv4Address(&ok);
@@ -83,7 +87,7 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
   if (unitId.isEmpty() || unitIndex == 0) {
     ++packetCount_;
     Refuse(QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") +
-           ServerTime::TimeText(ServerTime::LocalNow(s_.module1.TotalBias)) + QStringLiteral("   ") +
+           NowText() + QStringLiteral("   ") +
            QStringLiteral("Error: MAC Address \"") + Dsply(unitBytes) + QStringLiteral("\" not recognized"));
     if (s_.notice) s_.notice(logText_);
     return;
@@ -184,7 +188,7 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
   const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
   QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
                  QStringLiteral(" - ") + lastText + QStringLiteral("   ") +
-                 ServerTime::TimeText(ServerTime::LocalNow(s_.module1.TotalBias)) + QStringLiteral("   ") +
+                 NowText() + QStringLiteral("   ") +
                  SenderText(sender, port) + QStringLiteral("   ") + Pad(unitIndex, 2) + QStringLiteral("   ") +
                  Pad(passByte ^ 255, 3) + QLatin1Char('-') + Pad(packetNo, 5);
   if (partial)

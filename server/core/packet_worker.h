@@ -35,6 +35,7 @@ struct WorkerSetup {
   std::function<void(const QString&)> notice;       // message for the operator; must not block
   std::function<void(const QString&)> fatal;        // a data file cannot be written: ends the server
   std::function<void()> tick;                       // the tick sound, when "Server Sound" is on
+  std::function<WallTime()> localNow;               // the present local time (null: the clock)
 };
 
 class PacketWorker {
@@ -54,6 +55,7 @@ class PacketWorker {
  private:
   void Refuse(const QString& text);
   QString SenderText(const QHostAddress& sender, quint16 port) const;
+  QString NowText() const;
 
   WorkerSetup s_;
   HourFiles hours_;

@@ -1,0 +1,109 @@
+#include "data_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data_journal.h"
+#include "dp_record.h"
+
+namespace {
+
+class DataStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    data_ = dir_.path() + "/Data/";
+    QDir().mkpath(data_ + "UNIT");
+  }
+  QByteArray Read(const QString& rel) {
+    QFile f(data_ + rel);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  void Write(const QString& rel, const QByteArray& bytes) {
+    QFile f(data_ + rel);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static FileChange Change(FileChange::Kind kind, const QString& path, qint64 offset, const QByteArray& bytes) {
+    FileChange c;
+    c.kind = kind;
+    c.path = path;
+    c.offset = offset;
+    c.bytes = bytes;
+    return c;
+  }
+  QTemporaryDir dir_;
+  QString data_;
+};
+
+TEST_F(DataStoreTest, JournalRoundTripAndTornRecords) {
+  const FileChanges changes{Change(FileChange::Kind::kAppend, "UNIT/a", 28, QByteArray(14, 'x')),
+                            Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 7, QByteArray(1, '\1'))};
+  const QByteArray record = DataJournal::Encode(changes);
+  const auto decoded = DataJournal::Decode(record);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->size(), 2);
+  EXPECT_EQ((*decoded)[0].path, "UNIT/a");
+  EXPECT_EQ((*decoded)[0].offset, 28);
+  EXPECT_EQ((*decoded)[1].bytes, QByteArray(1, '\1'));
+  // A record cut anywhere, or with one byte changed, is refused; trailing bytes of an older
+  // longer record are not.
+  for (qsizetype cut = 0; cut < record.size(); ++cut) EXPECT_FALSE(DataJournal::Decode(record.left(cut))) << cut;
+  QByteArray flipped = record;
+  flipped[record.size() - 3] = static_cast<char>(flipped[record.size() - 3] ^ 1);
+  EXPECT_FALSE(DataJournal::Decode(flipped));
+  EXPECT_TRUE(DataJournal::Decode(record + QByteArray(40, 'z')));
+}
+
+TEST_F(DataStoreTest, CommitAppendsWritesInPlaceAndReplaces) {
+  Write("UNIT/h", QByteArray(14, 'a'));
+  DataStore store(data_);
+  store.Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 14, QByteArray(14, 'b'))});
+  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  store.Commit({Change(FileChange::Kind::kReplace, "UNIT/h", 0, QByteArray(14, 'c') + QByteArray(14, 'a'))});
+  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'c') + QByteArray(14, 'a'));
+  // The descriptor of the replaced file is not reused: the next append lands in the new file.
+  store.Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 28, QByteArray(14, 'd'))});
+  EXPECT_EQ(Read("UNIT/h").right(14), QByteArray(14, 'd'));
+  EXPECT_EQ(QDir(data_ + "UNIT").entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(DataStoreTest, RecoverReplaysACompleteRecordOnce) {
+  Write("UNIT/h", QByteArray(14, 'a'));
+  QDir().mkpath(data_ + "Log_UNIT");
+  Write("Log_UNIT/Log", QByteArray(16384, '\xff'));
+  // A crash after the journal write, before the changes reached the files.
+  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/h", 14, QByteArray(14, 'b')),
+                                         Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 3, QByteArray(1, '\0'))}));
+  DataStore store(data_);
+  store.Recover();
+  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  EXPECT_EQ(Read("Log_UNIT/Log")[3], '\0');
+  EXPECT_EQ(Read(".journal"), QByteArray());
+}
+
+TEST_F(DataStoreTest, RecoverDropsATornRecordAndRepairsFiles) {
+  Write("UNIT/h", QByteArray(14 * 2 + 5, 'a'));     // torn tail
+  Write("UNIT/.tmp-24031015-x", QByteArray(3, 'q'));  // unfinished replacement
+  Write("UNIT/other", QByteArray(14, 'o'));
+  const QByteArray record = DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/other", 14, QByteArray(14, 'n'))});
+  Write(".journal", record.left(record.size() - 1));
+  DataStore store(data_);
+  const QStringList notes = store.Recover();
+  EXPECT_EQ(Read("UNIT/h").size(), 28);
+  EXPECT_EQ(Read("UNIT/other"), QByteArray(14, 'o'));  // torn: nothing of it applied
+  EXPECT_FALSE(QFile::exists(data_ + "UNIT/.tmp-24031015-x"));
+  EXPECT_EQ(notes.size(), 3);
+}
+
+TEST_F(DataStoreTest, ReplaySkipsAFileThatLostItsBeginning) {
+  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/gone", 140, QByteArray(14, 'b'))}));
+  DataStore store(data_);
+  store.Recover();
+  EXPECT_FALSE(QFile::exists(data_ + "UNIT/gone"));  // never 140 zero bytes read as records
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "packet_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "log_file.h"
+#include "test_records.h"
+#include "settings_store.h"
+#include "test_records.h"
+#include "unit_packet.h"
+#include "unit_registry.h"
+
+namespace {
+
+constexpr char kUnitA[] = "0A0B0C0D0E0F";
+constexpr char kUnitB[] = "00112233AABB";
+
+struct RecordingLinks : ServerLinks, LiveForwardSink, AlertMailSink, BasePageSink {
+  LiveForwardSink& Live() override { return *this; }
+  AlertMailSink& Mail() override { return *this; }
+  BasePageSink& BasePage() override { return *this; }
+  bool Covers(const QString& unitId, const QDateTime& first, const QDateTime& last) override {
+    return unitId == coveredUnit && first.isValid() && last.isValid();
+  }
+  void SendFrame(const QByteArray& frame) override { frames << frame; }
+  bool QueueMail(const QString& to, const QString& subject, const QString& message) override {
+    mails << to + "|" + subject + "|" + message;
+    return true;
+  }
+  void WriteFreshReport(const QString& text) override { fresh << text; }
+  QString coveredUnit;
+  QList<QByteArray> frames;
+  QStringList mails, fresh;
+};
+
+struct EveryPlaceAlerts : AlertTester {
+  bool IsAlert(double lat, double) override {
+    tested << lat;
+    return true;
+  }
+  QString ChainText() const override { return "Yard\r\n"; }
+  QList<double> tested;
+};
+
+class PacketWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module1_.DataFolder = dir_.path() + "/Data/";
+    module1_.TotalBias = 300;
+    module1_.BiasText = "5";
+    module1_.AlertAddress = "ops@example.org";
+    module1_.SSIDList = QByteArray("\1\nabc\n\n\n", 7);
+    QDir().mkpath(module1_.DataFolder);
+    units_ = UnitRegistry::Register(QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~", module1_.Keys,
+                                    [this](const QString& id) { QDir().mkpath(module1_.DataFolder + id); });
+  }
+  PacketWorker& Worker(bool reportFresh = true) {
+    if (!worker_) {
+      WorkerSetup setup{module1_, units_, reportFresh, store_, log_, links_, alerts_, {}, {}, {}, {}, {}};
+      setup.localNow = [] { return WallTime{}; };
+      setup.notice = [this](const QString& text) { notices_ << text; };
+      setup.fatal = [](const QString& text) { FAIL() << text.toStdString(); };
+      worker_ = std::make_unique<PacketWorker>(setup);
+    }
+    return *worker_;
+  }
+  // Hands one datagram to the worker; returns the reply (empty when none was sent).
+  QByteArray Send(const QByteArray& datagram) {
+    QByteArray reply;
+    Worker().DataArrival(1, datagram, QHostAddress("127.0.0.1"), 4242, [&](const QByteArray& r) {
+      reply = r;
+      onReply_();
+    });
+    return reply;
+  }
+  QByteArray Packet(const QString& unit, int packetNo, bool partial, uint8_t pass, const QList<DPRecord>& records) {
+    return BuildUnitPacket(UnitPacketFields{unit, partial, packetNo, pass, records}, module1_.Keys);
+  }
+  QByteArray ReadFile(const QString& rel) {
+    QFile f(module1_.DataFolder + rel);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QString Log() {
+    QFile f(dir_.path() + "/LogFile.txt");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  QTemporaryDir dir_;
+  Module1 module1_;
+  UnitTable units_;
+  DataStore store_{dir_.path() + "/Data/"};
+  LogFile log_{dir_.path() + "/LogFile.txt", [] { return WallTime{}; }};
+  RecordingLinks links_;
+  EveryPlaceAlerts alerts_;
+  QStringList notices_;
+  std::function<void()> onReply_ = [] {};
+  std::unique_ptr<PacketWorker> worker_;
+};
+
+TEST_F(PacketWorkerTest, AcknowledgesOnlyAfterRecordsMapAndLogLineAreWritten) {
+  const QString hourFile = QString(kUnitA) + "/24031015-24031010_5";
+  bool checked = false;
+  onReply_ = [&] {
+    EXPECT_EQ(ReadFile(hourFile).size(), 2 * kRecordSize);
+    EXPECT_EQ(ReadFile(QString("Log_") + kUnitA + "/Log").at(12), '\0');
+    EXPECT_TRUE(Log().contains("-00012   *FULL*\r\n"));
+    checked = true;
+  };
+  const QByteArray reply = Send(Packet(kUnitA, 12, false, 254, {RecordAt(5), RecordAt(6)}));
+  EXPECT_TRUE(checked);
+  const auto ack = ParseAckReply(reply, module1_.Keys);
+  ASSERT_TRUE(ack);
+  EXPECT_TRUE(ack->longForm);
+  EXPECT_EQ(ack->ackList, (QList<QByteArray>{QByteArray("\x00\x0C\xFE", 3)}));
+  EXPECT_EQ(ack->ssidList, module1_.SSIDList);
+  EXPECT_EQ(Log(), "0001   03/10/24 10:00:05a - 03/10/24 10:00:06a   01/01/00 12:00:00a   127.000.000.001:04242   01   "
+                   "001-00012   *FULL*\r\n");
+}
+
+TEST_F(PacketWorkerTest, AckListHoldsTheLastFiveFullPacketsOfAnyUnit) {
+  for (int n = 1; n <= 6; ++n) Send(Packet(kUnitA, n, false, 0, {RecordAt(n)}));
+  const auto partial = ParseAckReply(Send(Packet(kUnitB, 9, true, 1, {RecordAt(30)})), module1_.Keys);
+  ASSERT_TRUE(partial);
+  ASSERT_EQ(partial->ackList.size(), 5);
+  EXPECT_EQ(partial->ackList.first(), QByteArray("\x00\x06\x00", 3));
+  EXPECT_EQ(partial->ackList.last(), QByteArray("\x00\x02\x00", 3));
+  // The built-in short form: byte 0 and the list, nothing more.
+  const QByteArray shortReply = Send(Packet("000000000001", 7, false, 1, {RecordAt(40)}));
+  ASSERT_EQ(shortReply.size(), 6 + 1 + 15);
+  EXPECT_EQ(shortReply.at(6), '\0');
+  EXPECT_EQ(shortReply.mid(7, 3), QByteArray("\x00\x07\x01", 3));
+}
+
+TEST_F(PacketWorkerTest, PartialPacketGoesFreshToTheBasePageAndLiveNewestFirst) {
+  links_.coveredUnit = kUnitA;
+  DPRecord bad = RecordAt(20);
+  bad.time = PackedTime{24, 13, 10, 15, 0, 20}.Pack();  // month 13
+  const QByteArray reply = Send(Packet(kUnitA, 5, true, 0, {RecordAt(10), bad, RecordAt(30)}));
+  ASSERT_FALSE(reply.isEmpty());
+  EXPECT_EQ(links_.fresh.size(), 1);
+  EXPECT_TRUE(links_.fresh[0].startsWith("+000.000050-000.000050Van,\r\n03/10/24 10:00:30a\r\n"));
+  EXPECT_EQ(alerts_.tested.size(), 1);  // record 1 only: 2 is invalid, 3 went to the base page
+  EXPECT_EQ(links_.mails, (QStringList{"ops@example.org|Wandorel Alert|Vehicle in alert zone:\r\nVan,\r\n"
+                                       "03/10/24 10:00:10a,\r\nYard\r\n"}));
+  ASSERT_EQ(links_.frames.size(), 1);
+  const QByteArray frame = links_.frames[0];
+  ASSERT_TRUE(Hash::CheckFrame(frame, true, module1_.Keys));
+  EXPECT_EQ(frame.mid(8, 12), kUnitA);
+  ASSERT_EQ(frame.size(), 8 + 12 + 3 * kRecordSize);
+  const DPRecord newest = DPRecord::Read(frame, 20);
+  EXPECT_EQ(newest.time, RecordAt(30).time | kFreshMark);
+  EXPECT_EQ(newest.speedHeading & kReceivedMarkBit, 0);
+  EXPECT_EQ(DPRecord::Read(frame, 34).time, bad.time);
+  EXPECT_EQ(DPRecord::Read(frame, 48).time, RecordAt(10).time);
+  // Stored: two records, the last with its ReceivedMark cleared.
+  const QByteArray stored = ReadFile(QString(kUnitA) + "/24031015-24031010_5");
+  ASSERT_EQ(stored.size(), 2 * kRecordSize);
+  EXPECT_EQ(DPRecord::Read(stored, 14).speedHeading & kReceivedMarkBit, 0);
+  EXPECT_EQ(ReadFile(QString("Log_") + kUnitA + "/Log").at(5), '\xfe');
+  EXPECT_TRUE(Log().startsWith("Invalid date/time: 13-10-24 15:00:20\r\n"));
+  EXPECT_TRUE(Log().contains("255-00005 + 03/36 partial\r\n"));
+}
+
+TEST_F(PacketWorkerTest, WithoutRecipientTheFreshRecordIsAlertTestedAndNoMailGoesOut) {
+  module1_.AlertAddress = kNoRecipientAddress;
+  Send(Packet(kUnitA, 5, true, 0, {RecordAt(10), RecordAt(30)}));
+  EXPECT_TRUE(links_.fresh.isEmpty());
+  EXPECT_EQ(alerts_.tested.size(), 2);
+  EXPECT_TRUE(links_.mails.isEmpty());
+}
+
+TEST_F(PacketWorkerTest, RefusedPacketsGetNoAnswerAndTheirTextsPrecedeTheNextPacketLine) {
+  const QByteArray good = Packet(kUnitA, 3, false, 1, {RecordAt(1)});
+  QByteArray bigSize = good;
+  bigSize[4] = '\x80';  // PacketSize 32768 and more
+  DPRecord marked = RecordAt(2);
+  marked.time |= kFreshMark;
+  DPRecord invalid = RecordAt(3);
+  invalid.time = 0;
+  const QByteArray refused[] = {
+      good.left(18),                                   // shorter than the header
+      bigSize,                                         //
+      good.left(good.size() - 1),                      // shorter than PacketSize
+      good + QByteArray(1, 'x'),                       // hash covers a different length
+      Packet("0F0F0F0F0F0F", 3, false, 1, {RecordAt(1)}),  // unknown unit
+      Packet(kUnitA, 4, false, 1, {marked}),           // no record left with a valid time
+      Packet(kUnitA, 4, false, 1, {invalid}),
+  };
+  for (const QByteArray& datagram : refused) EXPECT_TRUE(Send(datagram).isEmpty());
+  EXPECT_EQ(notices_.size(), 1);
+  EXPECT_TRUE(notices_[0].contains("Error: MAC Address \"\\0F\\0F\\0F\\0F\\0F\\0F\" not recognized"));
+  EXPECT_FALSE(QFile::exists(module1_.DataFolder + QString("Log_") + kUnitA + "/Log"));
+  ASSERT_FALSE(Send(good).isEmpty());
+  const QStringList lines = Log().split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 10) << Log().toStdString();
+  EXPECT_EQ(lines[0], "Error: Record time with bit 31 set: " + QString("%1").arg(marked.time, 8, 16, QChar('0')).toUpper());
+  EXPECT_TRUE(lines[1].startsWith("Error: Packet without a record with a valid time: 254-00004"));
+  EXPECT_EQ(lines[2], "Invalid date/time: 00-00-00 00:00:00");
+  // The refused packets' texts wait for the next packet line.
+  EXPECT_EQ(lines[4], "Error: Packet size (18) is less than the packet header (19)");
+  EXPECT_EQ(lines[5], "Error: PacketSize value (32795) is above 32767");
+  EXPECT_EQ(lines[6], "Error: Packet size (32) is less than PacketSize value (27)");
+  EXPECT_EQ(lines[7], "Error: Hash codes don't match: 254-00003 *FULL*27");
+  EXPECT_EQ(lines[8], "001   01/01/00 12:00:00a   Error: MAC Address \"\\0F\\0F\\0F\\0F\\0F\\0F\" not recognized");
+  EXPECT_TRUE(lines[9].startsWith("0002   "));
+}
+
+TEST_F(PacketWorkerTest, PacketNumbersPastTheMapAreLoggedAndLeaveItAlone) {
+  Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)}));
+  const QByteArray before = ReadFile(QString("Log_") + kUnitA + "/Log");
+  EXPECT_FALSE(Send(Packet(kUnitA, 20000, false, 0, {RecordAt(2)})).isEmpty());
+  EXPECT_EQ(ReadFile(QString("Log_") + kUnitA + "/Log"), before);
+  EXPECT_TRUE(Log().contains("Error: PacketNo 20000 has no place in the packet map of unit 0A0B0C0D0E0F\r\n0002"));
+}
+
+}  // namespace
