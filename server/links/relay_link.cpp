@@ -43,7 +43,10 @@ quint16 RelayLink::LocalPort() const { return socket_->localPort(); }
 
 bool RelayLink::Bind() {
   if (socket_->state() == QAbstractSocket::BoundState) return true;
-  return socket_->bind(config_.localAddress, config_.localPort);
+  // Shared, so that a relay service on the same machine (on its own loopback address) can use
+  // the same port number.
+  return socket_->bind(config_.localAddress, config_.localPort,
+                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
 }
 
 void RelayLink::Tmr_Notify_Timer() {
