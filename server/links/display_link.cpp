@@ -171,7 +171,6 @@ void DisplayLink::ServeRequest(const DisplayRequest& request) {
     SendFrame(frame);
     if (!display_) return;
   }
-  emit RequestServed(static_cast<int>(frames.size()));
 }
 
 bool DisplayLink::Covers(const QString& unitId, const QDateTime& firstUtc, const QDateTime& lastUtc) {

@@ -44,7 +44,6 @@ class DisplayLink : public QObject, public LiveForwardSink {
 
  signals:
   void CaptionChanged(const QString& caption);
-  void RequestServed(int frames);  // after each history reply
 
  private:
   void WS_Server_B_ConnectionRequest();
