@@ -214,7 +214,7 @@ TEST_F(DisplayLinkTest, TwoRequestsInOneSendAreAnsweredInOrderAndTheLastSetsLive
   EXPECT_TRUE(link_->Covers(kUnitB, t, t));
 }
 
-TEST_F(DisplayLinkTest, SendToAVanishedDisplayIsLoggedAndTheServerListensAgain) {
+TEST_F(DisplayLinkTest, SendToAVanishedDisplayNeitherCrashesNorLeavesTheServerDeaf) {
   RawDisplay gone(*link_);
   ASSERT_TRUE(gone.Connect());
   gone.Send(Request(kUnitA));
