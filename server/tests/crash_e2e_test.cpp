@@ -1,0 +1,123 @@
+// The server is killed (SIGKILL) several times while units report; afterwards every
+// acknowledged record is on disk, every hour file is whole and sorted, every packet map whole.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+#include "server_process.h"
+#include "test_records.h"
+#include "unit_packet.h"
+
+namespace {
+
+const Hash::HashKeys kKeys;
+const QStringList kUnits{"0A0B0C0D0E01", "0A0B0C0D0E02", "0A0B0C0D0E03", "0A0B0C0D0E04"};
+
+// One unit with one packet in flight. Packets hold 36 records two seconds apart; every fifth
+// packet fills the odd seconds of an earlier one, so records also land inside files.
+struct CrashUnit {
+  CrashUnit(const QString& id, int index, quint16 port) : id(id), index(index), client(port) {}
+
+  QList<DPRecord> RecordsOf(int n) const {
+    const bool late = n % 5 == 4;
+    const int first = (late ? n - 3 : n) * 72 + (late ? 1 : 0);
+    QList<DPRecord> records;
+    for (int r = 0; r < 36; ++r) {
+      const int t = first + 2 * r;
+      records << MakeRecord(2024, 3, 10 + t / 86400, t / 3600 % 24, t / 60 % 60, t % 60, index * 1000 + t, -t);
+    }
+    return records;
+  }
+  void Pump() {
+    if (!inFlight) {
+      records = RecordsOf(next);
+      datagram = BuildUnitPacket(UnitPacketFields{id, false, next, static_cast<uint8_t>(next & 1), records}, kKeys);
+      inFlight = true;
+      sentAt.invalidate();
+    }
+    if (!sentAt.isValid() || sentAt.elapsed() > 100) {
+      client.Send(datagram);
+      sentAt.start();
+    }
+    while (client.Socket().hasPendingDatagrams()) {
+      const auto ack = ParseAckReply(client.Receive(0), kKeys);
+      if (!ack || ack->ackList.isEmpty() || !inFlight) continue;
+      if (ack->ackList.first() == datagram.mid(16, 3)) {
+        acked += records;
+        ackedPackets << next;
+        ++next;
+        inFlight = false;
+      }
+    }
+  }
+
+  QString id;
+  int index;
+  UnitClient client;
+  int next = 0;
+  bool inFlight = false;
+  QByteArray datagram;
+  QList<DPRecord> records;
+  QElapsedTimer sentAt;
+  QList<DPRecord> acked;
+  QList<int> ackedPackets;
+};
+
+TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(kUnits.size());
+  QString list;
+  for (const QString& id : kUnits) list += "X" + id + "~";
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", list}});
+
+  std::vector<std::unique_ptr<CrashUnit>> units;
+  for (int k = 0; k < kUnits.size(); ++k)
+    units.push_back(std::make_unique<CrashUnit>(kUnits[k], k + 1, static_cast<quint16>(base + k)));
+  const auto load = [&](int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+      for (auto& unit : units) unit->Pump();
+      QThread::usleep(200);
+    }
+  };
+
+  for (int round = 0; round < 4; ++round) {
+    ASSERT_TRUE(server.Start(base, kUnits.size())) << server.Stderr().toStdString();
+    load(150 + static_cast<int>(QRandomGenerator::global()->bounded(250)));
+    server.Kill9();
+  }
+  ASSERT_TRUE(server.Start(base, kUnits.size()));  // recovery runs before the ports open
+  load(100);
+  ASSERT_EQ(server.Terminate(), std::optional<int>(0));
+
+  int ackedRecords = 0;
+  for (const auto& unit : units) {
+    const QString folder = server.Root() + "/Data/" + unit->id;
+    QSet<QByteArray> stored;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      ASSERT_FALSE(name.startsWith(".")) << name.toStdString();
+      const QByteArray bytes = server.ReadFile("Data/" + unit->id + "/" + name);
+      ASSERT_EQ(bytes.size() % kRecordSize, 0) << name.toStdString();
+      for (qsizetype i = kRecordSize; i < bytes.size(); i += kRecordSize)
+        ASSERT_LT(HourKey16(ReadU32(bytes.constData() + i - kRecordSize)), HourKey16(ReadU32(bytes.constData() + i)))
+            << name.toStdString();
+      for (qsizetype i = 0; i < bytes.size(); i += kRecordSize) stored.insert(bytes.mid(i, kRecordSize));
+    }
+    for (const DPRecord& record : unit->acked) {
+      ASSERT_TRUE(stored.contains(record.Bytes())) << unit->id.toStdString() << " " << record.Time().UtcText().toStdString();
+    }
+    ackedRecords += unit->acked.size();
+    const QByteArray map = server.ReadFile("Data/Log_" + unit->id + "/Log");
+    ASSERT_EQ(map.size(), 16384);
+    for (int n : unit->ackedPackets) ASSERT_EQ(map.at(n), static_cast<char>(n & 1)) << n;
+  }
+  EXPECT_GT(ackedRecords, 36 * 4 * 5);  // the load did run in every round
+  std::printf("acknowledged records checked: %d\n", ackedRecords);
+}
+
+}  // namespace

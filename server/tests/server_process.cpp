@@ -1,0 +1,146 @@
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QThread>
+
+namespace {
+
+// Sockets and processes want an application object; gtest_main makes none.
+struct QtEnvironment : ::testing::Environment {
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "server_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  void TearDown() override { app.reset(); }  // before Qt's own statics go
+  std::unique_ptr<QCoreApplication> app;
+};
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+bool PortFree(int port) {
+  QUdpSocket udp;
+  QTcpServer tcp;
+  return udp.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress) &&
+         tcp.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess() { QDir().mkpath(Root()); }
+
+ServerProcess::~ServerProcess() {
+  if (process_ && process_->state() != QProcess::NotRunning) {
+    process_->kill();
+    process_->waitForFinished(3000);
+  }
+}
+
+QString ServerProcess::Program() {
+  const QString dir = qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath());
+  return dir + "/wandorel_server";
+}
+
+int ServerProcess::FreePortBase(int units) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int base = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(40000));
+    bool free = true;
+    for (int port = base - 2; port < base + units && free; ++port) free = PortFree(port);
+    if (free) return base;
+  }
+  return 0;
+}
+
+void ServerProcess::WriteSettings(const QList<QPair<QString, QString>>& startup) {
+  QFile file(Root() + "/Registry.txt");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (const auto& [key, value] : startup)
+    file.write(("\"wandorel browser~Startup~" + key + "\",\"" + value + "\"\r\n").toLatin1());
+}
+
+bool ServerProcess::PortsBound(int portBase, int units) const {
+  QFile table("/proc/net/udp");
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = table.readAll();
+  for (int k = 0; k < units; ++k) {
+    const QByteArray local = ":" + QByteArray::number(portBase + k, 16).toUpper().rightJustified(4, '0') + " ";
+    if (!text.contains("00000000" + local)) return false;
+  }
+  return true;
+}
+
+bool ServerProcess::Start(int portBase, int units, const QString& tz) {
+  process_ = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("WANDOREL_COMMON_APPDATA", dir_.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TZ", tz);
+  env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+  env.insert("XDG_DATA_HOME", dir_.path() + "/user");
+  process_->setProcessEnvironment(env);
+  process_->setStandardOutputFile(QProcess::nullDevice());
+  process_->setStandardErrorFile(dir_.path() + "/stderr.txt", QIODevice::Append);
+  process_->start(Program(), {});
+  if (!process_->waitForStarted(5000)) return false;
+  ++starts_;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 10000) {
+    if (PortsBound(portBase, units)) return true;
+    // Also what brings the process's state up to date without an event loop.
+    if (process_->waitForFinished(10) || process_->state() == QProcess::NotRunning) return false;
+  }
+  return false;
+}
+
+void ServerProcess::Kill9() {
+  process_->kill();
+  process_->waitForFinished(5000);
+}
+
+std::optional<int> ServerProcess::WaitForExit(int timeoutMs) {
+  if (!process_->waitForFinished(timeoutMs) && process_->state() != QProcess::NotRunning) return std::nullopt;
+  if (process_->exitStatus() != QProcess::NormalExit) return -1;
+  return process_->exitCode();
+}
+
+std::optional<int> ServerProcess::Terminate(int timeoutMs) {
+  process_->terminate();
+  return WaitForExit(timeoutMs);
+}
+
+QString ServerProcess::Stderr() const {
+  QFile file(dir_.path() + "/stderr.txt");
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray ServerProcess::ReadFile(const QString& relToRoot) const {
+  QFile file(Root() + "/" + relToRoot);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList ServerProcess::LogLines() const {
+  return QString::fromUtf8(ReadFile("LogFiles/LogFile.txt")).split("\r\n", Qt::SkipEmptyParts);
+}
+
+UnitClient::UnitClient(quint16 serverPort) : serverPort_(serverPort) { socket_.bind(QHostAddress::LocalHost, 0); }
+
+void UnitClient::Send(const QByteArray& datagram) { socket_.writeDatagram(datagram, QHostAddress::LocalHost, serverPort_); }
+
+QByteArray UnitClient::Receive(int timeoutMs, quint16* fromPort) {
+  if (!socket_.hasPendingDatagrams() && !socket_.waitForReadyRead(timeoutMs)) return {};
+  QHostAddress from;
+  quint16 port = 0;
+  QByteArray data(static_cast<int>(socket_.pendingDatagramSize()), '\0');
+  socket_.readDatagram(data.data(), data.size(), &from, &port);
+  if (fromPort) *fromPort = port;
+  return data;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Runs the real wandorel_server for end-to-end tests: a temporary common data folder with a
+// "Registry.txt" written by the test, a free port range, the time zone given, headless.
+// A bench script starts it the same way (see StartCommandLine()).
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <memory>
+#include <optional>
+
+#include "hash_code.h"
+
+class ServerProcess {
+ public:
+  ServerProcess();
+  ~ServerProcess();
+
+  // "<temp>/wandorel", where Registry.txt, Data/ and LogFiles/ live.
+  QString Root() const { return dir_.path() + "/wandorel"; }
+  // PortBase with PortBase - 2 .. PortBase + units - 1 free on loopback (TCP and UDP).
+  static int FreePortBase(int units);
+  // Writes "Registry.txt" with these "Startup" keys of "wandorel browser".
+  void WriteSettings(const QList<QPair<QString, QString>>& startup);
+
+  // Starts the program and waits until the unit ports 1..units are bound. False when it
+  // ended first or did not bind in time.
+  bool Start(int portBase, int units, const QString& tz = QStringLiteral("EST5"));
+  void Kill9();
+  // SIGTERM; the exit code, or nullopt when it did not end in time.
+  std::optional<int> Terminate(int timeoutMs = 5000);
+  std::optional<int> WaitForExit(int timeoutMs);
+  QString Stderr() const;
+  QByteArray ReadFile(const QString& relToRoot) const;
+  QStringList LogLines() const;  // "LogFiles/LogFile.txt" split at CR LF
+
+  static QString Program();
+
+ private:
+  bool PortsBound(int portBase, int units) const;
+  QTemporaryDir dir_;
+  std::unique_ptr<QProcess> process_;
+  int starts_ = 0;
+};
+
+// A mobile unit on loopback: sends datagrams to one unit port and reads the replies.
+class UnitClient {
+ public:
+  explicit UnitClient(quint16 serverPort);
+  void Send(const QByteArray& datagram);
+  // The next reply within timeoutMs, or an empty array.
+  QByteArray Receive(int timeoutMs = 2000, quint16* fromPort = nullptr);
+  QUdpSocket& Socket() { return socket_; }
+
+ private:
+  QUdpSocket socket_;
+  quint16 serverPort_;
+};
