@@ -1,0 +1,68 @@
+#!/bin/sh
+# Runs the whole system on this machine: relay service, web site, data server and a unit
+# simulator with three units, all on loopback, with every file under one data folder.
+#   tools/run_local.sh [build dir] [data folder]     (defaults: ./build and ./run-data)
+# Ctrl-C stops everything this script started.
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+data=${2:-${WANDOREL_COMMON_APPDATA:-$PWD/run-data}}
+bin=$build/bin
+for program in wandorel_relay wandorel_site wandorel_server wandorel_unitsim; do
+  [ -x "$bin/$program" ] || { echo "$bin/$program is not built" >&2; exit 1; }
+done
+mkdir -p "$data/wandorel"
+data=$(cd "$data" && pwd)
+export WANDOREL_COMMON_APPDATA="$data"
+export QT_QPA_PLATFORM=offscreen
+
+units="000000A00001 000000A00002 000000A00003"
+if [ ! -f "$data/wandorel/Registry.txt" ]; then
+  list=""
+  n=1
+  for id in $units; do list="${list}X${id}Van $n~"; n=$((n + 1)); done
+  printf '"wandorel browser~Startup~%s","%s"\r\n' \
+    "PortBase" "18801" \
+    "Mobile Units" "$list" \
+    "Email/Text Address" "fleet@localhost" \
+    "ReportFresh" "True" >"$data/wandorel/Registry.txt"
+fi
+if [ ! -f "$data/wandorel/ZoneMenus.txt" ]; then
+  # One alert zone around the simulated tracks.
+  printf '"Alerted"\r\n1,1,"","Depot area","1111111","0000","2359"\r\n1,45.3,-122.9\r\n1,45.8,-122.9\r\n1,45.8,-122.4\r\n0,45.3,-122.4\r\n' \
+    >"$data/wandorel/ZoneMenus.txt"
+fi
+
+pids=""
+stop() {
+  trap - INT TERM EXIT
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap stop INT TERM EXIT
+
+logs="$data/wandorel/LogFiles"
+mkdir -p "$logs"
+"$bin/wandorel_relay" 2>>"$logs/relay.log" &
+pids="$pids $!"
+"$bin/wandorel_site" --outbox "$data/wandorel/Outbox.mbox" 2>>"$logs/site.log" &
+pids="$pids $!"
+sleep 0.3
+"$bin/wandorel_server" >>"$logs/server.out" 2>&1 &
+pids="$pids $!"
+sleep 1
+
+ids=$(echo $units | tr ' ' ',')
+"$bin/wandorel_unitsim" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5
+cat <<INFO
+
+The system runs on loopback: relay 127.0.0.2:2435, web site http://127.0.0.1:18780/, data server
+PortBase 18801 (display port 18800, reset port 18799). Data lands under $data/wandorel:
+  Data/<unit ID>/            hour files          Data/Log_<unit ID>/Log   packet maps
+  LogFiles/LogFile.txt       the server's log     Outbox.mbox              mails the site accepted
+Units keep reporting every 5 seconds; Ctrl-C stops everything.
+INFO
+"$bin/wandorel_unitsim" --units "$ids" --packets 0 --duration 86400 --interval-ms 5000 --record-seconds 5 \
+  --partial-every 6 --first-packet 20 --start "$(date -u +%Y-%m-%dT%H:%M:%S)" >/dev/null &
+pids="$pids $!"
+wait
