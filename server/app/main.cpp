@@ -49,10 +49,14 @@ int main(int argc, char** argv) {
   if (desktop) {
     // A unit that is not recognised is reported without holding the intake.
     hooks.notice = [&window](const QString& text) {
-      auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("wandorel_server"),
-                                  QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok, window);
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->setModal(false);
+      // One box, shown without waiting; a later message replaces the text of one still open.
+      static QPointer<QMessageBox> box;
+      if (!box) {
+        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("wandorel_server"), QString(), QMessageBox::Ok, window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+      }
+      box->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
       box->show();
     };
   }

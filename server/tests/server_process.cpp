@@ -13,19 +13,6 @@
 
 namespace {
 
-// Sockets and processes want an application object; gtest_main makes none.
-struct QtEnvironment : ::testing::Environment {
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "server_e2e_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app.reset(); }  // before Qt's own statics go
-  std::unique_ptr<QCoreApplication> app;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 bool PortFree(int port) {
   QUdpSocket udp;
   QTcpServer tcp;
