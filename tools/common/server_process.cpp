@@ -25,11 +25,11 @@ std::optional<int> FreePortBase(int count) {
     const int base = 20000 + QRandomGenerator::global()->bounded(40000 - count);
     std::vector<std::unique_ptr<QUdpSocket>> udp;
     QTcpServer reset, display;
-    bool ok = reset.listen(QHostAddress::AnyIPv4, static_cast<quint16>(base - 2)) &&
-              display.listen(QHostAddress::AnyIPv4, static_cast<quint16>(base - 1));
+    bool ok = reset.listen(QHostAddress::LocalHost, static_cast<quint16>(base - 2)) &&
+              display.listen(QHostAddress::LocalHost, static_cast<quint16>(base - 1));
     for (int k = 0; ok && k < count; ++k) {
       udp.push_back(std::make_unique<QUdpSocket>());
-      ok = udp.back()->bind(QHostAddress::AnyIPv4, static_cast<quint16>(base + k));
+      ok = udp.back()->bind(QHostAddress::LocalHost, static_cast<quint16>(base + k));
     }
     if (ok) return base;
   }
