@@ -1,5 +1,7 @@
 // wandorel_server: the data server. With a desktop it shows its window and tray icon; without
 // one (a service, CI) the same program runs headless. It reads no command-line arguments.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -18,6 +20,15 @@
 
 namespace {
 
+// One socket per unit and the data files kept open: take every descriptor the system allows.
+void RaiseFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 bool HasDesktop() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
@@ -27,6 +38,7 @@ bool HasDesktop() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RaiseFileLimit();
   const bool desktop = HasDesktop();
   std::unique_ptr<QCoreApplication> app;
   if (desktop)

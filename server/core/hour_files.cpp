@@ -39,8 +39,11 @@ QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) {
 void HourFiles::BeginPacket(const QString& unitId) {
   unitId_ = unitId;
   currentFile_.clear();
+  currentHour_ = 0;
+  current_ = nullptr;
   previousKey_ = 0;
   staged_.clear();
+  current_ = nullptr;
 }
 
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
@@ -58,20 +61,27 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   return *staged_.insert(relPath, staged);
 }
 
-bool HourFiles::Insert(const PackedTime& utc, const char* record, const QString& localHour8, const QString& biasText) {
-  const QString hourKey = utc.HourKeyText();
-  QMap<QString, QString>& names = Names(unitId_);
-  QString name = names.value(hourKey);
-  if (name.isEmpty()) {
-    name = hourKey + QLatin1Char('-') + localHour8 + QLatin1Char('_') + biasText;
-    names.insert(hourKey, name);
+bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
+                       const QString& biasText) {
+  PackedTime hour = utc;
+  hour.minute = hour.second = 0;
+  if (!current_ || hour.Pack() != currentHour_) {
+    const QString hourKey = utc.HourKeyText();
+    QMap<QString, QString>& names = Names(unitId_);
+    QString name = names.value(hourKey);
+    if (name.isEmpty()) {
+      name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
+      names.insert(hourKey, name);
+    }
+    const QString relPath = unitId_ + QLatin1Char('/') + name;
+    if (relPath != currentFile_) {  // a file opened anew starts with no previous key
+      currentFile_ = relPath;
+      previousKey_ = 0;
+    }
+    currentHour_ = hour.Pack();
+    current_ = &Open(relPath);
   }
-  const QString relPath = unitId_ + QLatin1Char('/') + name;
-  if (relPath != currentFile_) {  // a file opened anew starts with no previous key
-    currentFile_ = relPath;
-    previousKey_ = 0;
-  }
-  Staged& file = Open(relPath);
+  Staged& file = *current_;
 
   const uint16_t key = HourKey16(ReadU32(record));
   if (key <= previousKey_ && !(key == 0 && previousKey_ == 0)) {
@@ -125,4 +135,5 @@ void HourFiles::Committed() {
     cache_.insert(it.key(), it.value().image);
   }
   staged_.clear();
+  current_ = nullptr;
 }

@@ -25,9 +25,10 @@ class HourFiles {
   // its file anew.
   void BeginPacket(const QString& unitId);
 
-  // Inserts a record with a valid time. localHour8 is the local hour "yymmddhh" that names a
+  // Inserts a record with a valid time. localHour8 gives the local hour "yymmddhh" that names a
   // new file; biasText ends that name. True when stored, false for a duplicate second.
-  bool Insert(const PackedTime& utc, const char* record, const QString& localHour8, const QString& biasText);
+  bool Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
+              const QString& biasText);
 
   // The packet's changes, one per file touched: an append when every new record went after
   // the old ones, else the whole new file.
@@ -54,6 +55,8 @@ class HourFiles {
   QList<QString> cacheOrder_;
   QMap<QString, Staged> staged_;                  // this packet's files
   QString unitId_;
-  QString currentFile_;  // relative path of the file the previous record went to
+  QString currentFile_;         // relative path of the file the previous record went to
+  uint32_t currentHour_ = 0;    // PackedTime of that record's hour (minute and second 0)
+  Staged* current_ = nullptr;   // its staged image
   uint16_t previousKey_ = 0;
 };

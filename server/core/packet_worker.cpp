@@ -108,7 +108,7 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
 
   // The records, oldest first.
   hours_.BeginPacket(unitId);
-  QString firstText, lastText;
+  WallTime firstLocal, lastLocal;
   PackedTime firstUtc, lastUtc;
   int valid = 0;
   for (int i = 0; i < recordCount; ++i) {
@@ -127,23 +127,23 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
       continue;
     }
     const WallTime local = ServerTime::UtcToLocal(utc, s_.module1.TotalBias, s_.beep);
-    lastText = ServerTime::TimeText(local);
-    if (firstText.isEmpty()) {
-      firstText = lastText;
-      firstUtc = utc;
-    }
+    if (valid == 0) firstLocal = local;
+    lastLocal = local;
+    if (valid == 0) firstUtc = utc;
     lastUtc = utc;
     ++valid;
 
-    PackedTime hourStart = utc;
-    hourStart.minute = hourStart.second = 0;
-    const QString localHour = ServerTime::LocalHourText(ServerTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
+    const auto localHour = [&] {
+      PackedTime hourStart = utc;
+      hourStart.minute = hourStart.second = 0;
+      return ServerTime::LocalHourText(ServerTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
+    };
     if (!hours_.Insert(utc, rec, localHour, s_.module1.BiasText)) continue;  // a second already on file
 
     const bool fresh = i == recordCount - 1 && s_.reportFresh && partial;
     if (fresh && !noRecipient) {
       s_.links.BasePage().WriteFreshReport(
-          RecordProcessing::FreshReportText(record, description, lastText, s_.module1.IsMiles));
+          RecordProcessing::FreshReportText(record, description, ServerTime::TimeText(local), s_.module1.IsMiles));
       continue;
     }
     const bool alert = s_.alerts.IsAlert(record.lat / 600000.0, record.lon / 600000.0);
@@ -152,7 +152,7 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
     const QString chain = s_.alerts.ChainText();
     if (alertState_.Decide(chain, local) && !noRecipient) {
       s_.links.Mail().QueueMail(s_.module1.AlertAddress, QStringLiteral("Wandorel Alert"),
-                                RecordProcessing::AlertMessage(description, lastText, chain));
+                                RecordProcessing::AlertMessage(description, ServerTime::TimeText(local), chain));
     }
   }
   if (valid == 0) {
@@ -184,6 +184,8 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
   maps_.Committed(unitId);
 
   // The packet line, after the pending error texts.
+  const QString firstText = ServerTime::TimeText(firstLocal);
+  const QString lastText = ServerTime::TimeText(lastLocal);
   ++packetCount_;
   const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
   QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
