@@ -69,7 +69,9 @@ bool WaitUntilAnswering(int portBase, bool echo) {
   return false;
 }
 
-double Rate(const SimulatorStats& stats, int64_t count) { return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs); }
+double Rate(const SimulatorStats& stats, int64_t count) {
+  return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs);
+}
 
 }  // namespace
 
@@ -81,8 +83,8 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({"seconds", "Length of each run.", "s", "10"});
   parser.addOption({"units", "Simulated units.", "n", "100"});
-  parser.addOption({"server-bin", "The data server program.", "path",
-                    QCoreApplication::applicationDirPath() + "/wandorel_server"});
+  parser.addOption(
+      {"server-bin", "The data server program.", "path", QCoreApplication::applicationDirPath() + "/wandorel_server"});
   parser.addOption({"keep", "Keep the server's data folder and print where it is."});
   parser.process(app);
   const int seconds = std::max(1, parser.value("seconds").toInt());
@@ -122,8 +124,7 @@ int main(int argc, char** argv) {
     const SimulatorStats stats = RunClient(LoadOptions(*portBase, units, seconds, false));
     serverPackets = Rate(stats, stats.packetsAcknowledged);
     out << "  acknowledged packets/s: " << QString::number(serverPackets, 'f', 0) << Qt::endl;
-    out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.recordsAcknowledged), 'f', 0)
-        << Qt::endl;
+    out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.recordsAcknowledged), 'f', 0) << Qt::endl;
     server.Stop();
   }
 
