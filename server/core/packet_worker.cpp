@@ -54,6 +54,19 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
                                const Reply& reply) {
   Q_UNUSED(index);
   if (Closing) return;
+  // The worker's boundary: whatever fails, the packet is dropped and logged, and intake goes on.
+  try {
+    Process(datagram, sender, port, reply);
+  } catch (const RunError& e) {
+    QString line = QStringLiteral("Error %1 in frmMain.DataArrival: %2").arg(e.Number()).arg(e.Description());
+    s_.log.WriteToLog(line);
+  } catch (const std::exception& e) {
+    QString line = QStringLiteral("Error in frmMain.DataArrival: ") + QString::fromLocal8Bit(e.what());
+    s_.log.WriteToLog(line);
+  }
+}
+
+void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sender, quint16 port, const Reply& reply) {
   QByteArray buffer = datagram;
   if (buffer.size() < kUnitPacketHeaderSize) {
     Refuse(QStringLiteral("Error: Packet size (%1) is less than the packet header (19)").arg(buffer.size()));

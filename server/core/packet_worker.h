@@ -53,6 +53,7 @@ class PacketWorker {
   const QByteArray& AckList() const { return ackList_; }
 
  private:
+  void Process(const QByteArray& datagram, const QHostAddress& sender, quint16 port, const Reply& reply);
   void Refuse(const QString& text);
   QString SenderText(const QHostAddress& sender, quint16 port) const;
   QString NowText() const;

@@ -63,6 +63,10 @@ bool UnitSockets::Drain(int index) {
 void UnitSockets::WS_UDP_DataArrival(int index) {
   if (busy_) return;  // taken by the running worker before it goes idle
   busy_ = true;
+  struct Idle {
+    bool& busy;
+    ~Idle() { busy = false; }
+  } idle{busy_};
   Drain(index);
   // Before idling, take whatever waits on any unit socket: one poll over all of them.
   for (;;) {
@@ -75,7 +79,6 @@ void UnitSockets::WS_UDP_DataArrival(int index) {
       if (pollFds_[i].revents & POLLIN) took |= Drain(i + 1);
     if (!took) break;
   }
-  busy_ = false;
 }
 
 void UnitSockets::WS_UDP_Error(int index) {
