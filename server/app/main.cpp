@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
   hooks.makeLinks = MakeLinksFactory();
   hooks.tick = [&tick] { tick.Play(); };
   hooks.quit = [](int code) { QCoreApplication::exit(code); };
-  hooks.caption = [&window](const QString& text) {
-    if (window) window->SetCaption(text);
-  };
   if (desktop) {
+    hooks.caption = [&window](const QString& text) {
+      if (window) window->SetCaption(text);
+    };
     // A unit that is not recognised is reported without holding the intake.
     hooks.notice = [&window](const QString& text) {
       // One box, shown without waiting; a later message replaces the text of one still open.
@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     };
   }
   frmMain core(hooks);
+  // Installed before start-up, so a signal during it ends the program as soon as the loop runs.
+  OnShutdownSignal([] { QCoreApplication::quit(); });
 
   std::unique_ptr<ServerWindow> windowOwner;
   if (desktop) {
@@ -87,7 +89,6 @@ int main(int argc, char** argv) {
     QObject::connect(window, &ServerWindow::ExitRequested, app.get(), [] { QCoreApplication::quit(); });
   }
 
-  OnShutdownSignal([] { QCoreApplication::quit(); });
   const int code = app->exec();
   core.Form_Unload();
   return code;
