@@ -13,9 +13,9 @@
 #include "library.h"
 #include "links_setup.h"
 #include "message_sink.h"
+#include "server_window.h"
 #include "settings_store.h"
 #include "shutdown_signals.h"
-#include "server_window.h"
 #include "tick_player.h"
 
 namespace {
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
       // One box, shown without waiting; a later message replaces the text of one still open.
       static QPointer<QMessageBox> box;
       if (!box) {
-        box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("wandorel_server"), QString(), QMessageBox::Ok, window);
+        box =
+            new QMessageBox(QMessageBox::NoIcon, QStringLiteral("wandorel_server"), QString(), QMessageBox::Ok, window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
       }

@@ -104,7 +104,8 @@ void DataStore::Apply(const FileChange& change, bool replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.
         const qint64 size = FileSize(fd);
-        const qint64 needed = change.kind == FileChange::Kind::kAppend ? change.offset : change.offset + change.bytes.size();
+        const qint64 needed =
+            change.kind == FileChange::Kind::kAppend ? change.offset : change.offset + change.bytes.size();
         if (size < needed) return;
       }
       WriteAll(fd, change.bytes.constData(), change.bytes.size(), change.offset, change.path);

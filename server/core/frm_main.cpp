@@ -6,11 +6,11 @@
 
 #include "hash_settings.h"
 #include "library.h"
+#include "list_settings.h"
 #include "message_sink.h"
 #include "run_error.h"
 #include "server_time_zone.h"
 #include "settings_store.h"
-#include "list_settings.h"
 #include "ssid_list.h"
 #include "unit_registry.h"
 #include "zone_alert_tester.h"
@@ -91,7 +91,8 @@ void frmMain::LoadSteps() {
   units_.UnitList = Library::GetStartup(QStringLiteral("Mobile Units"), QString());
   reportFresh_ = ReadBooleanText(Library::GetStartup(QStringLiteral("ReportFresh"), QStringLiteral("False")));
   module1_.IsMiles = Library::GetStartup(QStringLiteral("Unit of Measure"), QStringLiteral("0")) == QLatin1String("0");
-  const bool serverSound = Library::GetStartup(QStringLiteral("Server Sound"), QStringLiteral("False")) == QLatin1String("True");
+  const bool serverSound =
+      Library::GetStartup(QStringLiteral("Server Sound"), QStringLiteral("False")) == QLatin1String("True");
 
   // 12. Units.
   const QString dataFolder = module1_.DataFolder;
@@ -113,16 +114,16 @@ void frmMain::LoadSteps() {
   alerts_ = hooks_.makeAlerts ? hooks_.makeAlerts(zoneFile) : std::make_unique<ZoneAlertTester>(zoneFile);
   WorkerSetup setup{module1_, units_, reportFresh_, *store_, logProxy_, *links_, *alerts_, {}, {}, {}, {}, {}};
   setup.beep = hooks_.beep;
-  setup.notice = hooks_.notice ? hooks_.notice : [](const QString& text) { ShowMessage(text, QString::fromLatin1(kTitle)); };
+  setup.notice =
+      hooks_.notice ? hooks_.notice : [](const QString& text) { ShowMessage(text, QString::fromLatin1(kTitle)); };
   setup.fatal = [this](const QString& message) { Fatal(message); };
   setup.tick = hooks_.tick;
   worker_ = std::make_unique<PacketWorker>(setup);
   worker_->ServerSound = serverSound;
   PacketWorker* worker = worker_.get();
   sockets_ = std::make_unique<UnitSockets>(
-      module1_.PortBase,
-      [worker](int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
-               const std::function<void(const QByteArray&)>& reply) {
+      module1_.PortBase, [worker](int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
+                                  const std::function<void(const QByteArray&)>& reply) {
         worker->DataArrival(index, datagram, sender, port, reply);
       });
   sockets_->caption = hooks_.caption;
@@ -136,7 +137,8 @@ void frmMain::LoadSteps() {
   }
 
   // 18. Alert address and the test mail.
-  module1_.AlertAddress = Library::GetStartup(QStringLiteral("Email/Text Address"), QString::fromLatin1(kNoRecipientAddress));
+  module1_.AlertAddress =
+      Library::GetStartup(QStringLiteral("Email/Text Address"), QString::fromLatin1(kNoRecipientAddress));
   if (module1_.AlertAddress != QLatin1String(kNoRecipientAddress))
     links_->Mail().QueueMail(module1_.AlertAddress, QStringLiteral("Wandorel_Alert_Test"),
                              QStringLiteral("Wandorel_server_starting"));
@@ -175,5 +177,6 @@ void frmMain::mPopEnableMUs_Click() {
 void frmMain::mPopSound_Click() {
   if (!worker_) return;
   worker_->ServerSound = !worker_->ServerSound;
-  Library::SaveStartup(QStringLiteral("Server Sound"), worker_->ServerSound ? QStringLiteral("True") : QStringLiteral("False"));
+  Library::SaveStartup(QStringLiteral("Server Sound"),
+                       worker_->ServerSound ? QStringLiteral("True") : QStringLiteral("False"));
 }

@@ -21,13 +21,13 @@ class frmMain : public QObject {
   using LinksFactory = std::function<std::unique_ptr<ServerLinks>(const LinkContext&)>;
 
   struct Hooks {
-    LinksFactory makeLinks;                          // null: no links (NullServerLinks)
+    LinksFactory makeLinks;  // null: no links (NullServerLinks)
     std::function<std::unique_ptr<AlertTester>(const QString& zoneFile)> makeAlerts;  // null: the zone file
-    std::function<void(const QString&)> notice;      // operator message that must not block
-    std::function<void()> tick;                      // play "Tick.wav" from its start
+    std::function<void(const QString&)> notice;  // operator message that must not block
+    std::function<void()> tick;                  // play "Tick.wav" from its start
     std::function<void()> beep;
-    std::function<void(const QString&)> caption;     // the window caption
-    std::function<void(int exitCode)> quit;          // ends the program (after a fatal message)
+    std::function<void(const QString&)> caption;  // the window caption
+    std::function<void(int exitCode)> quit;       // ends the program (after a fatal message)
   };
 
   explicit frmMain(Hooks hooks, QObject* parent = nullptr);

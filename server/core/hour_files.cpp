@@ -32,9 +32,7 @@ QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   return *names_.insert(unitId, names);
 }
 
-QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) {
-  return Names(unitId).value(hourKey);
-}
+QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
 
 void HourFiles::BeginPacket(const QString& unitId) {
   unitId_ = unitId;

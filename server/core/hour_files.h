@@ -53,10 +53,10 @@ class HourFiles {
   QHash<QString, QMap<QString, QString>> names_;  // unit -> UTC hour key -> file name
   QHash<QString, QByteArray> cache_;              // relative path -> content
   QList<QString> cacheOrder_;
-  QMap<QString, Staged> staged_;                  // this packet's files
+  QMap<QString, Staged> staged_;  // this packet's files
   QString unitId_;
-  QString currentFile_;         // relative path of the file the previous record went to
-  uint32_t currentHour_ = 0;    // PackedTime of that record's hour (minute and second 0)
-  Staged* current_ = nullptr;   // its staged image
+  QString currentFile_;        // relative path of the file the previous record went to
+  uint32_t currentHour_ = 0;   // PackedTime of that record's hour (minute and second 0)
+  Staged* current_ = nullptr;  // its staged image
   uint16_t previousKey_ = 0;
 };

@@ -45,8 +45,8 @@ void LogFile::Rotate() {
   const WallTime now = localNow_();
   QString stamp;
   const auto two = [](int v) { return QStringLiteral("%1").arg(((v % 100) + 100) % 100, 2, 10, QLatin1Char('0')); };
-  stamp = two(now.Year()) + two(now.Month()) + two(now.Day()) + QLatin1Char('-') + two(now.Hour()) +
-          two(now.Minute()) + two(now.Second());
+  stamp = two(now.Year()) + two(now.Month()) + two(now.Day()) + QLatin1Char('-') + two(now.Hour()) + two(now.Minute()) +
+          two(now.Second());
   const QString base = path_.left(path_.size() - 4) + QLatin1Char('_') + stamp;
   const QByteArray from = QFile::encodeName(path_);
   for (int n = 1; n < 1000; ++n) {

@@ -18,7 +18,8 @@ std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, 
   if (!valid_.contains(unitId)) {
     const QString folder = dataFolder_ + QStringLiteral("Log_") + unitId;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-      throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + folder + ')');
+      throw RunError(kErrPathFileAccess,
+                     RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + folder + ')');
     if (QFileInfo(dataFolder_ + change.path).size() != kMapSize) {
       change.kind = FileChange::Kind::kReplace;
       change.bytes = QByteArray(kMapSize, static_cast<char>(kNeverReceived));

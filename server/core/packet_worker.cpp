@@ -14,7 +14,8 @@ QString Pad(qint64 value, int width) { return QStringLiteral("%1").arg(value, wi
 // frmMain.Dsply: "\" and two upper-case hex digits per byte.
 QString Dsply(QByteArrayView bytes) {
   QString out;
-  for (char c : bytes) out += QLatin1Char('\\') + QStringLiteral("%1").arg(static_cast<uint8_t>(c), 2, 16, QLatin1Char('0')).toUpper();
+  for (char c : bytes)
+    out += QLatin1Char('\\') + QStringLiteral("%1").arg(static_cast<uint8_t>(c), 2, 16, QLatin1Char('0')).toUpper();
   return out;
 }
 
@@ -87,7 +88,9 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     return;
   }
   if (buffer.size() < packetSize + 6) {
-    Refuse(QStringLiteral("Error: Packet size (%1) is less than PacketSize value (%2)").arg(buffer.size()).arg(packetSize));
+    Refuse(QStringLiteral("Error: Packet size (%1) is less than PacketSize value (%2)")
+               .arg(buffer.size())
+               .arg(packetSize));
     return;
   }
   if (Hash::HashCode(QByteArrayView(buffer).sliced(6), false, s_.module1.Keys) != QByteArrayView(buffer).first(6)) {
@@ -99,8 +102,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   const int unitIndex = s_.units.UnitIndexByID.value(unitId, 0);
   if (unitId.isEmpty() || unitIndex == 0) {
     ++packetCount_;
-    Refuse(QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") +
-           NowText() + QStringLiteral("   ") +
+    Refuse(QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
            QStringLiteral("Error: MAC Address \"") + Dsply(unitBytes) + QStringLiteral("\" not recognized"));
     if (s_.notice) s_.notice(logText_);
     return;
@@ -202,8 +204,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   ++packetCount_;
   const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
   QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
-                 QStringLiteral(" - ") + lastText + QStringLiteral("   ") +
-                 NowText() + QStringLiteral("   ") +
+                 QStringLiteral(" - ") + lastText + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
                  SenderText(sender, port) + QStringLiteral("   ") + Pad(unitIndex, 2) + QStringLiteral("   ") +
                  Pad(passByte ^ 255, 3) + QLatin1Char('-') + Pad(packetNo, 5);
   if (partial)

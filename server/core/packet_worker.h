@@ -31,11 +31,11 @@ struct WorkerSetup {
   LogWriter& log;
   ServerLinks& links;
   AlertTester& alerts;
-  std::function<void()> beep;                       // a record date that does not exist
-  std::function<void(const QString&)> notice;       // message for the operator; must not block
-  std::function<void(const QString&)> fatal;        // a data file cannot be written: ends the server
-  std::function<void()> tick;                       // the tick sound, when "Server Sound" is on
-  std::function<WallTime()> localNow;               // the present local time (null: the clock)
+  std::function<void()> beep;                  // a record date that does not exist
+  std::function<void(const QString&)> notice;  // message for the operator; must not block
+  std::function<void(const QString&)> fatal;   // a data file cannot be written: ends the server
+  std::function<void()> tick;                  // the tick sound, when "Server Sound" is on
+  std::function<WallTime()> localNow;          // the present local time (null: the clock)
 };
 
 class PacketWorker {
@@ -44,8 +44,7 @@ class PacketWorker {
 
   using Reply = std::function<void(const QByteArray&)>;
   // One datagram that arrived on unit socket `index`; reply sends on that socket to the sender.
-  void DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
-                   const Reply& reply);
+  void DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port, const Reply& reply);
 
   bool ServerSound = false;
   bool Closing = false;
@@ -62,8 +61,8 @@ class PacketWorker {
   HourFiles hours_;
   PacketMaps maps_;
   RecordProcessing::AlertState alertState_;
-  QString logText_;                      // frmMain.LogText: pending error texts
-  QByteArray ackList_;                   // frmMain.AckList: last five full packets, newest first
-  int packetCount_ = 0;                  // frmMain.PacketCount
-  QHash<int, QString> lastPacketKey_;    // frmMain.LastPacketKey, per unit place
+  QString logText_;                    // frmMain.LogText: pending error texts
+  QByteArray ackList_;                 // frmMain.AckList: last five full packets, newest first
+  int packetCount_ = 0;                // frmMain.PacketCount
+  QHash<int, QString> lastPacketKey_;  // frmMain.LastPacketKey, per unit place
 };

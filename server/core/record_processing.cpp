@@ -18,8 +18,7 @@ QString SpeedText(const DPRecord& record, bool isMiles) {
          QString::number(speed, 'f', 1) + (isMiles ? QStringLiteral(" MPH") : QStringLiteral(" KPH"));
 }
 
-QString FreshReportText(const DPRecord& record, const QString& description, const QString& lastText,
-                        bool isMiles) {
+QString FreshReportText(const DPRecord& record, const QString& description, const QString& lastText, bool isMiles) {
   return Degrees(record.lat) + Degrees(record.lon) + description + QStringLiteral(",\r\n") + lastText +
          QStringLiteral("\r\n") + SpeedText(record, isMiles);
 }

@@ -14,8 +14,7 @@ namespace RecordProcessing {
 QString SpeedText(const DPRecord& record, bool isMiles);
 
 // "+045.500000-122.250000<description>," CR LF <time text> CR LF <speed text>
-QString FreshReportText(const DPRecord& record, const QString& description, const QString& lastText,
-                        bool isMiles);
+QString FreshReportText(const DPRecord& record, const QString& description, const QString& lastText, bool isMiles);
 
 // "Vehicle in alert zone:" CR LF <description> "," CR LF <time text> "," CR LF <chain>
 QString AlertMessage(const QString& description, const QString& lastText, const QString& chain);

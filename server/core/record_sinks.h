@@ -71,10 +71,10 @@ class NullBasePage : public BasePageSink {
 
 // What the links get from start-up. The references live as long as the server.
 struct LinkContext {
-  const Module1& module1;    // PortBase, AlertAddress, Keys, DataFolder, TotalBias ...
-  const UnitTable& units;    // UnitMacList for the relay status, ...
-  LogWriter& log;            // frmMain.WriteToLog
-  QObject* parent = nullptr; // parent for sockets and timers
+  const Module1& module1;     // PortBase, AlertAddress, Keys, DataFolder, TotalBias ...
+  const UnitTable& units;     // UnitMacList for the relay status, ...
+  LogWriter& log;             // frmMain.WriteToLog
+  QObject* parent = nullptr;  // parent for sockets and timers
 };
 
 // The links as one object, made by CreateServerLinks(const LinkContext&) in the links library
@@ -86,11 +86,11 @@ class ServerLinks {
   virtual LiveForwardSink& Live() = 0;
   virtual AlertMailSink& Mail() = 0;
   virtual BasePageSink& BasePage() = 0;
-  virtual void OpenBasePage() {}    // start-up step 5: navigate to about:blank, then "base.php"
-  virtual void StartRelay() {}      // step 13: bind the relay socket, first status after 1 s
-  virtual void ListenDisplay() {}   // step 14: reset port PortBase - 2, display port PortBase - 1
+  virtual void OpenBasePage() {}                       // start-up step 5: navigate to about:blank, then "base.php"
+  virtual void StartRelay() {}                         // step 13: bind the relay socket, first status after 1 s
+  virtual void ListenDisplay() {}                      // step 14: reset port PortBase - 2, display port PortBase - 1
   virtual QWidget* BasePageView() { return nullptr; }  // shown in the window when a desktop exists
-  virtual void Close() {}           // shutdown: relay socket closed, display dropped
+  virtual void Close() {}                              // shutdown: relay socket closed, display dropped
 };
 
 class NullServerLinks : public ServerLinks {

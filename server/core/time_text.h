@@ -14,13 +14,13 @@ struct WallTime {
 
   static WallTime FromFields(int year, int month, int day, int hour, int minute, int second, bool* valid);
   static WallTime FromDateTime(const QDateTime& utc);  // the instant's own wall-clock fields
-  int Year() const;  // full year
+  int Year() const;                                    // full year
   int Month() const;
   int Day() const;
   int Hour() const { return static_cast<int>(((seconds % 86400) + 86400) % 86400 / 3600); }
   int Minute() const { return static_cast<int>(((seconds % 3600) + 3600) % 3600 / 60); }
   int Second() const { return static_cast<int>(((seconds % 60) + 60) % 60); }
-  int64_t HourNumber() const;  // whole hours since the epoch (for counting hour boundaries)
+  int64_t HourNumber() const;       // whole hours since the epoch (for counting hour boundaries)
   QDateTime ToUtcDateTime() const;  // the same fields as a QDateTime in UTC
 };
 

@@ -11,7 +11,8 @@ namespace UnitRegistry {
 
 // Fills the tables; makeFolder is called with each unit's ID (its data folder). Throws
 // RunError(5) for an ID that is not 12 hex digits or that is listed twice.
-UnitTable Register(const QString& unitList, const Hash::HashKeys& keys, const std::function<void(const QString&)>& makeFolder);
+UnitTable Register(const QString& unitList, const Hash::HashKeys& keys,
+                   const std::function<void(const QString&)>& makeFolder);
 
 // Number of unit sockets: every "~" of the list.
 int SocketCount(const QString& unitList);

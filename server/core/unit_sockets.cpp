@@ -15,8 +15,10 @@ void UnitSockets::Bind(int index) {
   QUdpSocket* socket = sockets_.at(index - 1).get();
   const int port = portBase_ + index - 1;
   // DontShareAddress: a port that another program holds is an error, not a shared port.
-  if (port < 1 || port > 65535 || !socket->bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress))
-    throw RunError(kErrPathFileAccess, QStringLiteral("Address in use: unit port %1 (%2)").arg(port).arg(socket->errorString()));
+  if (port < 1 || port > 65535 ||
+      !socket->bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress))
+    throw RunError(kErrPathFileAccess,
+                   QStringLiteral("Address in use: unit port %1 (%2)").arg(port).arg(socket->errorString()));
 }
 
 void UnitSockets::Open(int count) {
@@ -53,9 +55,8 @@ bool UnitSockets::Drain(int index) {
     if (caption)
       caption(sender.toString() + QLatin1Char(' ') + sender.toString() + QLatin1Char(' ') + QString::number(port) +
               QStringLiteral(" 1 Open"));
-    handler_(index, datagram.data(), sender, port, [socket, sender, port](const QByteArray& reply) {
-      socket->writeDatagram(reply, sender, port);
-    });
+    handler_(index, datagram.data(), sender, port,
+             [socket, sender, port](const QByteArray& reply) { socket->writeDatagram(reply, sender, port); });
   }
   return took;
 }
@@ -72,7 +73,8 @@ void UnitSockets::WS_UDP_DataArrival(int index) {
   for (;;) {
     const int count = Count();
     if (count == 0) break;
-    for (int i = 0; i < count; ++i) pollFds_[i] = pollfd{static_cast<int>(Socket(i + 1)->socketDescriptor()), POLLIN, 0};
+    for (int i = 0; i < count; ++i)
+      pollFds_[i] = pollfd{static_cast<int>(Socket(i + 1)->socketDescriptor()), POLLIN, 0};
     if (::poll(pollFds_.data(), pollFds_.size(), 0) <= 0) break;
     bool took = false;
     for (int i = 0; i < count && i < Count(); ++i)

@@ -2,11 +2,12 @@
 // The unit sockets WS_UDP(1..UnitCount): unit k listens on PortBase + k - 1 (IPv4, any
 // address). A socket is made once and kept: a datagram that arrives while the worker runs
 // waits in its socket, and before the worker goes idle every unit socket is emptied.
+#include <poll.h>
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QUdpSocket>
-#include <poll.h>
 #include <functional>
 #include <memory>
 #include <vector>

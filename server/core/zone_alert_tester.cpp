@@ -3,9 +3,8 @@
 #include "run_error.h"
 
 ZoneAlertTester::ZoneAlertTester(const QString& zoneFile) : check_(AlertCheck::Variant::Server, zoneFile) {
-  check_.SetLoadErrorHandler([this](const QString& text) {
-    pendingError_ = QStringLiteral("Error: Zone file could not be read: ") + text;
-  });
+  check_.SetLoadErrorHandler(
+      [this](const QString& text) { pendingError_ = QStringLiteral("Error: Zone file could not be read: ") + text; });
 }
 
 bool ZoneAlertTester::IsAlert(double lat, double lon) {

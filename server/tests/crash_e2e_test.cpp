@@ -109,7 +109,8 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
       for (qsizetype i = 0; i < bytes.size(); i += kRecordSize) stored.insert(bytes.mid(i, kRecordSize));
     }
     for (const DPRecord& record : unit->acked) {
-      ASSERT_TRUE(stored.contains(record.Bytes())) << unit->id.toStdString() << " " << record.Time().UtcText().toStdString();
+      ASSERT_TRUE(stored.contains(record.Bytes()))
+          << unit->id.toStdString() << " " << record.Time().UtcText().toStdString();
     }
     ackedRecords += unit->acked.size();
     const QByteArray map = server.ReadFile("Data/Log_" + unit->id + "/Log");

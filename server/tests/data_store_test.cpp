@@ -86,10 +86,11 @@ TEST_F(DataStoreTest, RecoverReplaysACompleteRecordOnce) {
 }
 
 TEST_F(DataStoreTest, RecoverDropsATornRecordAndRepairsFiles) {
-  Write("UNIT/h", QByteArray(14 * 2 + 5, 'a'));     // torn tail
+  Write("UNIT/h", QByteArray(14 * 2 + 5, 'a'));       // torn tail
   Write("UNIT/.tmp-24031015-x", QByteArray(3, 'q'));  // unfinished replacement
   Write("UNIT/other", QByteArray(14, 'o'));
-  const QByteArray record = DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/other", 14, QByteArray(14, 'n'))});
+  const QByteArray record =
+      DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/other", 14, QByteArray(14, 'n'))});
   Write(".journal", record.left(record.size() - 1));
   DataStore store(data_);
   const QStringList notes = store.Recover();

@@ -23,7 +23,8 @@ class HourFilesTest : public ::testing::Test {
     hours_.BeginPacket("0A0B0C0D0E0F");
     for (int s : seconds) {
       const QByteArray bytes = RecordAt(s).Bytes();
-      hours_.Insert(RecordAt(s).Time(), bytes.constData(), [] { return QString("24031010"); }, "5");
+      hours_.Insert(
+          RecordAt(s).Time(), bytes.constData(), [] { return QString("24031010"); }, "5");
     }
     store_.Commit(hours_.TakeChanges());
     hours_.Committed();
@@ -51,7 +52,8 @@ TEST_F(HourFilesTest, InOrderRecordsAppendUnderTheFirstName) {
   EXPECT_EQ(Packet({1, 2, 3}), (QList<int>{1, 2, 3}));
   hours_.BeginPacket("0A0B0C0D0E0F");
   const QByteArray r = RecordAt(4).Bytes();
-  hours_.Insert(RecordAt(4).Time(), r.constData(), [] { return QString("24031010"); }, "5");
+  hours_.Insert(
+      RecordAt(4).Time(), r.constData(), [] { return QString("24031010"); }, "5");
   const FileChanges changes = hours_.TakeChanges();
   ASSERT_EQ(changes.size(), 1);
   EXPECT_EQ(changes[0].kind, FileChange::Kind::kAppend);

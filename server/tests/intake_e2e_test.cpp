@@ -42,7 +42,8 @@ class IntakeE2E : public ::testing::Test {
 
 TEST_F(IntakeE2E, FullAndPartialPacketsAreFiledMarkedLoggedAndAcknowledged) {
   UnitClient a(Port(1));
-  const QList<DPRecord> records{MakeRecord(2024, 3, 10, 15, 4, 5, 100, 200), MakeRecord(2024, 3, 10, 15, 4, 6, 101, 201)};
+  const QList<DPRecord> records{MakeRecord(2024, 3, 10, 15, 4, 5, 100, 200),
+                                MakeRecord(2024, 3, 10, 15, 4, 6, 101, 201)};
   a.Send(Packet(kUnitA, 12, false, 254, records));
   quint16 from = 0;
   const auto ack = ParseAckReply(a.Receive(2000, &from), kKeys);
@@ -128,7 +129,8 @@ TEST_F(IntakeE2E, ABurstOnEveryUnitSocketIsAnsweredInFull) {
     EXPECT_TRUE(clients[k]->Receive(50).isEmpty());
     EXPECT_EQ(replies, kPerUnit) << "unit " << k + 1;
   }
-  EXPECT_EQ(server_.ReadFile(QString("Data/") + kUnitA + "/24031015-24031010_5").size(), 3600 * 14 * kPerUnit * 36 / 3600);
+  EXPECT_EQ(server_.ReadFile(QString("Data/") + kUnitA + "/24031015-24031010_5").size(),
+            3600 * 14 * kPerUnit * 36 / 3600);
 }
 
 TEST_F(IntakeE2E, EndsCleanlyOnSigterm) {
@@ -140,7 +142,8 @@ TEST_F(IntakeE2E, EndsCleanlyOnSigterm) {
 TEST(IntakeStartupE2E, APortHeldElsewhereEndsStartUpWithItsMessage) {
   ServerProcess server;
   const int base = ServerProcess::FreePortBase(2);
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnitA + "Van~X" + kUnitB + "~"}});
+  server.WriteSettings(
+      {{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnitA + "Van~X" + kUnitB + "~"}});
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, static_cast<quint16>(base + 1), QAbstractSocket::DontShareAddress));
   EXPECT_FALSE(server.Start(base, 2));

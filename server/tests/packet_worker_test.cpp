@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "log_file.h"
-#include "test_records.h"
 #include "settings_store.h"
 #include "test_records.h"
 #include "unit_packet.h"
@@ -54,8 +53,9 @@ class PacketWorkerTest : public ::testing::Test {
     module1_.AlertAddress = "ops@example.org";
     module1_.SSIDList = QByteArray("\1\nabc\n\n\n", 7);
     QDir().mkpath(module1_.DataFolder);
-    units_ = UnitRegistry::Register(QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~", module1_.Keys,
-                                    [this](const QString& id) { QDir().mkpath(module1_.DataFolder + id); });
+    units_ =
+        UnitRegistry::Register(QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~", module1_.Keys,
+                               [this](const QString& id) { QDir().mkpath(module1_.DataFolder + id); });
   }
   PacketWorker& Worker(bool reportFresh = true) {
     if (!worker_) {
@@ -116,8 +116,9 @@ TEST_F(PacketWorkerTest, AcknowledgesOnlyAfterRecordsMapAndLogLineAreWritten) {
   EXPECT_TRUE(ack->longForm);
   EXPECT_EQ(ack->ackList, (QList<QByteArray>{QByteArray("\x00\x0C\xFE", 3)}));
   EXPECT_EQ(ack->ssidList, module1_.SSIDList);
-  EXPECT_EQ(Log(), "0001   03/10/24 10:00:05a - 03/10/24 10:00:06a   01/01/00 12:00:00a   127.000.000.001:04242   01   "
-                   "001-00012   *FULL*\r\n");
+  EXPECT_EQ(Log(),
+            "0001   03/10/24 10:00:05a - 03/10/24 10:00:06a   01/01/00 12:00:00a   127.000.000.001:04242   01   "
+            "001-00012   *FULL*\r\n");
 }
 
 TEST_F(PacketWorkerTest, AckListHoldsTheLastFiveFullPacketsOfAnyUnit) {
@@ -181,12 +182,12 @@ TEST_F(PacketWorkerTest, RefusedPacketsGetNoAnswerAndTheirTextsPrecedeTheNextPac
   DPRecord invalid = RecordAt(3);
   invalid.time = 0;
   const QByteArray refused[] = {
-      good.left(18),                                   // shorter than the header
-      bigSize,                                         //
-      good.left(good.size() - 1),                      // shorter than PacketSize
-      good + QByteArray(1, 'x'),                       // hash covers a different length
+      good.left(18),                                       // shorter than the header
+      bigSize,                                             //
+      good.left(good.size() - 1),                          // shorter than PacketSize
+      good + QByteArray(1, 'x'),                           // hash covers a different length
       Packet("0F0F0F0F0F0F", 3, false, 1, {RecordAt(1)}),  // unknown unit
-      Packet(kUnitA, 4, false, 1, {marked}),           // no record left with a valid time
+      Packet(kUnitA, 4, false, 1, {marked}),               // no record left with a valid time
       Packet(kUnitA, 4, false, 1, {invalid}),
   };
   for (const QByteArray& datagram : refused) EXPECT_TRUE(Send(datagram).isEmpty());
@@ -196,7 +197,8 @@ TEST_F(PacketWorkerTest, RefusedPacketsGetNoAnswerAndTheirTextsPrecedeTheNextPac
   ASSERT_FALSE(Send(good).isEmpty());
   const QStringList lines = Log().split("\r\n", Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 10) << Log().toStdString();
-  EXPECT_EQ(lines[0], "Error: Record time with bit 31 set: " + QString("%1").arg(marked.time, 8, 16, QChar('0')).toUpper());
+  EXPECT_EQ(lines[0],
+            "Error: Record time with bit 31 set: " + QString("%1").arg(marked.time, 8, 16, QChar('0')).toUpper());
   EXPECT_TRUE(lines[1].startsWith("Error: Packet without a record with a valid time: 254-00004"));
   EXPECT_EQ(lines[2], "Invalid date/time: 00-00-00 00:00:00");
   // The refused packets' texts wait for the next packet line.

@@ -120,7 +120,9 @@ QStringList ServerProcess::LogLines() const {
 
 UnitClient::UnitClient(quint16 serverPort) : serverPort_(serverPort) { socket_.bind(QHostAddress::LocalHost, 0); }
 
-void UnitClient::Send(const QByteArray& datagram) { socket_.writeDatagram(datagram, QHostAddress::LocalHost, serverPort_); }
+void UnitClient::Send(const QByteArray& datagram) {
+  socket_.writeDatagram(datagram, QHostAddress::LocalHost, serverPort_);
+}
 
 QByteArray UnitClient::Receive(int timeoutMs, quint16* fromPort) {
   if (!socket_.hasPendingDatagrams() && !socket_.waitForReadyRead(timeoutMs)) return {};
