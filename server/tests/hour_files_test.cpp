@@ -67,6 +67,12 @@ TEST_F(HourFilesTest, AnExistingFileKeepsItsNameWhateverItsLocalPart) {
   f.close();
   HourFiles fresh(data_, [](const QString&) {});
   EXPECT_EQ(fresh.ExistingName("0A0B0C0D0E0F", "24031015"), "24031015-24031011_5");
+  fresh.BeginPacket("0A0B0C0D0E0F");
+  const QByteArray r = RecordAt(7).Bytes();
+  ASSERT_TRUE(fresh.Insert(RecordAt(7).Time(), r.constData(), [] { return QString("24031010"); }, "5"));
+  const FileChanges changes = fresh.TakeChanges();
+  ASSERT_EQ(changes.size(), 1);
+  EXPECT_EQ(changes[0].path, "0A0B0C0D0E0F/24031015-24031011_5");
 }
 
 TEST_F(HourFilesTest, BackwardsKeysStaySortedAndLogSystemError) {
