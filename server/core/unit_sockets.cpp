@@ -1,7 +1,5 @@
 #include "unit_sockets.h"
 
-#include <poll.h>
-
 #include <QNetworkDatagram>
 
 #include "run_error.h"
@@ -30,7 +28,6 @@ void UnitSockets::Open(int count) {
     connect(socket, &QUdpSocket::readyRead, this, [this, index] { WS_UDP_DataArrival(index); });
     connect(socket, &QUdpSocket::errorOccurred, this, [this, index] { WS_UDP_Error(index); });
   }
-  pollFds_.assign(sockets_.size(), pollfd{});
 }
 
 void UnitSockets::Close() {
@@ -39,16 +36,13 @@ void UnitSockets::Close() {
     socket->close();
   }
   sockets_.clear();
-  pollFds_.clear();
 }
 
-bool UnitSockets::Drain(int index) {
-  bool took = false;
+void UnitSockets::Drain(int index) {
   // Looked up on every turn: the handler may close the sockets (the program is ending).
   while (index <= Count() && Socket(index)->hasPendingDatagrams()) {
     QUdpSocket* socket = Socket(index);
     const QNetworkDatagram datagram = socket->receiveDatagram();
-    took = true;
     if (!datagram.isValid()) continue;  // read failed: nothing to hand over
     const QHostAddress sender = datagram.senderAddress();
     const quint16 port = static_cast<quint16>(datagram.senderPort());
@@ -58,29 +52,24 @@ bool UnitSockets::Drain(int index) {
     handler_(index, datagram.data(), sender, port,
              [socket, sender, port](const QByteArray& reply) { socket->writeDatagram(reply, sender, port); });
   }
-  return took;
 }
 
 void UnitSockets::WS_UDP_DataArrival(int index) {
-  if (busy_) return;  // taken by the running worker before it goes idle
+  // Each socket is read only from its own arrival event. Reading another socket's datagrams
+  // from here would leave that socket's read notifier switched off once its own event finds
+  // nothing, and its next datagram would then wait unseen. Every socket with a datagram
+  // waiting gets its event in the same pass of the event loop, so nothing is left behind.
+  if (busy_) {
+    // The worker is already running (a nested event loop): come back once it is idle.
+    QMetaObject::invokeMethod(this, [this, index] { WS_UDP_DataArrival(index); }, Qt::QueuedConnection);
+    return;
+  }
   busy_ = true;
   struct Idle {
     bool& busy;
     ~Idle() { busy = false; }
   } idle{busy_};
   Drain(index);
-  // Before idling, take whatever waits on any unit socket: one poll over all of them.
-  for (;;) {
-    const int count = Count();
-    if (count == 0) break;
-    for (int i = 0; i < count; ++i)
-      pollFds_[i] = pollfd{static_cast<int>(Socket(i + 1)->socketDescriptor()), POLLIN, 0};
-    if (::poll(pollFds_.data(), pollFds_.size(), 0) <= 0) break;
-    bool took = false;
-    for (int i = 0; i < count && i < Count(); ++i)
-      if (pollFds_[i].revents & POLLIN) took |= Drain(i + 1);
-    if (!took) break;
-  }
 }
 
 void UnitSockets::WS_UDP_Error(int index) {

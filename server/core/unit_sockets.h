@@ -1,9 +1,8 @@
 #pragma once
 // The unit sockets WS_UDP(1..UnitCount): unit k listens on PortBase + k - 1 (IPv4, any
 // address). A socket is made once and kept: a datagram that arrives while the worker runs
-// waits in its socket, and before the worker goes idle every unit socket is emptied.
-#include <poll.h>
-
+// waits in its socket and is read at the socket's next arrival event; each event empties
+// its own socket.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -34,12 +33,11 @@ class UnitSockets : public QObject {
  private:
   void WS_UDP_DataArrival(int index);
   void WS_UDP_Error(int index);
-  bool Drain(int index);  // true when a datagram was taken
+  void Drain(int index);
   void Bind(int index);
 
   int portBase_;
   Handler handler_;
   std::vector<std::unique_ptr<QUdpSocket>> sockets_;
-  std::vector<struct pollfd> pollFds_;
   bool busy_ = false;  // frmMain.Busy
 };

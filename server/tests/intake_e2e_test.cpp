@@ -133,6 +133,20 @@ TEST_F(IntakeE2E, ABurstOnEveryUnitSocketIsAnsweredInFull) {
             3600 * 14 * kPerUnit * 36 / 3600);
 }
 
+TEST_F(IntakeE2E, ALoneDatagramAfterSimultaneousArrivalsIsStillAnswered) {
+  // Two sockets ready at once, then one socket alone: the lone datagram must not wait unseen
+  // for traffic on another socket.
+  UnitClient a(Port(1)), b(Port(2));
+  for (int n = 0; n < 20; ++n) {
+    a.Send(Packet(kUnitA, 2 * n, false, 1, {RecordAt(2 * n)}));
+    b.Send(Packet(kUnitB, 2 * n, false, 1, {RecordAt(2 * n)}));
+    ASSERT_FALSE(a.Receive(2000).isEmpty()) << n;
+    ASSERT_FALSE(b.Receive(2000).isEmpty()) << n;
+    b.Send(Packet(kUnitB, 2 * n + 1, false, 1, {RecordAt(2 * n + 1)}));
+    ASSERT_FALSE(b.Receive(2000).isEmpty()) << "lone datagram " << n;
+  }
+}
+
 TEST_F(IntakeE2E, EndsCleanlyOnSigterm) {
   const auto code = server_.Terminate();
   ASSERT_TRUE(code);
