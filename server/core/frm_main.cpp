@@ -79,7 +79,7 @@ void frmMain::LoadSteps() {
   module1_.LogFile = common + QStringLiteral("/wandorel/LogFiles/LogFile.txt");
   module1_.DataFolder = common + QStringLiteral("/wandorel/Data/");
   const int totalBias = module1_.TotalBias;
-  logProxy_.file = std::make_unique<LogFile>(module1_.LogFile, [totalBias] { return ServerTime::LocalNow(totalBias); });
+  logProxy_.file = std::make_unique<LogFile>(module1_.LogFile, [totalBias] { return LocalTime::LocalNow(totalBias); });
   store_ = std::make_unique<DataStore>(module1_.DataFolder);
   for (QString note : store_->Recover()) logProxy_.WriteToLog(note);
 

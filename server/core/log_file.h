@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "record_sinks.h"
-#include "time_text.h"
+#include "wall_time.h"
 
 class LogFile : public LogWriter {
  public:

@@ -1,8 +1,9 @@
 #include "packet_worker.h"
 
+#include "byte_conversions.h"
 #include "run_error.h"
 #include "settings_store.h"
-#include "time_text.h"
+#include "wall_time.h"
 #include "unit_packet.h"
 
 namespace {
@@ -10,14 +11,6 @@ namespace {
 constexpr int kLogTextKeep = 65000;
 
 QString Pad(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
-
-// frmMain.Dsply: "\" and two upper-case hex digits per byte.
-QString Dsply(QByteArrayView bytes) {
-  QString out;
-  for (char c : bytes)
-    out += QLatin1Char('\\') + QStringLiteral("%1").arg(static_cast<uint8_t>(c), 2, 16, QLatin1Char('0')).toUpper();
-  return out;
-}
 
 QString PacketMarkText(bool partial, int records) {
   return partial ? QStringLiteral("   ") + Pad(records, 2) + QStringLiteral("/36 partial") : QStringLiteral(" *FULL*");
@@ -40,7 +33,7 @@ void PacketWorker::Refuse(const QString& text) {
 }
 
 QString PacketWorker::NowText() const {
-  return ServerTime::TimeText(s_.localNow ? s_.localNow() : ServerTime::LocalNow(s_.module1.TotalBias));
+  return LocalTime::TimeText(s_.localNow ? s_.localNow() : LocalTime::LocalNow(s_.module1.TotalBias));
 }
 
 QString PacketWorker::SenderText(const QHostAddress& sender, quint16 port) const {
@@ -103,12 +96,12 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   if (unitId.isEmpty() || unitIndex == 0) {
     ++packetCount_;
     Refuse(QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
-           QStringLiteral("Error: MAC Address \"") + Dsply(unitBytes) + QStringLiteral("\" not recognized"));
+           QStringLiteral("Error: MAC Address \"") + Convert::Dsply(unitBytes) + QStringLiteral("\" not recognized"));
     if (s_.notice) s_.notice(logText_);
     return;
   }
   if (idHash != s_.units.IDHashes.value(unitIndex)) {
-    Refuse(QStringLiteral("Error: MAC Address Hash for MAC Address \"") + Dsply(unitBytes) +
+    Refuse(QStringLiteral("Error: MAC Address Hash for MAC Address \"") + Convert::Dsply(unitBytes) +
            QStringLiteral("\" incorrect"));
     return;
   }
@@ -141,7 +134,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
       s_.log.WriteToLog(line);
       continue;
     }
-    const WallTime local = ServerTime::UtcToLocal(utc, s_.module1.TotalBias, s_.beep);
+    const WallTime local = LocalTime::UtcToLocal(utc, s_.module1.TotalBias, s_.beep);
     if (valid == 0) firstLocal = local;
     lastLocal = local;
     if (valid == 0) firstUtc = utc;
@@ -151,14 +144,14 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     const auto localHour = [&] {
       PackedTime hourStart = utc;
       hourStart.minute = hourStart.second = 0;
-      return ServerTime::LocalHourText(ServerTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
+      return LocalTime::LocalHourText(LocalTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
     };
     if (!hours_.Insert(utc, rec, localHour, s_.module1.BiasText)) continue;  // a second already on file
 
     const bool fresh = i == recordCount - 1 && s_.reportFresh && partial;
     if (fresh && !noRecipient) {
       s_.links.BasePage().WriteFreshReport(
-          RecordProcessing::FreshReportText(record, description, ServerTime::TimeText(local), s_.module1.IsMiles));
+          RecordProcessing::FreshReportText(record, description, LocalTime::TimeText(local), s_.module1.IsMiles));
       continue;
     }
     const bool alert = s_.alerts.IsAlert(record.lat / 600000.0, record.lon / 600000.0);
@@ -167,7 +160,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     const QString chain = s_.alerts.ChainText();
     if (alertState_.Decide(chain, local) && !noRecipient) {
       s_.links.Mail().QueueMail(s_.module1.AlertAddress, QStringLiteral("Wandorel Alert"),
-                                RecordProcessing::AlertMessage(description, ServerTime::TimeText(local), chain));
+                                RecordProcessing::AlertMessage(description, LocalTime::TimeText(local), chain));
     }
   }
   if (valid == 0) {
@@ -199,8 +192,8 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   maps_.Committed(unitId);
 
   // The packet line, after the pending error texts.
-  const QString firstText = ServerTime::TimeText(firstLocal);
-  const QString lastText = ServerTime::TimeText(lastLocal);
+  const QString firstText = LocalTime::TimeText(firstLocal);
+  const QString lastText = LocalTime::TimeText(lastLocal);
   ++packetCount_;
   const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
   QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "dp_record.h"
-#include "time_text.h"
+#include "wall_time.h"
 
 namespace RecordProcessing {
 

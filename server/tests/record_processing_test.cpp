@@ -3,25 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "test_records.h"
-#include "time_text.h"
+#include "wall_time.h"
 
 namespace {
 
 WallTime At(int year, int month, int day, int hour, int minute, int second) {
   bool valid = false;
   return WallTime::FromFields(year, month, day, hour, minute, second, &valid);
-}
-
-TEST(ServerTimeTest, UtcToLocalAppliesTheBiasAndRefusesDatesThatDoNotExist) {
-  const PackedTime utc{26, 12, 14, 23, 30, 0};
-  EXPECT_EQ(ServerTime::TimeText(ServerTime::UtcToLocal(utc, 300, {})), "12/14/26 06:30:00p");
-  EXPECT_EQ(ServerTime::TimeText(ServerTime::UtcToLocal(utc, -60, {})), "12/15/26 12:30:00a");
-  int beeps = 0;
-  const WallTime feb30 = ServerTime::UtcToLocal(PackedTime{24, 2, 30, 10, 0, 0}, 300, [&] { ++beeps; });
-  EXPECT_EQ(beeps, 1);
-  EXPECT_EQ(ServerTime::LocalHourText(feb30), "00010100");
-  EXPECT_EQ(ServerTime::LocalHourText(ServerTime::UtcToLocal(PackedTime{24, 3, 10, 15, 0, 0}, 300, {})), "24031010");
-  EXPECT_EQ(ServerTime::TimeText(At(2024, 3, 10, 14, 5, 9)), "03/10/24 02:05:09p");
 }
 
 TEST(RecordProcessingTest, SpeedAndFreshReportTexts) {

@@ -24,11 +24,14 @@ struct WallTime {
   QDateTime ToUtcDateTime() const;  // the same fields as a QDateTime in UTC
 };
 
-namespace ServerTime {
+namespace LocalTime {
 
 // frmMain.UtcToLocal of a record's UTC fields: the instant minus totalBias minutes. A date
 // that does not exist (30 February) beeps (through onInvalid) and gives 2000-01-01 00:00:00.
 WallTime UtcToLocal(const PackedTime& utc, int totalBias, const std::function<void()>& onInvalid);
+// The same for a UTC text "MM-DD-YY hh:mm:ss" (YY stands for 20YY); a text that is no valid
+// date and time is treated like a date that does not exist.
+WallTime UtcToLocal(const QString& utcText, int totalBias, const std::function<void()>& onInvalid);
 
 // "mm/dd/yy Hh:Nn:Ssa/p": 12-hour clock, "a" or "p".
 QString TimeText(const WallTime& local);
@@ -39,4 +42,4 @@ WallTime LocalNow(int totalBias);
 // "yymmddhh" of a local time: the local part of an hour file's name.
 QString LocalHourText(const WallTime& local);
 
-}  // namespace ServerTime
+}  // namespace LocalTime

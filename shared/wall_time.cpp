@@ -1,6 +1,7 @@
-#include "time_text.h"
+#include "wall_time.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -45,7 +46,7 @@ QDateTime WallTime::ToUtcDateTime() const {
   return QDateTime(DateOf(seconds), QTime(Hour(), Minute(), Second()), Qt::UTC);
 }
 
-namespace ServerTime {
+namespace LocalTime {
 
 WallTime UtcToLocal(const PackedTime& utc, int totalBias, const std::function<void()>& onInvalid) {
   bool valid = false;
@@ -56,6 +57,23 @@ WallTime UtcToLocal(const PackedTime& utc, int totalBias, const std::function<vo
   }
   t.seconds -= int64_t{totalBias} * 60;
   return t;
+}
+
+WallTime UtcToLocal(const QString& utcText, int totalBias, const std::function<void()>& onInvalid) {
+  static const QRegularExpression form(QStringLiteral("^(\\d\\d)-(\\d\\d)-(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)$"));
+  const QRegularExpressionMatch m = form.match(utcText);
+  if (!m.hasMatch()) {
+    if (onInvalid) onInvalid();
+    return WallTime{};
+  }
+  PackedTime utc;
+  utc.month = m.captured(1).toInt();
+  utc.day = m.captured(2).toInt();
+  utc.year = m.captured(3).toInt();
+  utc.hour = m.captured(4).toInt();
+  utc.minute = m.captured(5).toInt();
+  utc.second = m.captured(6).toInt();
+  return UtcToLocal(utc, totalBias, onInvalid);
 }
 
 QString TimeText(const WallTime& local) {
@@ -95,4 +113,4 @@ QString LocalHourText(const WallTime& local) {
   return out;
 }
 
-}  // namespace ServerTime
+}  // namespace LocalTime
