@@ -9,7 +9,7 @@ namespace TestWait {
 
 inline void EnsureCoreApp() {
   static int argc = 1;
-  static char name[] = "tools_test";
+  static char name[] = "wandorel_test";
   static char* argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
