@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks; each prints its own figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+echo "== intake: 100 units on loopback, 36 records a packet, one packet in flight each"
+build/bin/wandorel_bench_intake --seconds "${BENCH_SECONDS:-5}"
+echo "== history: one unit, a year of hour files, served through the display link"
+build/bin/bench_history 3
