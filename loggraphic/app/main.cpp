@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "form1.h"
-#include "message_box_sink.h"
 #include "settings_store.h"
+#include "widget_message_sink.h"
 
 namespace {
 int SaveScreenshot(QWidget& window, const QString& path) { return window.grab().save(path, "PNG") ? 0 : 1; }
@@ -16,7 +16,7 @@ int SaveScreenshot(QWidget& window, const QString& path) { return window.grab().
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wandorel_loggraphic"));
-  UseMessageBoxesOnDesktop();
+  if (OnRealDesktop()) UseWidgetMessages();
   Library::InitSettings(SettingsStore::Variant::Display);
 
   Form1 form;

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <memory>
 
-#include "box_message_sink.h"
 #include "frm_main.h"
 #include "library.h"
 #include "links_setup.h"
@@ -17,6 +16,7 @@
 #include "settings_store.h"
 #include "shutdown_signals.h"
 #include "tick_player.h"
+#include "widget_message_sink.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
   else
     app = std::make_unique<QCoreApplication>(argc, argv);
-  if (desktop) SetMessageSink(std::make_shared<BoxMessageSink>());
+  if (desktop) UseWidgetMessages();
   Library::InitSettings(SettingsStore::Variant::Server);
 
   ServerWindow* window = nullptr;
