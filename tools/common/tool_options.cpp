@@ -1,5 +1,6 @@
 #include "tool_options.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTextStream>
 
@@ -29,6 +30,16 @@ std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort) 
   QHostAddress address;
   if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
   return Endpoint{address, port};
+}
+
+void AddListenOption(QCommandLineParser& parser, const QString& protocol, const QString& defaultValue) {
+  parser.addOption(
+      {"listen", QStringLiteral("Address and %1 port to serve on.").arg(protocol), "host:port", defaultValue});
+}
+
+int Fail(const QString& text) {
+  QTextStream(stderr) << QCoreApplication::applicationName() << ": " << text << Qt::endl;
+  return 2;
 }
 
 void StderrLog(const QString& line) {

@@ -17,6 +17,12 @@ struct Endpoint {
 // "host:port" or "host" (then defaultPort); the host must be an IPv4 address or "localhost".
 std::optional<Endpoint> ParseEndpoint(const QString& text, quint16 defaultPort);
 
+// Adds --listen, the "host:port" the tool serves on over protocol ("UDP", "TCP").
+void AddListenOption(QCommandLineParser& parser, const QString& protocol, const QString& defaultValue);
+
+// "<program name>: <text>" on standard error; returns 2, the exit code of a tool that cannot run.
+int Fail(const QString& text);
+
 // A log line on standard error, with the UTC time in front.
 void StderrLog(const QString& line);
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTextStream>
 
 #include "relay_service.h"
 #include "tool_options.h"
@@ -15,21 +14,17 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription("Relay service: records data servers' status reports and answers lookups.");
   parser.addHelpOption();
-  parser.addOption({"listen", "Address and UDP port to serve on.", "host:port", "127.0.0.2:2435"});
+  ToolOptions::AddListenOption(parser, "UDP", "127.0.0.2:2435");
   parser.addOption({"expire-seconds", "Forget a server that has not reported for this long.", "seconds", "180"});
   parser.addOption({"dummy-to", "Ask every reporting server to send \"Dummy\" to this address.", "host:port"});
   ToolOptions::AddHashOptions(parser);
   parser.process(app);
 
-  QTextStream err(stderr);
   const auto listen = ToolOptions::ParseEndpoint(parser.value("listen"), 2435);
   bool expiryOk = false;
   const int expirySeconds = parser.value("expire-seconds").toInt(&expiryOk);
   const auto keys = ToolOptions::HashKeysFromOptions(parser);
-  if (!listen || !expiryOk || expirySeconds <= 0 || !keys) {
-    err << "wandorel_relay: bad option; see --help\n";
-    return 2;
-  }
+  if (!listen || !expiryOk || expirySeconds <= 0 || !keys) return ToolOptions::Fail("bad option; see --help");
   RelayService::Options options;
   options.bindAddress = listen->address;
   options.port = listen->port;
@@ -37,10 +32,7 @@ int main(int argc, char** argv) {
   options.expiryMs = int64_t(expirySeconds) * 1000;
   if (parser.isSet("dummy-to")) {
     const auto target = ToolOptions::ParseEndpoint(parser.value("dummy-to"), 0);
-    if (!target || target->port == 0) {
-      err << "wandorel_relay: --dummy-to needs host:port\n";
-      return 2;
-    }
+    if (!target || target->port == 0) return ToolOptions::Fail("--dummy-to needs host:port");
     options.dummyTarget = RelayTarget{target->address, target->port};
   }
 

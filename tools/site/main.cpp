@@ -2,7 +2,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 
 #include "folders.h"
 #include "site_server.h"
@@ -15,17 +14,13 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription("Web site: base page, mail gateway /sendmail.php, FAQ page, map page.");
   parser.addHelpOption();
-  parser.addOption({"listen", "Address and TCP port to serve on.", "host:port", "127.0.0.1:18780"});
+  ToolOptions::AddListenOption(parser, "TCP", "127.0.0.1:18780");
   parser.addOption({"outbox", "File that every accepted mail is appended to (mbox form).", "path"});
   parser.addOption({"sendmail", "Also hand every mail to this sendmail program.", "path"});
   parser.process(app);
 
-  QTextStream err(stderr);
   const auto listen = ToolOptions::ParseEndpoint(parser.value("listen"), 80);
-  if (!listen) {
-    err << "wandorel_site: bad --listen; see --help\n";
-    return 2;
-  }
+  if (!listen) return ToolOptions::Fail("bad --listen; see --help");
   SiteServer::Options options;
   options.address = listen->address;
   options.port = listen->port;

@@ -67,11 +67,6 @@ int main(int argc, char** argv) {
   ToolOptions::AddHashOptions(parser);
   parser.process(app);
 
-  QTextStream err(stderr);
-  const auto fail = [&err](const QString& text) {
-    err << "wandorel_unitsim: " << text << "\n";
-    return 2;
-  };
   const auto number = [&parser](const QString& name, int min, int max) -> std::optional<int> {
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
@@ -82,7 +77,7 @@ int main(int argc, char** argv) {
   SimulatorOptions options;
   const auto server = ToolOptions::ParseEndpoint(parser.value("server"), 0);
   const auto keys = ToolOptions::HashKeysFromOptions(parser);
-  if (!server || !keys) return fail("bad --server or hash option");
+  if (!server || !keys) return ToolOptions::Fail("bad --server or hash option");
   options.server = server->address;
   options.keys = *keys;
 
@@ -107,32 +102,33 @@ int main(int argc, char** argv) {
   };
   for (const IntOption& option : ints) {
     const auto value = number(option.name, option.min, option.max);
-    if (!value) return fail(QStringLiteral("bad --%1").arg(option.name));
+    if (!value) return ToolOptions::Fail(QStringLiteral("bad --%1").arg(option.name));
     *option.target = *value;
   }
   options.plan.firstPassByte = static_cast<uint8_t>(passByte);
   const auto duration = number("duration", 0, 86400);
   const auto seed = number("seed", 0, INT_MAX);
-  if (!duration || !seed) return fail("bad --duration or --seed");
+  if (!duration || !seed) return ToolOptions::Fail("bad --duration or --seed");
   options.durationMs = *duration * 1000;
   options.seed = static_cast<uint32_t>(*seed);
-  if (options.plan.packetCount == 0 && options.durationMs == 0) return fail("give --packets or --duration");
+  if (options.plan.packetCount == 0 && options.durationMs == 0)
+    return ToolOptions::Fail("give --packets or --duration");
   options.anyReplyAcknowledges = parser.isSet("echo");
 
   if (parser.isSet("unit-count")) {
     bool idOk = false;
     const qulonglong firstId = parser.value("first-id").toULongLong(&idOk, 16);
     const auto count = number("unit-count", 1, 9999);
-    if (!idOk || !count) return fail("bad --unit-count or --first-id");
+    if (!idOk || !count) return ToolOptions::Fail("bad --unit-count or --first-id");
     options.units = CountedUnits(firstId, *count);
   } else {
     const auto units = ParseUnits(parser.value("units"));
-    if (!units || units->isEmpty()) return fail("give --units or --unit-count");
+    if (!units || units->isEmpty()) return ToolOptions::Fail("give --units or --unit-count");
     options.units = *units;
   }
-  if (options.portBase + options.units.size() > 65536) return fail("ports above 65535");
+  if (options.portBase + options.units.size() > 65536) return ToolOptions::Fail("ports above 65535");
   for (const UnitSpec& unit : options.units)
-    if (options.portBase + unit.place - 1 > 65535) return fail("ports above 65535");
+    if (options.portBase + unit.place - 1 > 65535) return ToolOptions::Fail("ports above 65535");
 
   const int plannedSeconds =
       std::max(1, options.plan.packetCount) * options.plan.recordsPerPacket * options.secondsPerRecord;
@@ -140,15 +136,15 @@ int main(int argc, char** argv) {
                                            : QDateTime::currentDateTimeUtc().addSecs(-plannedSeconds);
   options.startUtc.setTimeSpec(Qt::UTC);
   if (!options.startUtc.isValid() || options.startUtc.date().year() < 2001 || options.startUtc.date().year() > 2063)
-    return fail("bad --start");
+    return ToolOptions::Fail("bad --start");
 
   UnitSimulator simulator(options);
   QObject::connect(&simulator, &UnitSimulator::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-  if (!simulator.Start()) return fail("cannot bind a unit socket");
+  if (!simulator.Start()) return ToolOptions::Fail("cannot bind a unit socket");
   if (!simulator.Finished()) app.exec();
 
   QTextStream(stdout) << simulator.SummaryLine() << Qt::endl;
   if (parser.isSet("acked-file") && !AcknowledgedList::Write(parser.value("acked-file"), simulator.Acknowledged()))
-    return fail("cannot write " + parser.value("acked-file"));
+    return ToolOptions::Fail("cannot write " + parser.value("acked-file"));
   return simulator.Stats().packetsDropped > 0 ? 1 : 0;
 }
