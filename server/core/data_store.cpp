@@ -49,17 +49,27 @@ DataStore::DataStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
 }
 
 DataStore::~DataStore() {
-  for (int fd : std::as_const(open_)) ::close(fd);
+  for (const OpenFd& file : std::as_const(open_)) ::close(file.fd);
   if (journalFd_ >= 0) ::close(journalFd_);
 }
 
 int DataStore::OpenFile(const QString& relPath) {
-  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) return *it;
-  if (open_.size() >= kMaxOpenFiles) CloseFile(openOrder_.first());
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
+  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) {
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && st.st_dev == it->device && st.st_ino == it->inode) return it->fd;
+    CloseFile(relPath);
+  }
+  if (open_.size() >= kMaxOpenFiles) CloseFile(openOrder_.first());
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) Fail(relPath, errno);
-  open_.insert(relPath, fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail(relPath, err);
+  }
+  open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino});
   openOrder_.append(relPath);
   return fd;
 }
@@ -67,7 +77,7 @@ int DataStore::OpenFile(const QString& relPath) {
 void DataStore::CloseFile(const QString& relPath) {
   const auto it = open_.find(relPath);
   if (it == open_.end()) return;
-  ::close(*it);
+  ::close(it->fd);
   open_.erase(it);
   openOrder_.removeOne(relPath);
 }

@@ -13,6 +13,8 @@
 // is done before the packet is acknowledged. Power loss is not covered, as before.
 //
 // Temporary files start with ".tmp-", so they never match an hour file's "YYMMDDhh-*" name.
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -40,13 +42,20 @@ class DataStore {
   static constexpr char kTempPrefix[] = ".tmp-";
 
  private:
-  int OpenFile(const QString& relPath);  // cached descriptor, created when missing
+  // Cached descriptor, created when missing. A file removed or replaced by another program
+  // since it was opened is opened anew, so no write goes to a file that is no longer there.
+  int OpenFile(const QString& relPath);
   void CloseFile(const QString& relPath);
   void Apply(const FileChange& change, bool replaying);
   void ReplaceFile(const QString& relPath, const QByteArray& bytes);
 
   QString dataFolder_;
   int journalFd_ = -1;
-  QHash<QString, int> open_;  // relative path -> descriptor, kept between packets
-  QList<QString> openOrder_;  // oldest first, to close the least recently opened
+  struct OpenFd {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  QHash<QString, OpenFd> open_;  // relative path -> descriptor, kept between packets
+  QList<QString> openOrder_;     // oldest first, to close the least recently opened
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostInfo>
+#include <QNetworkInterface>
 
 #include "hash_settings.h"
 #include "library.h"
@@ -27,6 +28,14 @@ bool ReadBooleanText(const QString& text) {
   const double number = t.toDouble(&ok);
   if (!ok) throw RunError(13, QStringLiteral("Type mismatch"));
   return number != 0;
+}
+
+// The machine's own address, as an operator would use it: the sockets are bound to every
+// address, which as "0.0.0.0" tells nothing.
+QString LocalIPv4() {
+  for (const QHostAddress& address : QNetworkInterface::allAddresses())
+    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
+  return QHostAddress(QHostAddress::LocalHost).toString();
 }
 
 }  // namespace
@@ -132,7 +141,7 @@ void frmMain::LoadSteps() {
   // 16. Caption.
   if (hooks_.caption && module1_.UnitCount > 0) {
     hooks_.caption(QStringLiteral("Local Host = %1 (%2), Local Port = %3")
-                       .arg(QHostInfo::localHostName(), sockets_->Socket(1)->localAddress().toString())
+                       .arg(QHostInfo::localHostName(), LocalIPv4())
                        .arg(sockets_->Socket(1)->localPort()));
   }
 

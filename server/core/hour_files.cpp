@@ -1,10 +1,13 @@
 #include "hour_files.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 
 #include "data_store.h"
+#include "run_error.h"
 
 namespace {
 
@@ -41,18 +44,25 @@ void HourFiles::BeginPacket(const QString& unitId) {
   current_ = nullptr;
   previousKey_ = 0;
   staged_.clear();
-  current_ = nullptr;
 }
 
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   auto it = staged_.find(relPath);
   if (it != staged_.end()) return *it;
+  const QString path = dataFolder_ + relPath;
+  struct stat st;
+  const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
   QByteArray image;
-  if (const auto cached = cache_.constFind(relPath); cached != cache_.constEnd()) {
+  // The cached image stands for the file only while the file still has its length: a file
+  // removed or cut by another program is read again.
+  if (const auto cached = cache_.constFind(relPath);
+      cached != cache_.constEnd() && exists && st.st_size == cached->size()) {
     image = *cached;
-  } else {
-    QFile file(dataFolder_ + relPath);
-    if (file.open(QIODevice::ReadOnly)) image = file.readAll();
+  } else if (exists) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != st.st_size)
+      throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + path +
+                                             QStringLiteral(": ") + file.errorString() + QLatin1Char(')'));
     image.truncate(image.size() - image.size() % kRecordSize);
   }
   Staged staged{image, image.size(), image.size()};

@@ -1,8 +1,10 @@
 #include "packet_maps.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include "run_error.h"
 
@@ -15,17 +17,17 @@ std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, 
   const char value = static_cast<char>(partial ? kPartial : (passByte & 1));
   FileChange change;
   change.path = RelPath(unitId);
-  if (!valid_.contains(unitId)) {
+  // Checked on every packet: another program may have removed or cut the map meanwhile.
+  struct stat st;
+  if (::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) != 0 || st.st_size != kMapSize) {
     const QString folder = dataFolder_ + QStringLiteral("Log_") + unitId;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
       throw RunError(kErrPathFileAccess,
                      RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + folder + ')');
-    if (QFileInfo(dataFolder_ + change.path).size() != kMapSize) {
-      change.kind = FileChange::Kind::kReplace;
-      change.bytes = QByteArray(kMapSize, static_cast<char>(kNeverReceived));
-      change.bytes[packetNo] = value;
-      return change;
-    }
+    change.kind = FileChange::Kind::kReplace;
+    change.bytes = QByteArray(kMapSize, static_cast<char>(kNeverReceived));
+    change.bytes[packetNo] = value;
+    return change;
   }
   change.kind = FileChange::Kind::kWriteAt;
   change.offset = packetNo;

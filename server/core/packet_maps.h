@@ -3,7 +3,6 @@
 //   255 never received, 254 last received as a partial packet,
 //   0 or 1 last received in full (bit 0 of its PassByte).
 // A map of any other length is rebuilt as "never received" before the mark.
-#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -20,12 +19,9 @@ class PacketMaps {
   // The change that marks the packet; nullopt when packetNo has no byte in the map. Creates
   // the folder "Log_<unit>" when missing; throws RunError when it cannot.
   std::optional<FileChange> Mark(const QString& unitId, int packetNo, bool partial, uint8_t passByte);
-  // After the change is on disk.
-  void Committed(const QString& unitId) { valid_.insert(unitId); }
 
   static QString RelPath(const QString& unitId) { return QStringLiteral("Log_") + unitId + QStringLiteral("/Log"); }
 
  private:
   QString dataFolder_;
-  QSet<QString> valid_;  // units whose map is known to have the right length
 };

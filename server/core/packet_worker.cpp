@@ -3,8 +3,8 @@
 #include "byte_conversions.h"
 #include "run_error.h"
 #include "settings_store.h"
-#include "wall_time.h"
 #include "unit_packet.h"
+#include "wall_time.h"
 
 namespace {
 
@@ -189,7 +189,6 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     return;
   }
   hours_.Committed();
-  maps_.Committed(unitId);
 
   // The packet line, after the pending error texts.
   const QString firstText = LocalTime::TimeText(firstLocal);

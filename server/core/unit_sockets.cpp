@@ -40,10 +40,13 @@ void UnitSockets::Close() {
 
 void UnitSockets::Drain(int index) {
   // Looked up on every turn: the handler may close the sockets (the program is ending).
-  while (index <= Count() && Socket(index)->hasPendingDatagrams()) {
+  // A bounded batch per event: a unit that floods its port must not hold the other sockets,
+  // the display link and the timers. Every read switches the socket's notifier on again, so
+  // what is left gets the next event.
+  for (int taken = 0; taken < kDatagramsPerEvent && index <= Count() && Socket(index)->hasPendingDatagrams(); ++taken) {
     QUdpSocket* socket = Socket(index);
     const QNetworkDatagram datagram = socket->receiveDatagram();
-    if (!datagram.isValid()) continue;  // read failed: nothing to hand over
+    if (!datagram.isValid()) return;  // read failed: the next event tries again
     const QHostAddress sender = datagram.senderAddress();
     const quint16 port = static_cast<quint16>(datagram.senderPort());
     if (caption)
@@ -61,7 +64,8 @@ void UnitSockets::WS_UDP_DataArrival(int index) {
   // waiting gets its event in the same pass of the event loop, so nothing is left behind.
   if (busy_) {
     // The worker is already running (a nested event loop): come back once it is idle.
-    QMetaObject::invokeMethod(this, [this, index] { WS_UDP_DataArrival(index); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, index] { WS_UDP_DataArrival(index); }, Qt::QueuedConnection);
     return;
   }
   busy_ = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The unit sockets WS_UDP(1..UnitCount): unit k listens on PortBase + k - 1 (IPv4, any
 // address). A socket is made once and kept: a datagram that arrives while the worker runs
-// waits in its socket and is read at the socket's next arrival event; each event empties
-// its own socket.
+// waits in its socket and is read at the socket's next arrival event; each event reads its
+// own socket, a bounded batch at a time.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -16,6 +16,8 @@ class UnitSockets : public QObject {
  public:
   using Handler = std::function<void(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
                                      const std::function<void(const QByteArray&)>& reply)>;
+
+  static constexpr int kDatagramsPerEvent = 32;
 
   UnitSockets(int portBase, Handler handler, QObject* parent = nullptr);
   ~UnitSockets() override;

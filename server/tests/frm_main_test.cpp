@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 #include <QTemporaryDir>
 
 #include "library.h"
@@ -47,8 +48,15 @@ TEST_F(FrmMainTest, EveryEntryGetsASocketButRegistrationStopsAtAnEmptyEntry) {
   Settings(Line("PortBase", QString::number(base)) +
            Line("Mobile Units", "X0A0B0C0D0E0FVan~-00112233AABBTruck~~X0F0F0F0F0F0FLate~") +
            Line("Unit of Measure", "1"));
-  frmMain core({});
+  QString caption;
+  frmMain::Hooks hooks;
+  hooks.caption = [&caption](const QString& text) { caption = text; };
+  frmMain core(hooks);
   ASSERT_TRUE(core.Form__Load()) << (messages_->shown.isEmpty() ? "" : messages_->shown[0].text.toStdString());
+  // The machine's name and address, and unit 1's port; never the "any" address of the bind.
+  EXPECT_TRUE(caption.startsWith("Local Host = " + QHostInfo::localHostName() + " (")) << caption.toStdString();
+  EXPECT_TRUE(caption.endsWith("), Local Port = " + QString::number(base))) << caption.toStdString();
+  EXPECT_FALSE(caption.contains("0.0.0.0")) << caption.toStdString();
   EXPECT_EQ(core.State().UnitCount, 4);
   EXPECT_EQ(core.Units().Registered(), 2);
   EXPECT_EQ(core.Units().UnitMacList, "0A:0B:0C:0D:0E:0F_00:11:22:33:AA:BB_");

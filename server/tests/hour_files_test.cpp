@@ -69,7 +69,8 @@ TEST_F(HourFilesTest, AnExistingFileKeepsItsNameWhateverItsLocalPart) {
   EXPECT_EQ(fresh.ExistingName("0A0B0C0D0E0F", "24031015"), "24031015-24031011_5");
   fresh.BeginPacket("0A0B0C0D0E0F");
   const QByteArray r = RecordAt(7).Bytes();
-  ASSERT_TRUE(fresh.Insert(RecordAt(7).Time(), r.constData(), [] { return QString("24031010"); }, "5"));
+  ASSERT_TRUE(fresh.Insert(
+      RecordAt(7).Time(), r.constData(), [] { return QString("24031010"); }, "5"));
   const FileChanges changes = fresh.TakeChanges();
   ASSERT_EQ(changes.size(), 1);
   EXPECT_EQ(changes[0].path, "0A0B0C0D0E0F/24031015-24031011_5");
@@ -106,7 +107,7 @@ TEST(PacketMapsTest, RebuildsAWrongLengthAndRefusesNumbersPastTheMap) {
   QByteArray expected(16384, '\xff');
   expected[3] = '\1';
   EXPECT_EQ(change->bytes, expected);
-  maps.Committed("U");
+  DataStore(data).Commit({*change});
   const auto partial = maps.Mark("U", 16383, true, 0);
   ASSERT_TRUE(partial);
   EXPECT_EQ(partial->kind, FileChange::Kind::kWriteAt);

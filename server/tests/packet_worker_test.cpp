@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "log_file.h"
@@ -216,6 +217,81 @@ TEST_F(PacketWorkerTest, PacketNumbersPastTheMapAreLoggedAndLeaveItAlone) {
   EXPECT_FALSE(Send(Packet(kUnitA, 20000, false, 0, {RecordAt(2)})).isEmpty());
   EXPECT_EQ(ReadFile(QString("Log_") + kUnitA + "/Log"), before);
   EXPECT_TRUE(Log().contains("Error: PacketNo 20000 has no place in the packet map of unit 0A0B0C0D0E0F\r\n0002"));
+}
+
+TEST_F(PacketWorkerTest, FilesRemovedByHandWhileRunningAreMadeAnewWithTheNextPacket) {
+  const QString hourFile = QString(kUnitA) + "/24031015-24031010_5";
+  const QString map = QString("Log_") + kUnitA + "/Log";
+  ASSERT_FALSE(Send(Packet(kUnitA, 1, false, 1, {RecordAt(1), RecordAt(2)})).isEmpty());
+  ASSERT_TRUE(QFile::remove(module1_.DataFolder + hourFile));
+  ASSERT_TRUE(QDir(module1_.DataFolder + "Log_" + kUnitA).removeRecursively());
+  ASSERT_FALSE(Send(Packet(kUnitA, 2, false, 1, {RecordAt(3)})).isEmpty());
+  // The acknowledged record is on disk, alone: no write into the removed file, no hole.
+  EXPECT_EQ(ReadFile(hourFile), RecordAt(3).Bytes());
+  const QByteArray marks = ReadFile(map);
+  ASSERT_EQ(marks.size(), PacketMaps::kMapSize);
+  EXPECT_EQ(marks.at(1), '\xff');
+  EXPECT_EQ(marks.at(2), '\1');
+}
+
+// Random and mutated datagrams, most of them framed so that they pass the hash check and reach
+// the deeper steps: the worker answers a good packet afterwards, and every file it wrote is
+// well formed (hour files sorted, one record a second, all of their hour; maps of 16384 bytes).
+TEST_F(PacketWorkerTest, RandomAndMutatedDatagramsLeaveTheWorkerAliveAndTheFilesWellFormed) {
+  QRandomGenerator random(20261217);
+  const auto anyRecord = [&random] {
+    DPRecord r =
+        MakeRecord(2024, 2 + random.bounded(2), 28 + random.bounded(4), random.bounded(3), random.bounded(60),
+                   random.bounded(60), random.generate(), random.generate(), static_cast<uint16_t>(random.generate()));
+    const int mutation = random.bounded(10);
+    if (mutation == 0) r.time |= kFreshMark;
+    if (mutation == 1) r.time = random.generate();
+    return r;
+  };
+  const QString units[] = {kUnitA, kUnitB, "000000000001", "0F0F0F0F0F0F"};
+  for (int n = 0; n < 1000; ++n) {
+    QByteArray datagram;
+    const int kind = random.bounded(4);
+    if (kind == 0) {
+      datagram.resize(random.bounded(80));
+      for (char& c : datagram) c = static_cast<char>(random.bounded(256));
+    } else {
+      QList<DPRecord> records;
+      for (int i = random.bounded(8); i > 0; --i) records << anyRecord();
+      datagram =
+          Packet(units[random.bounded(4)], random.bounded(32768), random.bounded(2), random.bounded(256), records);
+      if (kind >= 2) {  // bytes changed, then framed again so that the hash still holds
+        for (int i = random.bounded(4); i > 0; --i)
+          datagram[6 + random.bounded(datagram.size() - 6)] = static_cast<char>(random.bounded(256));
+        if (random.bounded(4) == 0) datagram.append(QByteArray(random.bounded(1, 20), '\x55'));
+        const QByteArray body = datagram.mid(6);
+        datagram = Hash::HashCode(body, false, module1_.Keys) + body;
+      }
+    }
+    Send(datagram);
+  }
+  ASSERT_FALSE(Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)})).isEmpty());
+
+  for (const QString& unit : {QString(kUnitA), QString(kUnitB), QString("000000000001")}) {
+    for (const QFileInfo& file : QDir(module1_.DataFolder + unit).entryInfoList(QDir::Files | QDir::Hidden)) {
+      const QByteArray bytes = ReadFile(unit + "/" + file.fileName());
+      ASSERT_EQ(bytes.size() % kRecordSize, 0) << file.fileName().toStdString();
+      int previousKey = -1;
+      for (qsizetype at = 0; at < bytes.size(); at += kRecordSize) {
+        const DPRecord record = DPRecord::Read(bytes, at);
+        EXPECT_EQ(record.time & kFreshMark, 0u);
+        EXPECT_TRUE(record.Time().IsValid());
+        EXPECT_TRUE(file.fileName().startsWith(record.Time().HourKeyText() + "-")) << file.fileName().toStdString();
+        EXPECT_GT(HourKey16(record.time), previousKey) << file.fileName().toStdString();
+        previousKey = HourKey16(record.time);
+      }
+    }
+    const QByteArray map = ReadFile("Log_" + unit + "/Log");
+    if (map.isEmpty()) continue;
+    ASSERT_EQ(map.size(), PacketMaps::kMapSize);
+    for (char c : map) EXPECT_TRUE(c == '\0' || c == '\1' || c == '\xfe' || c == '\xff');
+  }
+  EXPECT_FALSE(QDir(module1_.DataFolder + "0F0F0F0F0F0F").exists());
 }
 
 }  // namespace

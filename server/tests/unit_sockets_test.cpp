@@ -1,0 +1,37 @@
+#include "unit_sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "server_process.h"
+
+namespace {
+
+// A unit that floods its port must not hold the program: timers and the other sockets get
+// their turn between batches, and every datagram is still taken.
+TEST(UnitSocketsTest, AFloodOnOnePortLetsTheEventLoopRunBetweenBatches) {
+  const int base = ServerProcess::FreePortBase(1);
+  ASSERT_NE(base, 0);
+  constexpr int kDatagrams = 100;
+  int handled = 0;
+  int handledWhenTimerRan = -1;
+  UnitSockets sockets(
+      base, [&](int, const QByteArray&, const QHostAddress&, quint16, const std::function<void(const QByteArray&)>&) {
+        if (handled++ == 0) QTimer::singleShot(0, [&] { handledWhenTimerRan = handled; });
+      });
+  sockets.Open(1);
+  QUdpSocket unit;
+  for (int i = 0; i < kDatagrams; ++i)
+    ASSERT_EQ(unit.writeDatagram(QByteArray(20, 'x'), QHostAddress::LocalHost, static_cast<quint16>(base)), 20);
+  QElapsedTimer clock;
+  clock.start();
+  while (handled < kDatagrams && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(handled, kDatagrams);
+  EXPECT_GT(handledWhenTimerRan, 0);
+  EXPECT_LT(handledWhenTimerRan, kDatagrams);
+}
+
+}  // namespace
