@@ -86,33 +86,37 @@ void DisplayLink::WS_Server_B_Error() {
 }
 
 void DisplayLink::WS_Server_C_ConnectionRequest() {
-  QTcpSocket* socket = displayServer_->nextPendingConnection();
-  if (!socket) return;
-  displayServer_->pauseAccepting();
-  if (display_) {  // cannot happen while paused; keep the display we serve
-    socket->abort();
-    socket->deleteLater();
-    return;
+  // Pausing stops further accepts only after the current round: displays that waited in the
+  // backlog while the port was paused all come in at once after a reset. The newest wins, as
+  // it would by its own reset a moment later; the older ones are closed.
+  while (QTcpSocket* socket = displayServer_->nextPendingConnection()) {
+    displayServer_->pauseAccepting();
+    if (QTcpSocket* older = display_) {
+      display_ = nullptr;
+      older->disconnect(this);
+      older->abort();
+      older->deleteLater();
+    }
+    display_ = socket;
+    ForgetRequests();
+    connect(socket, &QTcpSocket::readyRead, this, &DisplayLink::WS_Server_C_DataArrival);
+    connect(socket, &QTcpSocket::bytesWritten, this, &DisplayLink::Pump);
+    connect(socket, &QTcpSocket::errorOccurred, this, &DisplayLink::WS_Server_C_Error);
   }
-  display_ = socket;
-  buffer_.Clear();
-  haveRequest_ = false;
-  connect(socket, &QTcpSocket::readyRead, this, &DisplayLink::WS_Server_C_DataArrival);
-  connect(socket, &QTcpSocket::errorOccurred, this, &DisplayLink::WS_Server_C_Error);
   emit CaptionChanged(QStringLiteral("Wandorel Display Connection Accepted"));
 }
 
 void DisplayLink::WS_Server_C_Error() {
   QTcpSocket* socket = display_;
   if (!socket) return;
-  if (socket->error() == QAbstractSocket::RemoteHostClosedError && socket->bytesToWrite() == 0) {
+  const bool allSent = socket->bytesToWrite() == 0 && replyUnits_.isEmpty() && liveWaiting_.isEmpty();
+  if (socket->error() == QAbstractSocket::RemoteHostClosedError && allSent) {
     // The display closed its end: live forwarding stops, and the port waits for the next
     // reset, as a display always connects there first.
     socket->disconnect(this);
     socket->deleteLater();
     display_ = nullptr;
-    buffer_.Clear();
-    haveRequest_ = false;
+    ForgetRequests();
     return;
   }
   DropDisplay(
@@ -128,9 +132,18 @@ void DisplayLink::DropDisplay(const QString& logLine) {
     socket->abort();
     socket->deleteLater();
   }
+  ForgetRequests();
+  displayServer_->resumeAccepting();
+}
+
+void DisplayLink::ForgetRequests() {
   buffer_.Clear();
   haveRequest_ = false;
-  displayServer_->resumeAccepting();
+  replyUnits_.clear();
+  replyTables_.clear();
+  replyNext_ = 0;
+  liveWaiting_.clear();
+  liveWaitingBytes_ = 0;
 }
 
 void DisplayLink::WS_Server_C_DataArrival() {
@@ -141,36 +154,51 @@ void DisplayLink::WS_Server_C_DataArrival() {
         RequestErrorLine(kErrOverflow, QStringLiteral("request longer than %1 bytes").arg(RequestBuffer::kMaxBytes)));
     return;
   }
-  while (display_ == socket) {
-    RequestBuffer::Result next = buffer_.Next();
-    if (next.status == RequestBuffer::Status::NeedMore) return;
-    if (next.status == RequestBuffer::Status::BadRequest) {
-      DropDisplay(RequestErrorLine(13, next.problem));
-      return;
+  Pump();
+}
+
+void DisplayLink::Pump() {
+  if (pumping_) return;
+  pumping_ = true;
+  QTcpSocket* const socket = display_;
+  while (socket && display_ == socket && socket->bytesToWrite() < kWriteHighWater) {
+    if (replyNext_ < replyUnits_.size()) {
+      const qsizetype u = replyNext_++;
+      const QByteArray frame = DataFrame::Build(replyUnits_.at(u).toLatin1(), replyTables_.at(u), keys_);
+      replyTables_[u] = QByteArray();
+      if (replyNext_ == replyUnits_.size()) {
+        replyUnits_.clear();
+        replyTables_.clear();
+        replyNext_ = 0;
+      }
+      Write(frame);
+    } else if (!liveWaiting_.isEmpty()) {
+      const QByteArray frame = liveWaiting_.takeFirst();
+      liveWaitingBytes_ -= frame.size();
+      Write(frame);
+    } else {
+      RequestBuffer::Result next = buffer_.Next();
+      if (next.status == RequestBuffer::Status::NeedMore) break;
+      if (next.status == RequestBuffer::Status::BadRequest) {
+        DropDisplay(RequestErrorLine(13, next.problem));
+        break;
+      }
+      ServeRequest(next.request);
     }
-    ServeRequest(next.request);
   }
+  pumping_ = false;
 }
 
 void DisplayLink::ServeRequest(const DisplayRequest& request) {
-  const QStringList units = request.UnitIds();
-  HistoryReader::Result history = HistoryReader(dataFolder_).CollectDataPoints(units, request.start, request.end);
+  replyUnits_ = request.UnitIds();
+  HistoryReader::Result history = HistoryReader(dataFolder_).CollectDataPoints(replyUnits_, request.start, request.end);
   for (QString& problem : history.problems) Log(problem);
-
-  QList<QByteArray> frames;
-  frames.reserve(units.size());
-  for (qsizetype u = 0; u < units.size(); ++u) {
-    frames.append(DataFrame::Build(units.at(u).toLatin1(), history.tables.at(u), keys_));
-    history.tables[u].clear();
-  }
+  replyTables_ = std::move(history.tables);
+  replyNext_ = 0;
   requestIds_ = request.ids;
   requestStart_ = request.start;
   requestEnd_ = request.end;
   haveRequest_ = true;
-  for (const QByteArray& frame : frames) {
-    SendFrame(frame);
-    if (!display_) return;
-  }
 }
 
 bool DisplayLink::Covers(const QString& unitId, const QDateTime& firstUtc, const QDateTime& lastUtc) {
@@ -182,6 +210,22 @@ bool DisplayLink::Covers(const QString& unitId, const QDateTime& firstUtc, const
 
 void DisplayLink::SendFrame(const QByteArray& frame) {
   if (!DisplayConnected()) return;
+  // Behind the rest of a history reply, or behind what the display has not read yet.
+  if (replyNext_ < replyUnits_.size() || !liveWaiting_.isEmpty() || display_->bytesToWrite() >= kWriteHighWater) {
+    if (liveWaitingBytes_ + frame.size() > kMaxLiveWaiting) {
+      DropDisplay(QStringLiteral("WS_Server_C Error #%1: the display has not read %2 bytes of live frames")
+                      .arg(kErrOverflow)
+                      .arg(liveWaitingBytes_ + display_->bytesToWrite()));
+      return;
+    }
+    liveWaiting_.append(frame);
+    liveWaitingBytes_ += frame.size();
+    return;
+  }
+  Write(frame);
+}
+
+void DisplayLink::Write(const QByteArray& frame) {
   if (display_->write(frame) != frame.size())
     DropDisplay(QStringLiteral("WS_Server_C Error #%1: %2")
                     .arg(static_cast<int>(display_->error()))

@@ -7,7 +7,10 @@
 //    order, even an empty one (history reply); then live DataFrames follow on the connection.
 // While a display is connected the display port's listener only pauses accepting: a display
 // that connects to the reset port and at once to the display port waits in the backlog and
-// is taken when the reset has dropped the old display.
+// is taken when the reset has dropped the old display (of several waiting, the newest).
+// Replies are handed to the socket as the display reads them: a request is served once the
+// frames before it are on their way, so a display that asks for much, or reads slowly,
+// holds at most one reply and a bounded backlog of live frames in the server's memory.
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
@@ -45,13 +48,22 @@ class DisplayLink : public QObject, public LiveForwardSink {
  signals:
   void CaptionChanged(const QString& caption);
 
+ public:
+  static constexpr qint64 kWriteHighWater = 4 << 20;
+  static constexpr qint64 kMaxLiveWaiting = 64 << 20;  // live frames behind an unread backlog
+
  private:
   void WS_Server_B_ConnectionRequest();
   void WS_Server_B_Error();
   void WS_Server_C_ConnectionRequest();
   void WS_Server_C_DataArrival();
   void WS_Server_C_Error();
+  // Hands frames to the socket while it holds less than kWriteHighWater bytes: the rest of
+  // the reply, then waiting live frames, then the next complete request of the buffer.
+  void Pump();
   void ServeRequest(const DisplayRequest& request);
+  void Write(const QByteArray& frame);
+  void ForgetRequests();
   // Drops the display (logging why when a reason is given) and opens the display port again.
   void DropDisplay(const QString& logLine);
   void Log(QString text);
@@ -68,4 +80,11 @@ class DisplayLink : public QObject, public LiveForwardSink {
   QString requestIds_;
   QDateTime requestStart_;
   QDateTime requestEnd_;
+  // The history reply being handed out: one table per requested unit, in request order.
+  QStringList replyUnits_;
+  QList<QByteArray> replyTables_;
+  qsizetype replyNext_ = 0;
+  QList<QByteArray> liveWaiting_;
+  qint64 liveWaitingBytes_ = 0;
+  bool pumping_ = false;
 };

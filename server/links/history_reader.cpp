@@ -2,22 +2,17 @@
 
 #include <QFile>
 #include <QHash>
-#include <cctype>
 #include <cstring>
 #include <functional>
 
 #include "dp_record.h"
+#include "hex_text.h"
 #include "hour_file_index.h"
 
 namespace {
 
 // Unit IDs name folders: anything but 12 hex digits (a path, say) has no files.
-bool IsUnitId(const QString& id) {
-  if (id.size() != 12) return false;
-  for (QChar c : id)
-    if (!isxdigit(c.toLatin1())) return false;
-  return true;
-}
+bool IsUnitId(const QString& id) { return id.size() == 12 && IsHexText(id); }
 
 // Walks the hours from End's down to Start's, both included, level by level as the
 // calendar fields go: days a month does not have are walked too (a demo unit has
@@ -59,63 +54,72 @@ HistoryReader::Result HistoryReader::CollectDataPoints(const QStringList& unitId
   result.tables.resize(unitIds.size());
   const QDateTime s = start.toUTC();
   const QDateTime e = end.toUTC();
+  // Each unit is read once, however often the request names it (its tables share the bytes).
+  QHash<QString, qsizetype> done;
+  for (qsizetype u = 0; u < unitIds.size(); ++u) {
+    const QString& id = unitIds.at(u);
+    if (!IsUnitId(id)) continue;
+    const auto it = done.constFind(id);
+    if (it != done.constEnd()) {
+      result.tables[u] = result.tables.at(*it);
+      continue;
+    }
+    done.insert(id, u);
+    result.tables[u] = UnitRecords(id, s, e, result.problems);
+  }
+  return result;
+}
+
+QByteArray HistoryReader::UnitRecords(const QString& unitId, const QDateTime& s, const QDateTime& e,
+                                      QStringList& problems) const {
+  const bool demo = HourFileIndex::IsDemoUnit(unitId);
+  const HourFileIndex index = HourFileIndex::List(dataFolder_ + unitId + QLatin1Char('/'), demo);
+  QByteArray table;
+  if (index.IsEmpty()) return table;
   const uint32_t startKey = PackedKey(s);
   const uint32_t endKey = PackedKey(e);
 
-  QList<HourFileIndex> indexes;  // per requested unit; each folder listed once
-  QHash<QString, qsizetype> listed;
-  QList<bool> valid;
-  for (const QString& id : unitIds) {
-    valid.append(IsUnitId(id));
-    if (!valid.last()) {
-      indexes.append(HourFileIndex());
-      continue;
-    }
-    const auto it = listed.constFind(id);
-    if (it != listed.constEnd()) {
-      indexes.append(indexes.at(*it));
-      continue;
-    }
-    listed.insert(id, indexes.size());
-    indexes.append(HourFileIndex::List(dataFolder_ + id + QLatin1Char('/'), HourFileIndex::IsDemoUnit(id)));
-  }
-
   QFile file;
-  WalkHours(s.date(), s.time().hour(), e.date(), e.time().hour(), [&](int y, int m, int d, int h) {
-    const uint32_t hourKey = HourKey(y, m, d, h);
-    bool pastStart = false;
-    for (qsizetype u = 0; u < unitIds.size(); ++u) {
-      if (!valid.at(u)) continue;
-      const QString path = indexes.at(u).Find(y, m, d, h);
-      if (path.isEmpty()) continue;
-      file.setFileName(path);
-      if (!file.open(QIODevice::ReadOnly)) {
-        result.problems.append(QStringLiteral("History: cannot read \"%1\": %2").arg(path, file.errorString()));
-        continue;
-      }
-      const QByteArray image = file.readAll();
-      file.close();
-      // Newest first; a trailing part of a record is not data.
-      QByteArray& table = result.tables[u];
-      const char* bytes = image.constData();
-      for (qsizetype n = image.size() / kRecordSize - 1; n >= 0; --n) {
-        const char* record = bytes + n * kRecordSize;
-        const uint32_t stored = ReadU32(record);
-        const uint32_t time = (stored & (kFreshMark | 0xFFFu)) | hourKey;
-        const uint32_t key = time & ~kFreshMark;
-        if (key < startKey) {
-          pastStart = true;  // only in Start's own hour: nothing older is in range
-          break;
-        }
-        if (key > endKey) continue;
-        const qsizetype at = table.size();
-        if (table.capacity() < at + kRecordSize) table.reserve(qMax<qsizetype>(2 * at, 1000 * kRecordSize));
-        table.resize(at + kRecordSize);
-        WriteU32(table.data() + at, time);
-        std::memcpy(table.data() + at + 4, record + 4, kRecordSize - 4);
-      }
+  // Appends the records of one hour file in range, newest first; false once a record lies
+  // before Start (only in Start's own hour: nothing older is in range).
+  const auto readHour = [&](int y, int m, int d, int h, const QString& path) {
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      problems.append(QStringLiteral("History: cannot read \"%1\": %2").arg(path, file.errorString()));
+      return true;
     }
-    return !pastStart;
-  });
-  return result;
+    const QByteArray image = file.readAll();
+    file.close();
+    const uint32_t hourKey = HourKey(y, m, d, h);
+    const char* bytes = image.constData();
+    // A trailing part of a record is not data.
+    for (qsizetype n = image.size() / kRecordSize - 1; n >= 0; --n) {
+      const char* record = bytes + n * kRecordSize;
+      const uint32_t time = (ReadU32(record) & (kFreshMark | 0xFFFu)) | hourKey;
+      const uint32_t key = time & ~kFreshMark;
+      if (key < startKey) return false;
+      if (key > endKey) continue;
+      const qsizetype at = table.size();
+      if (table.capacity() < at + kRecordSize) table.reserve(qMax<qsizetype>(2 * at, 1000 * kRecordSize));
+      table.resize(at + kRecordSize);
+      WriteU32(table.data() + at, time);
+      std::memcpy(table.data() + at + 4, record + 4, kRecordSize - 4);
+    }
+    return true;
+  };
+
+  if (demo) {
+    // The same hour-of-day file serves every walked day, so every hour of the range is walked.
+    WalkHours(s.date(), s.time().hour(), e.date(), e.time().hour(), [&](int y, int m, int d, int h) {
+      const QString path = index.Find(y, m, d, h);
+      return path.isEmpty() || readHour(y, m, d, h, path);
+    });
+  } else {
+    // Only the hours that have a file: a range of decades costs what the folder holds.
+    const auto key = [](const QDateTime& t) {
+      return HourFileIndex::Key(t.date().year() - 2000, t.date().month(), t.date().day(), t.time().hour());
+    };
+    index.ForEachNewestFirst(key(s), key(e), readHour);
+  }
+  return table;
 }

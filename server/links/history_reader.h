@@ -23,7 +23,8 @@ class HistoryReader {
     QStringList problems;      // files that could not be read (log lines); their hours are skipped
   };
 
-  // start and end in UTC, years 2001..2031. Each unit folder is listed once per call.
+  // start and end in UTC, years 2001..2031. Each unit folder is listed once per call, and
+  // only the hours that have a file are read (a demo unit walks every hour of the range).
   Result CollectDataPoints(const QStringList& unitIds, const QDateTime& start, const QDateTime& end) const;
 
   // PackedTime of a moment, to the second; and of an hour (minute and second 0).
@@ -31,5 +32,7 @@ class HistoryReader {
   static uint32_t HourKey(int year, int month, int day, int hour);
 
  private:
+  QByteArray UnitRecords(const QString& unitId, const QDateTime& s, const QDateTime& e, QStringList& problems) const;
+
   QString dataFolder_;
 };

@@ -25,7 +25,6 @@ HourFileIndex HourFileIndex::List(const QString& folder, bool demoUnit) {
   index.folder_ = folder;
   index.demo_ = demoUnit;
   const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-  index.byHour_.reserve(names.size());
   for (const QString& name : names) {
     if (name.size() < 9 || name.at(8) != QLatin1Char('-')) continue;
     // Demo pattern "??????hh-*": any six characters, then the hour.
@@ -37,7 +36,20 @@ HourFileIndex HourFileIndex::List(const QString& folder, bool demoUnit) {
 }
 
 QString HourFileIndex::Find(int year, int month, int day, int hour) const {
-  const int key = demo_ ? hour : ((year * 100 + month) * 100 + day) * 100 + hour;
-  const auto it = byHour_.constFind(key);
+  const auto it = byHour_.constFind(demo_ ? hour : Key(year, month, day, hour));
   return it == byHour_.constEnd() ? QString() : folder_ + *it;
+}
+
+void HourFileIndex::ForEachNewestFirst(int from, int to, const Visit& visit) const {
+  if (demo_ || from > to) return;
+  auto it = byHour_.upperBound(to);
+  while (it != byHour_.constBegin()) {
+    --it;
+    const int key = it.key();
+    if (key < from) return;
+    const int hour = key % 100, day = key / 100 % 100, month = key / 10000 % 100, year = key / 1000000;
+    // Names that no calendar walk reaches (month 13, hour 24, day 0) are no hour files.
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23) continue;
+    if (!visit(year, month, day, hour, folder_ + it.value())) return;
+  }
 }

@@ -43,10 +43,15 @@ quint16 RelayLink::LocalPort() const { return socket_->localPort(); }
 
 bool RelayLink::Bind() {
   if (socket_->state() == QAbstractSocket::BoundState) return true;
+  // A failed bind reports itself through the error event, whose answer is to bind again: the
+  // failure is the caller's to handle here, or the two would call each other without end.
+  binding_ = true;
   // Shared, so that a relay service on the same machine (on its own loopback address) can use
   // the same port number.
-  return socket_->bind(config_.localAddress, config_.localPort,
-                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+  const bool bound = socket_->bind(config_.localAddress, config_.localPort,
+                                   QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+  binding_ = false;
+  return bound;
 }
 
 void RelayLink::Tmr_Notify_Timer() {
@@ -77,8 +82,9 @@ void RelayLink::SendStatus(const QByteArray& status) {
 }
 
 void RelayLink::WS_Notify_Error() {
+  if (binding_) return;
   socket_->close();
-  Bind();
+  Bind();  // when the port is taken meanwhile, the next status binds again
 }
 
 bool RelayLink::FromRelayHost(const QHostAddress& sender) const {
@@ -92,7 +98,7 @@ void RelayLink::WS_Notify_DataArrival() {
     const QNetworkDatagram datagram = socket_->receiveDatagram();
     if (!datagram.isValid()) {
       emit CaptionChanged(datagramCounter_ + QStringLiteral(": Error"));
-      continue;
+      return;
     }
     const QByteArray bytes = datagram.data();
     RelayMessages::DummyTarget target;

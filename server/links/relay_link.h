@@ -59,4 +59,5 @@ class RelayLink : public QObject {
   QTimer* timer_;            // Tmr_Notify
   QList<QHostAddress> relayAddresses_;
   QString datagramCounter_;  // empty until the first datagram
+  bool binding_ = false;
 };

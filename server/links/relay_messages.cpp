@@ -1,7 +1,8 @@
 #include "relay_messages.h"
 
 #include <QStringList>
-#include <cctype>
+
+#include "hex_text.h"
 
 namespace {
 
@@ -9,18 +10,12 @@ QString HexField(qint64 value, int width) {
   return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
 }
 
-bool AllHex(const QString& text) {
-  for (QChar c : text)
-    if (!isxdigit(c.toLatin1())) return false;
-  return !text.isEmpty();
-}
-
 }  // namespace
 
 namespace Library {
 
 std::optional<QString> HexToIP(const QString& hex) {
-  if (hex.size() != 8 || !AllHex(hex)) return std::nullopt;
+  if (hex.size() != 8 || !IsHexText(hex)) return std::nullopt;
   QStringList octets;
   for (int i = 0; i < 8; i += 2) octets.append(QString::number(hex.mid(i, 2).toInt(nullptr, 16)));
   return octets.join(QLatin1Char('.'));
@@ -50,7 +45,7 @@ DummyParse ParseDummyRequest(const QByteArray& datagram, const Hash::HashKeys& k
   if (datagram.size() < 31) return DummyParse::Refused;
   const std::optional<QString> ip = Library::HexToIP(QString::fromLatin1(datagram.mid(19, 8)));
   const QString portDigits = QString::fromLatin1(datagram.mid(27, 4));
-  if (!ip || !AllHex(portDigits)) return DummyParse::Refused;
+  if (!ip || !IsHexText(portDigits)) return DummyParse::Refused;
   target->address = QHostAddress(*ip);
   target->port = static_cast<quint16>(portDigits.toUInt(nullptr, 16));
   return DummyParse::Ok;

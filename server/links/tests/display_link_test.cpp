@@ -35,6 +35,11 @@ class RawDisplay {
     ASSERT_TRUE(probe.waitForConnected(2000));
     probe.abort();
   }
+  // A probe that stays open, as the server may take its time to handle it.
+  void ProbeAndGoOn() {
+    probe_.connectToHost(kLoopback, link_.ResetPort());
+    ASSERT_TRUE(probe_.waitForConnected(2000));
+  }
   bool Connect() {
     socket_.connectToHost(kLoopback, link_.DisplayPort());
     return socket_.waitForConnected(2000);
@@ -42,6 +47,13 @@ class RawDisplay {
   void Send(const QByteArray& bytes) {
     socket_.write(bytes);
     socket_.flush();
+  }
+  // Connects, asks, and gives the unit ID of the first frame of the answer ("" for none).
+  QString FirstUnitOf(const QByteArray& request) {
+    if (!Connect()) return QString();
+    Send(request);
+    const auto frame = Next();
+    return frame ? frame->unitId : QString();
   }
   // The next complete frame, checked against its hash; nullopt when none comes in time.
   std::optional<Frame> Next(int timeoutMs = 3000) {
@@ -66,6 +78,7 @@ class RawDisplay {
 
  private:
   const DisplayLink& link_;
+  QTcpSocket probe_;
   QTcpSocket socket_;
   QByteArray pending_;
 };
@@ -129,29 +142,19 @@ TEST_F(DisplayLinkTest, HistoryReplyThenLiveFrames) {
 TEST_F(DisplayLinkTest, ResetDropsTheDisplayAndANewOneConnectsAtOnce) {
   RawDisplay first(*link_);
   first.Probe();
-  ASSERT_TRUE(first.Connect());
-  first.Send(Request(kUnitA));
-  ASSERT_TRUE(first.Next());
+  ASSERT_EQ(first.FirstUnitOf(Request(kUnitA)), kUnitA);
 
   // The next display connects to the reset port and at once to the display port, without
   // waiting for the server to handle the reset: it must not be refused.
   RawDisplay second(*link_);
-  QTcpSocket probe;
-  probe.connectToHost(kLoopback, link_->ResetPort());
-  ASSERT_TRUE(probe.waitForConnected(2000));
-  ASSERT_TRUE(second.Connect());
-  second.Send(Request(kUnitA));
-  const auto frame = second.Next();
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->unitId, kUnitA);
+  second.ProbeAndGoOn();
+  EXPECT_EQ(second.FirstUnitOf(Request(kUnitA)), kUnitA);
   EXPECT_TRUE(first.ClosedByServer());
 }
 
 TEST_F(DisplayLinkTest, OneDisplayAtATimeUntilTheNextReset) {
   RawDisplay first(*link_);
-  ASSERT_TRUE(first.Connect());
-  first.Send(Request(kUnitA));
-  ASSERT_TRUE(first.Next());
+  ASSERT_EQ(first.FirstUnitOf(Request(kUnitA)), kUnitA);
 
   RawDisplay waiting(*link_);
   ASSERT_TRUE(waiting.Connect());  // taken into the backlog, not served
@@ -167,6 +170,21 @@ TEST_F(DisplayLinkTest, OneDisplayAtATimeUntilTheNextReset) {
   const auto frame = waiting.Next();
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->unitId, kUnitA);
+}
+
+TEST_F(DisplayLinkTest, AfterAResetTheNewestWaitingDisplayWins) {
+  RawDisplay served(*link_);
+  ASSERT_EQ(served.FirstUnitOf(Request(kUnitA)), kUnitA);
+
+  // One display waits in the backlog; a newer one probes and connects before the server
+  // handles either: the reset must let the newer one in, not refuse it.
+  RawDisplay stale(*link_);
+  ASSERT_TRUE(stale.Connect());
+  RawDisplay newest(*link_);
+  newest.ProbeAndGoOn();
+  EXPECT_EQ(newest.FirstUnitOf(Request(kUnitB)), kUnitB);
+  EXPECT_TRUE(served.ClosedByServer());
+  EXPECT_TRUE(stale.ClosedByServer());
 }
 
 TEST_F(DisplayLinkTest, UnreadableRequestIsLoggedAndTheServerListensAgain) {
@@ -186,11 +204,7 @@ TEST_F(DisplayLinkTest, UnreadableRequestIsLoggedAndTheServerListensAgain) {
   LinksTest::Settle(50);
   partial.Probe();
   RawDisplay next(*link_);
-  ASSERT_TRUE(next.Connect());
-  next.Send(Request(kUnitA));
-  const auto frame = next.Next();
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->unitId, kUnitA);
+  EXPECT_EQ(next.FirstUnitOf(Request(kUnitA)), kUnitA);
   EXPECT_EQ(log_.lines.size(), 1);
 }
 
@@ -216,9 +230,7 @@ TEST_F(DisplayLinkTest, TwoRequestsInOneSendAreAnsweredInOrderAndTheLastSetsLive
 
 TEST_F(DisplayLinkTest, SendToAVanishedDisplayNeitherCrashesNorLeavesTheServerDeaf) {
   RawDisplay gone(*link_);
-  ASSERT_TRUE(gone.Connect());
-  gone.Send(Request(kUnitA));
-  ASSERT_TRUE(gone.Next());
+  ASSERT_EQ(gone.FirstUnitOf(Request(kUnitA)), kUnitA);
   gone.Socket().abort();  // reset by peer
   const QDateTime t(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
   // Live frames until the server notices; it must neither crash nor stay deaf.
@@ -230,9 +242,40 @@ TEST_F(DisplayLinkTest, SendToAVanishedDisplayNeitherCrashesNorLeavesTheServerDe
   EXPECT_FALSE(link_->DisplayConnected());
   RawDisplay next(*link_);
   next.Probe();
-  ASSERT_TRUE(next.Connect());
-  next.Send(Request(kUnitA));
-  EXPECT_TRUE(next.Next());
+  EXPECT_EQ(next.FirstUnitOf(Request(kUnitA)), kUnitA);
+}
+
+TEST_F(DisplayLinkTest, AskingForOneUnitThousandsOfTimesOverThirtyYearsIsAnsweredAtOnce) {
+  // 20,000 IDs (240 KB) over every hour from 2001 to 2031: the reply must not cost IDs x hours.
+  RawDisplay display(*link_);
+  ASSERT_TRUE(display.Connect());
+  QString ids;
+  for (int i = 0; i < 20000; ++i) ids += kUnitA;
+  display.Send((ids + "~1/1/2001~12/31/2031 11:00:00 PM~~").toLatin1());
+  for (int i = 0; i < 20000; ++i) {
+    const auto frame = display.Next(i == 0 ? 10000 : 3000);
+    ASSERT_TRUE(frame) << i;
+    ASSERT_EQ(Points(frame->records).size(), 2) << i;
+  }
+}
+
+TEST_F(DisplayLinkTest, DisplayThatStopsReadingIsDroppedOnceItsLiveBacklogIsFull) {
+  RawDisplay stalled(*link_);
+  ASSERT_EQ(stalled.FirstUnitOf(Request(kUnitA)), kUnitA);
+  // The display reads no more; live frames pile up behind what the socket holds.
+  const QDateTime t(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+  const QByteArray live = DataFrame::Build(kUnitA.toLatin1(), QByteArray(14 * 10000, 'x'), {});
+  qint64 sent = 0;
+  while (link_->Covers(kUnitA, t, t) && sent < 4 * DisplayLink::kMaxLiveWaiting) {
+    link_->SendFrame(live);
+    sent += live.size();
+  }
+  EXPECT_FALSE(link_->DisplayConnected());
+  ASSERT_EQ(log_.lines.size(), 1);
+  EXPECT_TRUE(log_.lines[0].contains("has not read")) << log_.lines[0].toStdString();
+
+  RawDisplay next(*link_);  // the port listens again
+  EXPECT_EQ(next.FirstUnitOf(Request(kUnitA)), kUnitA);
 }
 
 }  // namespace

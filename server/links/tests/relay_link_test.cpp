@@ -8,6 +8,7 @@
 
 #include "links_test_support.h"
 #include "relay_messages.h"
+#include "run_error.h"
 
 using LinksTest::Until;
 
@@ -140,3 +141,16 @@ TEST_F(RelayLinkTest, DummyRequestIsRefusedWithBadDigitsOrFromAnotherHost) {
 }
 
 }  // namespace
+
+TEST(RelayLinkStart, RelayPortInUseIsReportedNotACrash) {
+  LinksTest::EnsureCoreApp();
+  QUdpSocket holder;
+  ASSERT_TRUE(holder.bind(kLoopback, 0, QAbstractSocket::DontShareAddress));
+  RelayLink::Config config;
+  config.relayHost = "127.0.0.1";
+  config.localAddress = kLoopback;
+  config.localPort = holder.localPort();
+  RelayLink link(
+      config, "", [] { return 18801; }, [] { return QString(); }, kKeys);
+  EXPECT_THROW(link.Start(), RunError);
+}
