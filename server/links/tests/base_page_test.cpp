@@ -6,7 +6,7 @@
 #include "http_page_browser.h"
 #include "links_test_support.h"
 
-using LinksTest::Until;
+using TestWait::Until;
 
 namespace {
 
@@ -22,7 +22,7 @@ class RecordingMail : public AlertMailSink {
 class BasePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinksTest::EnsureCoreApp();
+    TestWait::EnsureCoreApp();
     ASSERT_TRUE(site_.Listen());
     siteText_ = "127.0.0.1:" + QString::number(site_.Port());
   }
@@ -80,7 +80,7 @@ TEST_F(BasePageTest, FreshReportGoesToTxtGAndTheAnswerBecomesANowAlert) {
   EXPECT_TRUE(post.body.startsWith("TxtG="));
   EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(post.body.mid(5))), report);
 
-  LinksTest::Settle(100);
+  TestWait::Settle(100);
   for (const FakeRequest& r : site_.requests) EXPECT_FALSE(r.head.contains("/dummy/"));  // cancelled, never fetched
   EXPECT_EQ(done_, QList<bool>({true}));
 }

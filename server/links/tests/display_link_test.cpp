@@ -11,7 +11,7 @@
 using LinksTest::Packed;
 using LinksTest::Points;
 using LinksTest::Record;
-using LinksTest::Until;
+using TestWait::Until;
 
 namespace {
 
@@ -86,7 +86,7 @@ class RawDisplay {
 class DisplayLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinksTest::EnsureCoreApp();
+    TestWait::EnsureCoreApp();
     folder_ = dir_.path() + "/";
     LinksTest::WriteHourFile(folder_, kUnitA, "26121408-26121403_5",
                              Record(Packed(2026, 12, 14, 8, 10, 0), 1) + Record(Packed(2026, 12, 14, 8, 20, 0), 2));
@@ -108,7 +108,7 @@ TEST_F(DisplayLinkTest, HistoryReplyThenLiveFrames) {
   ASSERT_TRUE(display.Connect());
   // In two pieces; 25 ID characters serve two units, the 25th is ignored.
   display.Send((kUnitA + kUnitB + "X~12/14/2026 8:00:00 AM").toLatin1());
-  LinksTest::Settle(50);
+  TestWait::Settle(50);
   display.Send("~12/15/2026~~");
 
   const auto a = display.Next();
@@ -201,7 +201,7 @@ TEST_F(DisplayLinkTest, UnreadableRequestIsLoggedAndTheServerListensAgain) {
   RawDisplay partial(*link_);
   ASSERT_TRUE(partial.Connect());
   partial.Send("ABCDEF~12/1");
-  LinksTest::Settle(50);
+  TestWait::Settle(50);
   partial.Probe();
   RawDisplay next(*link_);
   EXPECT_EQ(next.FirstUnitOf(Request(kUnitA)), kUnitA);

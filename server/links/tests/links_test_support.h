@@ -1,39 +1,14 @@
 #pragma once
-// Shared by the links tests: an event loop, waits that run it, a recording log, hour files.
-#include <QCoreApplication>
+// Shared by the links tests: a recording log and hour files (waits: test_wait.h).
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
-#include <QThread>
-#include <functional>
 
 #include "dp_record.h"
 #include "record_sinks.h"
+#include "test_wait.h"
 
 namespace LinksTest {
-
-inline void EnsureCoreApp() {
-  static int argc = 1;
-  static char name[] = "server_links_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-
-inline bool Until(const std::function<bool()>& condition, int timeoutMs = 3000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::usleep(300);
-  }
-  return true;
-}
-
-inline void Settle(int ms) {
-  Until([] { return false; }, ms);
-}
 
 class RecordingLog : public LogWriter {
  public:

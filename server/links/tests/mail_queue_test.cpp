@@ -6,7 +6,7 @@
 #include "links_test_support.h"
 #include "url_codec.h"
 
-using LinksTest::Until;
+using TestWait::Until;
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(UrlCodec, DecodeKeepsTextAroundEscapesAndRefusesBrokenOnes) {
 
 class MailQueueTest : public ::testing::Test {
  protected:
-  void SetUp() override { LinksTest::EnsureCoreApp(); }
+  void SetUp() override { TestWait::EnsureCoreApp(); }
 
   std::unique_ptr<MailQueue> Queue(quint16 port) {
     MailQueue::Config config;
@@ -70,8 +70,8 @@ TEST_F(MailQueueTest, UnreachableGatewayKeepsFifteenMailsInOrder) {
   auto queue = Queue(port);
   int queued = 0;
   for (int i = 1; i <= 16; ++i) queued += queue->QueueMail("ops@example.invalid", "Wandorel Alert", QString::number(i));
-  EXPECT_EQ(queued, 15);   // the 16th finds the ring full
-  LinksTest::Settle(300);  // refused connections meanwhile
+  EXPECT_EQ(queued, 15);  // the 16th finds the ring full
+  TestWait::Settle(300);  // refused connections meanwhile
   EXPECT_EQ(queue->Waiting(), 15);
 
   FakeHttpServer gateway([](const FakeRequest&) { return FakeHttpServer::Ok(); });

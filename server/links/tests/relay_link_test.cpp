@@ -10,7 +10,7 @@
 #include "relay_messages.h"
 #include "run_error.h"
 
-using LinksTest::Until;
+using TestWait::Until;
 
 namespace {
 
@@ -49,7 +49,7 @@ QByteArray DummyRequest(const QByteArray& address, const QByteArray& port) {
 class RelayLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LinksTest::EnsureCoreApp();
+    TestWait::EnsureCoreApp();
     ASSERT_TRUE(relay_.bind(kLoopback, 0));
     ASSERT_TRUE(target_.bind(kLoopback, 0));
   }
@@ -143,7 +143,7 @@ TEST_F(RelayLinkTest, DummyRequestIsRefusedWithBadDigitsOrFromAnotherHost) {
 }  // namespace
 
 TEST(RelayLinkStart, RelayPortInUseIsReportedNotACrash) {
-  LinksTest::EnsureCoreApp();
+  TestWait::EnsureCoreApp();
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(kLoopback, 0, QAbstractSocket::DontShareAddress));
   RelayLink::Config config;

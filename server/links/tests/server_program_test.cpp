@@ -17,7 +17,7 @@
 #include "links_test_support.h"
 #include "unit_packet.h"
 
-using LinksTest::Until;
+using TestWait::Until;
 
 namespace {
 
@@ -44,7 +44,7 @@ QByteArray Setting(const QString& key, const QString& value) {
 QString RequestDate(const QDateTime& utc) { return utc.toString("M/d/yyyy h:mm:ss AP"); }
 
 TEST(ServerProgram, LinksOnLoopback) {
-  LinksTest::EnsureCoreApp();
+  TestWait::EnsureCoreApp();
   // The programs are built beside the test binary.
   const QString binDir = qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath());
   const QString program = binDir + "/wandorel_server";
