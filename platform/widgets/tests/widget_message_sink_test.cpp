@@ -22,12 +22,14 @@ MsgAnswer ShowAndPress(MsgButtons buttons, QMessageBox::StandardButton press) {
   App();
   QTimer::singleShot(0, [press] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box && box->button(press)) box->button(press)->click();
-    else if (box) box->done(-1);
+    if (box && box->button(press))
+      box->button(press)->click();
+    else if (box)
+      box->done(-1);
   });
   WidgetMessageSink sink;
-  return sink.Show(MessageRequest{QStringLiteral("line one\r\nline two"), QStringLiteral("title"), buttons,
-                                  MsgIcon::Question});
+  return sink.Show(
+      MessageRequest{QStringLiteral("line one\r\nline two"), QStringLiteral("title"), buttons, MsgIcon::Question});
 }
 
 }  // namespace

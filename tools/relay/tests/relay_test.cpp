@@ -140,6 +140,35 @@ TEST_F(RelayServiceTest, ForgedOrMalformedMessagesAreDropped) {
   EXPECT_TRUE(Lookup({"000000000001"})->isEmpty());  // the relay still answers
 }
 
+// The reply's bytes as a display reads them: its own lookup text behind a short header, then a
+// reply of the header and 12-character groups whose first 8 hex digits are the server's address.
+TEST_F(RelayServiceTest, LookupReplyBytesAreWhatTheDisplayReads) {
+  StartRelay();
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(kLoopback, 0));
+  Report(server, {{"0123456789AB", 18801}});
+
+  const auto ask = [this](const QByteArray& body) {
+    QUdpSocket display;
+    display.bind(kLoopback, 0);
+    SendFrom(display, Hash::HashCode(body, false, keys_) + body);
+    return Receive(display);
+  };
+  struct Case {
+    QByteArray body;
+    qsizetype replyBytes;
+  };
+  for (const Case& c :
+       {Case{"D0123456789ab", 18}, Case{"D00000000BEEF0123456789AB", 18}, Case{"D", 6}, Case{"D00000000BEEF", 6}}) {
+    SCOPED_TRACE(c.body.constData());
+    const QByteArray reply = ask(c.body);
+    ASSERT_EQ(reply.size(), c.replyBytes);
+    const QByteArray body = reply.mid(6);
+    EXPECT_EQ(reply.left(6), Hash::HashCode(body, false, keys_));
+    if (c.replyBytes == 18) EXPECT_EQ(body, "7F000001" + QByteArray::number(18801, 16).toUpper());
+  }
+}
+
 TEST_F(RelayServiceTest, ReportingServerIsAskedForDummy) {
   StartRelay(RelayTarget{QHostAddress("192.168.1.5"), 8080});
   QUdpSocket server;
