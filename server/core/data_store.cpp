@@ -50,7 +50,13 @@ DataStore::DataStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
 
 DataStore::~DataStore() {
   for (const OpenFd& file : std::as_const(open_)) ::close(file.fd);
-  if (journalFd_ >= 0) ::close(journalFd_);
+  if (journalFd_ >= 0) {
+    // Every change reached its file: nothing is left to replay at the next start, so files
+    // that someone edits or removes meanwhile are not written back.
+    // A failed cut only means one harmless replay.
+    if (applied_ && ::ftruncate(journalFd_, 0) != 0) qWarning("journal not emptied: %s", strerror(errno));
+    ::close(journalFd_);
+  }
 }
 
 int DataStore::OpenFile(const QString& relPath) {
@@ -104,6 +110,8 @@ void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
 void DataStore::Apply(const FileChange& change, bool replaying) {
   switch (change.kind) {
     case FileChange::Kind::kReplace:
+      // A folder removed since the crash (a unit's data deleted by hand) is not made again.
+      if (replaying && !QFileInfo(dataFolder_ + change.path).dir().exists()) return;
       ReplaceFile(change.path, change.bytes);
       return;
     case FileChange::Kind::kWriteAt:
@@ -136,7 +144,9 @@ void DataStore::Commit(const FileChanges& changes) {
   }
   const QByteArray record = DataJournal::Encode(changes);
   WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
+  applied_ = false;
   for (const FileChange& change : changes) Apply(change, false);
+  applied_ = true;
 }
 
 QStringList DataStore::Recover() {

@@ -9,6 +9,9 @@
 // content plus whole appended records (a reader that meets a length that is not a multiple
 // of 14 is looking at an append in progress and ignores the incomplete tail).
 //
+// The journal is emptied when the store closes after a complete commit, so a clean stop
+// leaves nothing to replay.
+//
 // No fsync: a killed process loses nothing that reached the page cache, and every write here
 // is done before the packet is acknowledged. Power loss is not covered, as before.
 //
@@ -51,6 +54,7 @@ class DataStore {
 
   QString dataFolder_;
   int journalFd_ = -1;
+  bool applied_ = true;  // every change of the journal's record is in its file
   struct OpenFd {
     int fd = -1;
     dev_t device = 0;

@@ -107,4 +107,24 @@ TEST_F(DataStoreTest, ReplaySkipsAFileThatLostItsBeginning) {
   EXPECT_FALSE(QFile::exists(data_ + "UNIT/gone"));  // never 140 zero bytes read as records
 }
 
+TEST_F(DataStoreTest, ACleanStopLeavesNothingToReplay) {
+  {
+    DataStore store(data_);
+    store.Commit({Change(FileChange::Kind::kReplace, "UNIT/h", 0, QByteArray(28, 'a'))});
+  }
+  Write("UNIT/h", QByteArray(14, 'e'));  // edited while the server was stopped
+  DataStore store(data_);
+  EXPECT_TRUE(store.Recover().isEmpty());
+  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'e'));
+}
+
+TEST_F(DataStoreTest, ReplayOfAReplacementSkipsAFolderRemovedSinceTheCrash) {
+  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kReplace, "Log_GONE/Log", 0, QByteArray(16384, 'x')),
+                                         Change(FileChange::Kind::kReplace, "UNIT/h", 0, QByteArray(14, 'r'))}));
+  DataStore store(data_);
+  EXPECT_NO_THROW(store.Recover());  // start-up goes on
+  EXPECT_FALSE(QFile::exists(data_ + "Log_GONE"));
+  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'r'));
+}
+
 }  // namespace
