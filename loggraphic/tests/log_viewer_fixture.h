@@ -13,15 +13,11 @@
 #include "message_sink.h"
 #include "packet_map_file.h"
 #include "settings_store.h"
+#include "test_gui_app.h"
 
 class LogViewerFixture : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "loggraphic_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { TestWait::EnsureGuiApp(); }
 
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());

@@ -7,19 +7,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
-namespace {
+#include "test_gui_app.h"
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "platform_widgets_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+namespace {
 
 // Shows a box and presses the given button as soon as the box is up.
 MsgAnswer ShowAndPress(MsgButtons buttons, QMessageBox::StandardButton press) {
-  App();
+  TestWait::EnsureGuiApp();
   QTimer::singleShot(0, [press] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box && box->button(press))
@@ -52,6 +46,6 @@ TEST(WidgetMessageSink, AnswersWithTheButtonPressed) {
 }
 
 TEST(WidgetMessageSink, OffscreenIsNoRealDesktop) {
-  App();
+  TestWait::EnsureGuiApp();
   EXPECT_FALSE(OnRealDesktop());
 }
