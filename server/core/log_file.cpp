@@ -15,11 +15,25 @@ LogFile::~LogFile() {
 }
 
 bool LogFile::EnsureOpen() {
-  if (fd_ >= 0) return true;
-  fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) return false;
+  const QByteArray path = QFile::encodeName(path_);
   struct stat st;
-  size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+  if (fd_ >= 0) {
+    // Still the file of that name? An operator may have removed or moved it meanwhile: the
+    // next line then starts a new "LogFile.txt" instead of going nowhere.
+    if (::stat(path.constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) return true;
+    ::close(fd_);
+    fd_ = -1;
+  }
+  fd_ = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) return false;
+  if (::fstat(fd_, &st) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  size_ = st.st_size;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   return true;
 }
 

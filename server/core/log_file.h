@@ -4,7 +4,10 @@
 // starts a new file. A second rotation within the same second gets "_2", "_3", ... before
 // ".txt" instead of overwriting the first.
 //
-// The file stays open between lines (appends only); each text goes out in one write.
+// The file stays open between lines (appends only) as long as it keeps its name; each text
+// goes out in one write.
+#include <sys/types.h>
+
 #include <QString>
 #include <functional>
 
@@ -28,5 +31,7 @@ class LogFile : public LogWriter {
   QString path_;
   std::function<WallTime()> localNow_;
   int fd_ = -1;
+  dev_t device_ = 0;  // the file fd_ was opened on
+  ino_t inode_ = 0;
   qint64 size_ = 0;
 };

@@ -35,4 +35,18 @@ TEST(LogFileTest, LinesEndInCrLfAndRotationsInOneSecondKeepEveryFile) {
   EXPECT_EQ(QFileInfo(dir.path() + "/LogFile_261214-210509.txt").size(), 7 + LogFile::kRotateAbove + 2);
 }
 
+TEST(LogFileTest, ALogRemovedByTheOperatorStartsAgainWithTheNextLine) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/LogFile.txt";
+  LogFile log(path, [] { return WallTime{}; });
+  QString first = "first";
+  log.WriteToLog(first);
+  ASSERT_TRUE(QFile::remove(path));
+  QString second = "second";
+  log.WriteToLog(second);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "second\r\n");
+}
+
 }  // namespace
