@@ -38,20 +38,19 @@ void ServerWindow::ShowTray() {
   tray_->setToolTip(QStringLiteral("Wandorel Server"));
   auto* menu = new QMenu(QStringLiteral("&SysTray"), this);
   connect(menu->addAction(QStringLiteral("&Restore")), &QAction::triggered, this, &ServerWindow::Restore);
-  QAction* input = menu->addAction(QStringLiteral("Enable &Mobile Unit Input"));
-  input->setCheckable(true);
-  input->setChecked(core_.UnitInputEnabled());
-  connect(input, &QAction::triggered, this, [this, input] {
-    core_.mPopEnableMUs_Click();
-    input->setChecked(core_.UnitInputEnabled());
-  });
-  QAction* sound = menu->addAction(QStringLiteral("Alert &Sound"));
-  sound->setCheckable(true);
-  sound->setChecked(core_.ServerSound());
-  connect(sound, &QAction::triggered, this, [this, sound] {
-    core_.mPopSound_Click();
-    sound->setChecked(core_.ServerSound());
-  });
+  // A check mark that always shows the core's state after its click.
+  const auto addCheckable = [this, menu](const QString& caption, void (frmMain::*click)(),
+                                         bool (frmMain::*state)() const) {
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked((core_.*state)());
+    connect(action, &QAction::triggered, this, [this, action, click, state] {
+      (core_.*click)();
+      action->setChecked((core_.*state)());
+    });
+  };
+  addCheckable(QStringLiteral("Enable &Mobile Unit Input"), &frmMain::mPopEnableMUs_Click, &frmMain::UnitInputEnabled);
+  addCheckable(QStringLiteral("Alert &Sound"), &frmMain::mPopSound_Click, &frmMain::ServerSound);
   connect(menu->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, [this] { close(); });
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
