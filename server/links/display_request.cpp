@@ -2,6 +2,19 @@
 
 #include "request_date.h"
 
+namespace {
+
+// A peer's text as it may stand in a log line: one line, and not much of it.
+QString Quoted(const QString& text) {
+  constexpr qsizetype kShown = 40;
+  QString shown = text.left(kShown);
+  for (QChar& c : shown)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+  return QLatin1Char('"') + shown + (text.size() > kShown ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
+
+}  // namespace
+
 QStringList DisplayRequest::UnitIds() const {
   QStringList out;
   for (qsizetype i = 0; i + 12 <= ids.size(); i += 12) out.append(ids.mid(i, 12));
@@ -33,7 +46,7 @@ RequestBuffer::Result RequestBuffer::Next() {
   const std::optional<QDateTime> end = RequestDate::Parse(r.endText);
   if (!start || !end) {
     result.status = Status::BadRequest;
-    result.problem = QStringLiteral("Type mismatch: request date \"%1\"").arg(!start ? r.startText : r.endText);
+    result.problem = QStringLiteral("Type mismatch: request date ") + Quoted(!start ? r.startText : r.endText);
     return result;
   }
   r.start = *start;

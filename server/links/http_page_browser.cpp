@@ -4,10 +4,18 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
 int Status(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+// Only the status and the Location of an answer count: its body is dropped as it comes, and an
+// answer that has not ended after timeoutMs is cut off, however busily the site keeps sending.
+void Bound(QNetworkReply* reply, int timeoutMs) {
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
+  QTimer::singleShot(timeoutMs, reply, [reply] { reply->abort(); });
+}
 
 }  // namespace
 
@@ -31,6 +39,7 @@ void HttpPageBrowser::Get(const QUrl& url, int hops) {
   QNetworkRequest request(url);
   request.setTransferTimeout(timeoutMs_);
   QNetworkReply* reply = network_->get(request);
+  Bound(reply, timeoutMs_);
   // The page's address counts from the start: a site that was down at start-up gets the form
   // posted once it is up again.
   shown_ = url;
@@ -67,6 +76,7 @@ void HttpPageBrowser::WriteField(const QString& /*form: the page's only form*/, 
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
   const QByteArray body = QUrl::toPercentEncoding(field) + '=' + QUrl::toPercentEncoding(value);
   QNetworkReply* reply = network_->post(request, body);
+  Bound(reply, timeoutMs_);
   connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
     reply->deleteLater();
     const int status = Status(reply);

@@ -9,6 +9,7 @@
 //                          UTF-8). 2xx or 3xx: written. A 3xx Location is the page's message
 //                          (e.g. "http://<site>/dummy/G<escaped text>") and is handled as above.
 //                          Anything else, or no answer within the timeout: not written.
+// Answer bodies are dropped unread; an answer still running after the timeout is cut off.
 #include <QObject>
 #include <QUrl>
 

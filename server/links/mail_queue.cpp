@@ -6,8 +6,14 @@
 #include "url_codec.h"
 
 MailQueue::MailQueue(Config config, QObject* parent)
-    : QObject(parent), config_(std::move(config)), socket_(new QTcpSocket(this)), retry_(new QTimer(this)) {
+    : QObject(parent),
+      config_(std::move(config)),
+      socket_(new QTcpSocket(this)),
+      retry_(new QTimer(this)),
+      answer_(new QTimer(this)) {
   retry_->setSingleShot(true);
+  answer_->setSingleShot(true);
+  connect(answer_, &QTimer::timeout, this, &MailQueue::WS_SendMail_Error);
   connect(retry_, &QTimer::timeout, this, &MailQueue::Connect);
   connect(socket_, &QTcpSocket::connected, this, &MailQueue::WS_SendMail_Connect);
   connect(socket_, &QTcpSocket::readyRead, this, &MailQueue::WS_SendMail_DataArrival);
@@ -47,6 +53,7 @@ void MailQueue::SendMail() {
   socket_->write(AlertMailRequest(mail.to, mail.subject, mail.message,
                                   config_.hostHeader.isEmpty() ? config_.host : config_.hostHeader));
   MailSlots[MailTail] = Mail{};
+  answer_->start(config_.answerTimeoutMs);
   emit MailSent();
 }
 
@@ -59,6 +66,7 @@ void MailQueue::WS_SendMail_Connect() {
 
 void MailQueue::WS_SendMail_DataArrival() {
   socket_->readAll();
+  answer_->stop();
   if (MailHead == MailTail)
     CloseConnection();
   else
@@ -66,6 +74,7 @@ void MailQueue::WS_SendMail_DataArrival() {
 }
 
 void MailQueue::CloseConnection() {
+  answer_->stop();
   closingByUs_ = true;
   socket_->disconnectFromHost();
 }
@@ -80,6 +89,7 @@ void MailQueue::WS_SendMail_Closed() {
 }
 
 void MailQueue::WS_SendMail_Error() {
+  answer_->stop();
   closingByUs_ = false;
   if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->abort();
   if (MailHead != MailTail && !retry_->isActive()) retry_->start(config_.retryDelayMs);

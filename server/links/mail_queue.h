@@ -7,7 +7,8 @@
 //   CR LF
 // with the three values encoded by Library::URL_Convert. Every piece of the gateway's answer
 // that arrives releases the next mail on the same connection; the connection is closed when
-// an answer finds the ring empty. The answers are not examined.
+// an answer finds the ring empty. The answers are not examined; a gateway that does not answer
+// at all is treated like one that fails.
 #include <QObject>
 #include <QString>
 #include <array>
@@ -25,8 +26,9 @@ class MailQueue : public QObject, public AlertMailSink {
   struct Config {
     QString host = QStringLiteral("127.0.0.1");  // the gateway's host
     quint16 port = 18780;
-    QString hostHeader;       // written after "Host:"; the "Web Site" value, host[:port] (default: host)
-    int retryDelayMs = 5000;  // pause before connecting again after an error or a close
+    QString hostHeader;           // written after "Host:"; the "Web Site" value, host[:port] (default: host)
+    int retryDelayMs = 5000;      // pause before connecting again after an error or a close
+    int answerTimeoutMs = 30000;  // a gateway silent this long after a request counts as an error
   };
 
   explicit MailQueue(Config config, QObject* parent = nullptr);
@@ -60,4 +62,5 @@ class MailQueue : public QObject, public AlertMailSink {
   bool closingByUs_ = false;
   QTcpSocket* socket_;  // WS_SendMail
   QTimer* retry_;
+  QTimer* answer_;
 };

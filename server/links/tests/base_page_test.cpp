@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
 #include "fake_http_server.h"
 #include "http_page_browser.h"
 #include "links_test_support.h"
@@ -120,6 +125,38 @@ TEST_F(BasePageTest, EveryPageMessageIsCancelled) {
   EXPECT_TRUE(page->WB_BeforeNavigate2(prefix + "G%55%6E%69%74%20%41%0D%0A"));
   ASSERT_EQ(mail_.mails.size(), 1);
   EXPECT_EQ(mail_.mails[0][2], "Unit A\r\n");
+}
+
+TEST_F(BasePageTest, ASiteThatNeverEndsItsAnswerDoesNotHoldTheReports) {
+  // Answers every request and then keeps sending its body for ever.
+  QTcpServer endless;
+  ASSERT_TRUE(endless.listen(QHostAddress::LocalHost, 0));
+  QTimer drip;
+  QList<QPointer<QTcpSocket>> peers;
+  QObject::connect(&endless, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* peer = endless.nextPendingConnection()) {
+      peers.append(peer);
+      QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+        if (peer->readAll().contains("\r\n\r\n")) peer->write("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n");
+      });
+    }
+  });
+  QObject::connect(&drip, &QTimer::timeout, [&] {
+    for (QTcpSocket* peer : peers)
+      if (peer && peer->state() == QAbstractSocket::ConnectedState) peer->write(QByteArray(64 * 1024, 'x'));
+  });
+  drip.start(20);
+
+  HttpPageBrowser browser(300);
+  BasePage::Config config;
+  config.site = "127.0.0.1:" + QString::number(endless.serverPort());
+  BasePage page(
+      config, browser, mail_, [] { return QString(); }, log_);
+  QObject::connect(&page, &BasePage::FreshReportDone, [this](bool ok) { done_.append(ok); });
+  page.Open();
+  page.WriteFreshReport("one");
+  page.WriteFreshReport("two");
+  EXPECT_TRUE(Until([&] { return done_.size() == 2; }, 5000));
 }
 
 }  // namespace

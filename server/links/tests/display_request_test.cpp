@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include "request_date.h"
 
@@ -74,12 +75,46 @@ TEST(RequestBuffer, RefusesUnreadableDatesAndBoundsItsSize) {
   buffer.Append("0A1B2C3D4E5F0A1B2C3D4E5F1~yesterday~1/1/2026~~");
   const RequestBuffer::Result bad = buffer.Next();
   EXPECT_EQ(bad.status, RequestBuffer::Status::BadRequest);
-  EXPECT_TRUE(bad.problem.contains("yesterday"));
+  EXPECT_TRUE(bad.problem.contains("\"yesterday\""));
+
+  // What a peer sent goes into a log line: one line, and not all of it.
+  buffer.Append("0A1B2C3D4E5F~1/1/2026\r\nforged line" + QByteArray(100000, 'x') + "~1/2/2026~~");
+  const RequestBuffer::Result forged = buffer.Next();
+  ASSERT_EQ(forged.status, RequestBuffer::Status::BadRequest);
+  EXPECT_FALSE(forged.problem.contains('\n'));
+  EXPECT_FALSE(forged.problem.contains('\r'));
+  EXPECT_LT(forged.problem.size(), 100);
 
   RequestBuffer big;
   EXPECT_TRUE(big.Append(QByteArray(RequestBuffer::kMaxBytes, 'A')));
   EXPECT_FALSE(big.Append("B"));
   EXPECT_EQ(big.Size(), RequestBuffer::kMaxBytes);
+}
+
+TEST(RequestBuffer, AnyBytesInAnyPiecesGiveOnlyReadableRequests) {
+  QRandomGenerator random(20261217);
+  const QByteArray alphabet = "~~~~0123456789/// ::AMPamp0A1B2C3D4E5F\r\n\x00\xff";
+  for (int round = 0; round < 2000; ++round) {
+    RequestBuffer buffer;
+    const int pieces = 1 + random.bounded(6);
+    for (int p = 0; p < pieces; ++p) {
+      QByteArray piece(random.bounded(60), '\0');
+      for (char& c : piece) c = alphabet.at(random.bounded(int(alphabet.size())));
+      buffer.Append(piece);
+      for (;;) {
+        const RequestBuffer::Result next = buffer.Next();
+        if (next.status == RequestBuffer::Status::NeedMore) break;
+        if (next.status == RequestBuffer::Status::BadRequest) {
+          EXPECT_FALSE(next.problem.isEmpty());
+          continue;
+        }
+        ASSERT_TRUE(next.request.start.isValid() && next.request.end.isValid());
+        EXPECT_GE(next.request.start.date().year(), RequestDate::kFirstYear);
+        EXPECT_LE(next.request.end.date().year(), RequestDate::kLastYear);
+        EXPECT_EQ(next.request.start.timeSpec(), Qt::UTC);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ class MailQueueTest : public ::testing::Test {
     config.port = port;
     config.hostHeader = "127.0.0.1:" + QString::number(port);
     config.retryDelayMs = 100;
+    config.answerTimeoutMs = 300;
     return std::make_unique<MailQueue>(config);
   }
 };
@@ -81,23 +82,26 @@ TEST_F(MailQueueTest, UnreachableGatewayKeepsFifteenMailsInOrder) {
     EXPECT_TRUE(gateway.requests[i].head.contains("&Message=" + QByteArray::number(i + 1) + " HTTP/1.1")) << i;
 }
 
-TEST_F(MailQueueTest, GatewayClosingTheConnectionIsLikeAnError) {
-  // The first connection is closed without an answer: the mail on the way is gone, the
-  // waiting ones go out on a new connection after the pause.
-  FakeHttpServer gateway([](const FakeRequest& request) {
-    return request.connection == 1 ? FakeAnswer{QByteArray(), true} : FakeHttpServer::Ok();
-  });
-  ASSERT_TRUE(gateway.Listen());
-  auto queue = Queue(gateway.Port());
-  for (const char* text : {"one", "two", "three"}) queue->QueueMail("ops@example.invalid", "Wandorel Alert", text);
-  ASSERT_TRUE(Until([&] { return gateway.requests.size() == 3; }));
-  EXPECT_TRUE(gateway.requests[1].head.contains("Message=two "));
-  EXPECT_EQ(gateway.requests[1].connection, 2);
-  EXPECT_EQ(gateway.requests[2].connection, 2);
+TEST_F(MailQueueTest, GatewayClosingTheConnectionOrFallingSilentIsLikeAnError) {
+  // The first connection is closed without an answer, or takes the request and never answers:
+  // the mail on the way is gone, the waiting ones go out on a new connection after the pause.
+  for (const bool closes : {true, false}) {
+    SCOPED_TRACE(closes ? "closes" : "silent");
+    FakeHttpServer gateway([closes](const FakeRequest& request) {
+      return request.connection == 1 ? FakeAnswer{QByteArray(), closes} : FakeHttpServer::Ok();
+    });
+    ASSERT_TRUE(gateway.Listen());
+    auto queue = Queue(gateway.Port());
+    for (const char* text : {"one", "two", "three"}) queue->QueueMail("ops@example.invalid", "Wandorel Alert", text);
+    ASSERT_TRUE(Until([&] { return gateway.requests.size() == 3; }));
+    EXPECT_TRUE(gateway.requests[1].head.contains("Message=two "));
+    EXPECT_EQ(gateway.requests[1].connection, 2);
+    EXPECT_EQ(gateway.requests[2].connection, 2);
 
-  // And a later mail still finds its way.
-  queue->QueueMail("ops@example.invalid", "Wandorel Alert", "four");
-  ASSERT_TRUE(Until([&] { return gateway.requests.size() == 4; }));
+    // And a later mail still finds its way.
+    queue->QueueMail("ops@example.invalid", "Wandorel Alert", "four");
+    ASSERT_TRUE(Until([&] { return gateway.requests.size() == 4; }));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 
 #include "links_test_support.h"
@@ -40,6 +41,23 @@ TEST(RelayMessages, HexToIP) {
   EXPECT_FALSE(Library::HexToIP("C0A8010G"));
   EXPECT_FALSE(Library::HexToIP("C0A801"));
   EXPECT_FALSE(Library::HexToIP("+0A80105"));
+}
+
+TEST(RelayMessages, AnyDatagramIsReadWithoutHarm) {
+  QRandomGenerator random(20261217);
+  const QByteArray alphabet = "M0123456789abcdefABCDEFgG \x00\xff";
+  for (int round = 0; round < 5000; ++round) {
+    QByteArray body(random.bounded(40), '\0');
+    for (char& c : body) c = alphabet.at(random.bounded(int(alphabet.size())));
+    if (!body.isEmpty() && random.bounded(2)) body[0] = 'M';
+    // Half framed right, half raw bytes.
+    const QByteArray datagram = random.bounded(2) ? Hash::Frame(body, false, kKeys) : body;
+    RelayMessages::DummyTarget target;
+    if (RelayMessages::ParseDummyRequest(datagram, kKeys, &target) != RelayMessages::DummyParse::Ok) continue;
+    ASSERT_GE(datagram.size(), 31);
+    EXPECT_EQ(target.address.toString(), Library::HexToIP(QString::fromLatin1(datagram.mid(19, 8))).value());
+    EXPECT_EQ(target.port, datagram.mid(27, 4).toUInt(nullptr, 16));
+  }
 }
 
 QByteArray DummyRequest(const QByteArray& address, const QByteArray& port) {
