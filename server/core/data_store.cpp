@@ -1,6 +1,7 @@
 #include "data_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -135,13 +137,16 @@ void DataStore::Apply(const FileChange& change, bool replaying) {
   }
 }
 
+void DataStore::OpenJournal() {
+  if (journalFd_ >= 0) return;
+  const QByteArray path = QFile::encodeName(dataFolder_ + DataJournal::kFileName);
+  journalFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (journalFd_ < 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
+}
+
 void DataStore::Commit(const FileChanges& changes) {
   if (changes.isEmpty()) return;
-  if (journalFd_ < 0) {
-    const QByteArray path = QFile::encodeName(dataFolder_ + DataJournal::kFileName);
-    journalFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (journalFd_ < 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
-  }
+  OpenJournal();
   const QByteArray record = DataJournal::Encode(changes);
   WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
   applied_ = false;
@@ -151,18 +156,35 @@ void DataStore::Commit(const FileChanges& changes) {
 
 QStringList DataStore::Recover() {
   QStringList notes;
-  QFile journal(dataFolder_ + DataJournal::kFileName);
-  if (journal.exists()) {
-    if (!journal.open(QIODevice::ReadWrite)) Fail(journal.fileName(), errno);
-    const QByteArray record = journal.readAll();
-    if (const auto changes = DataJournal::Decode(record)) {
-      for (const FileChange& change : *changes) Apply(change, true);
-    } else if (!record.isEmpty()) {
-      notes << QStringLiteral("Recovery: dropped an unfinished journal record (%1 bytes)").arg(record.size());
-    }
-    journal.resize(0);
-    journal.close();
+  OpenJournal();
+  // Held until this process ends (the lock goes with the descriptor, also on a crash).
+  if (::flock(journalFd_, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(journalFd_);
+    journalFd_ = -1;
+    if (err == EWOULDBLOCK)
+      throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) +
+                                             QStringLiteral(" (the data folder %1 is in use by another data server)")
+                                                 .arg(QDir::toNativeSeparators(dataFolder_)));
+    Fail(QString::fromLatin1(DataJournal::kFileName), err);
   }
+  QByteArray record(static_cast<qsizetype>(std::max<qint64>(FileSize(journalFd_), 0)), '\0');
+  for (qsizetype got = 0; got < record.size();) {
+    const ssize_t n = ::pread(journalFd_, record.data() + got, static_cast<size_t>(record.size() - got), got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
+    if (n == 0) {
+      record.truncate(got);
+      break;
+    }
+    got += n;
+  }
+  if (const auto changes = DataJournal::Decode(record)) {
+    for (const FileChange& change : *changes) Apply(change, true);
+  } else if (!record.isEmpty()) {
+    notes << QStringLiteral("Recovery: dropped an unfinished journal record (%1 bytes)").arg(record.size());
+  }
+  if (::ftruncate(journalFd_, 0) != 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
 
   // Hour files in the unit folders, packet maps in the "Log_" folders.
   QDirIterator units(dataFolder_, QDir::Dirs | QDir::NoDotAndDotDot);

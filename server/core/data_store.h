@@ -34,7 +34,9 @@ class DataStore {
   // Start-up, before any packet is taken: applies a complete journal record again, drops a
   // torn one, removes temporary files, and cuts every hour file to whole records. Returns a
   // log text for each repair (empty when there was nothing to do). Throws RunError when the
-  // folder cannot be written.
+  // folder cannot be written, or when another data server holds it: the folder stays locked
+  // to this store until it closes, so a second copy never repairs files that the first one
+  // is writing.
   QStringList Recover();
 
   // Journal, then apply. Throws RunError (number, description) when a write fails.
@@ -48,6 +50,7 @@ class DataStore {
   // Cached descriptor, created when missing. A file removed or replaced by another program
   // since it was opened is opened anew, so no write goes to a file that is no longer there.
   int OpenFile(const QString& relPath);
+  void OpenJournal();
   void CloseFile(const QString& relPath);
   void Apply(const FileChange& change, bool replaying);
   void ReplaceFile(const QString& relPath, const QByteArray& bytes);

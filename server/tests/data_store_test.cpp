@@ -8,6 +8,7 @@
 
 #include "data_journal.h"
 #include "dp_record.h"
+#include "run_error.h"
 
 namespace {
 
@@ -125,6 +126,23 @@ TEST_F(DataStoreTest, ReplayOfAReplacementSkipsAFolderRemovedSinceTheCrash) {
   EXPECT_NO_THROW(store.Recover());  // start-up goes on
   EXPECT_FALSE(QFile::exists(data_ + "Log_GONE"));
   EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'r'));
+}
+
+TEST_F(DataStoreTest, ASecondServerOnTheSameFolderRepairsNothingAndIsRefused) {
+  auto first = std::make_unique<DataStore>(data_);
+  first->Recover();
+  first->Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 0, QByteArray(14, 'a'))});
+  first->Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 14, QByteArray(14, 'b'))});
+  {
+    DataStore second(data_);
+    EXPECT_THROW(second.Recover(), RunError);
+  }
+  // The first server's journal and files are as it left them.
+  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  EXPECT_TRUE(DataJournal::Decode(Read(".journal")));
+  first.reset();
+  DataStore third(data_);
+  EXPECT_NO_THROW(third.Recover());
 }
 
 }  // namespace
