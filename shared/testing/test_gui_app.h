@@ -3,13 +3,10 @@
 // The test links Qt6::Widgets itself.
 #include <QApplication>
 
+#include "test_wait.h"
+
 namespace TestWait {
 
-inline void EnsureGuiApp() {
-  static int argc = 1;
-  static char name[] = "wandorel_gui_test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+inline void EnsureGuiApp() { EnsureApp<QApplication>(); }
 
 }  // namespace TestWait

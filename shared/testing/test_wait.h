@@ -7,12 +7,16 @@
 
 namespace TestWait {
 
-inline void EnsureCoreApp() {
+// One application object of the given kind for the whole test program.
+template <class Application>
+void EnsureApp() {
   static int argc = 1;
   static char name[] = "wandorel_test";
   static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  if (!QCoreApplication::instance()) new Application(argc, argv);
 }
+
+inline void EnsureCoreApp() { EnsureApp<QCoreApplication>(); }
 
 // Runs events until condition holds or timeoutMs passes; returns the condition.
 inline bool Until(const std::function<bool()>& condition, int timeoutMs = 3000) {
