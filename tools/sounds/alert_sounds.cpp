@@ -46,11 +46,11 @@ QList<Sound> All() {
   return {
       {QStringLiteral("Tick.wav"), Render(30, [](double t) { return 0.9 * Sine(2000, t) * Decay(250, t); })},
       {QStringLiteral("SoftTick.wav"), Render(40, [](double t) { return 0.35 * Sine(800, t) * Decay(150, t); })},
-      {QStringLiteral("Raucous.wav"), Render(600, [](double t) { return 0.3 * (Square(150, t) + Square(157, t)); })},
-      {QStringLiteral("Chord.wav"), Render(700,
+      {QStringLiteral("Raucous.wav"), Render(500, [](double t) { return 0.3 * (Square(150, t) + Square(157, t)); })},
+      {QStringLiteral("Chord.wav"), Render(500,
                                            [](double t) {
                                              const double notes = Sine(523.25, t) + Sine(659.25, t) + Sine(783.99, t);
-                                             return 0.3 * notes * Decay(3, t) * std::min(1.0, t / 0.01);
+                                             return 0.3 * notes * Decay(4, t) * std::min(1.0, t / 0.01);
                                            })},
       {QStringLiteral("Pop.wav"), Render(80,
                                          [](double t) {
@@ -58,10 +58,10 @@ QList<Sound> All() {
                                            const double phase = 600 * t - 2812.5 * t * t;
                                            return 0.8 * std::sin(kTwoPi * phase) * Decay(40, t);
                                          })},
-      {QStringLiteral("Ding.wav"), Render(800,
+      {QStringLiteral("Ding.wav"), Render(600,
                                           [](double t) {
                                             const double bell = Sine(1318.5, t) + 0.4 * Sine(1318.5 * 2.76, t);
-                                            return 0.6 * bell * Decay(5, t);
+                                            return 0.6 * bell * Decay(6, t);
                                           })},
       {QStringLiteral("Shhh.wav"), Render(400, [noise](double t) { return 0.4 * noise(t) * std::min(1.0, t / 0.05); })},
   };

@@ -15,8 +15,8 @@ struct Expected {
   const char* fileName;
   int ms;
 };
-const Expected kSounds[] = {{"Tick.wav", 30}, {"SoftTick.wav", 40}, {"Raucous.wav", 600}, {"Chord.wav", 700},
-                            {"Pop.wav", 80},  {"Ding.wav", 800},    {"Shhh.wav", 400}};
+const Expected kSounds[] = {{"Tick.wav", 30}, {"SoftTick.wav", 40}, {"Raucous.wav", 500}, {"Chord.wav", 500},
+                            {"Pop.wav", 80},  {"Ding.wav", 600},    {"Shhh.wav", 400}};
 
 uint32_t U32(const QByteArray& bytes, int at) { return qFromLittleEndian<uint32_t>(bytes.constData() + at); }
 uint16_t U16(const QByteArray& bytes, int at) { return qFromLittleEndian<uint16_t>(bytes.constData() + at); }
