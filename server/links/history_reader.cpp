@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <cstring>
 #include <functional>
 
@@ -80,19 +81,31 @@ QByteArray HistoryReader::UnitRecords(const QString& unitId, const QDateTime& s,
   const uint32_t endKey = PackedKey(e);
 
   QFile file;
+  // Each file's problem once per request: a demo unit's file is read once a day of the range.
+  QSet<QString> reported;
+  const auto report = [&](const QString& path, const QString& line) {
+    if (!reported.contains(path)) {
+      reported.insert(path);
+      problems.append(line);
+    }
+  };
   // Appends the records of one hour file in range, newest first; false once a record lies
   // before Start (only in Start's own hour: nothing older is in range).
   const auto readHour = [&](int y, int m, int d, int h, const QString& path) {
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      problems.append(QStringLiteral("History: cannot read \"%1\": %2").arg(path, file.errorString()));
+      report(path, QStringLiteral("History: cannot read \"%1\": %2").arg(path, file.errorString()));
       return true;
     }
     const QByteArray image = file.readAll();
     file.close();
     const uint32_t hourKey = HourKey(y, m, d, h);
     const char* bytes = image.constData();
-    // A trailing part of a record is not data.
+    // A trailing part of a record is not data; the whole records before it still are.
+    if (image.size() % kRecordSize != 0)
+      report(path, QStringLiteral("Error: Incorrect file length for file \"%1\" (length = %2")
+                       .arg(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))
+                       .arg(image.size()));
     for (qsizetype n = image.size() / kRecordSize - 1; n >= 0; --n) {
       const char* record = bytes + n * kRecordSize;
       const uint32_t time = (ReadU32(record) & (kFreshMark | 0xFFFu)) | hourKey;

@@ -6,7 +6,7 @@
 // file serves every day of the range.
 //
 // HourFile: DPRecords (14 bytes) back to back in ascending time, no header. A trailing part
-// of a record (a file being written) is not data and is left out.
+// of a record is not data: it is left out and the odd length logged, once per request.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -20,7 +20,8 @@ class HistoryReader {
 
   struct Result {
     QList<QByteArray> tables;  // one per requested unit, request order: records, 14 bytes each
-    QStringList problems;      // files that could not be read (log lines); their hours are skipped
+    QStringList problems;      // log lines: files that could not be read (their hours are skipped) or
+                               // whose length is no whole number of records
   };
 
   // start and end in UTC, years 2001..2031. Each unit folder is listed once per call, and

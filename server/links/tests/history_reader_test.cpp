@@ -81,6 +81,13 @@ TEST_F(HistoryReaderTest, PartialTrailingRecordAndEmptyFilesAreNotData) {
   const auto points = Points(Collect(kUnit, Utc(2026, 3, 10, 0, 0, 0), Utc(2026, 3, 10, 23, 59, 59)));
   ASSERT_EQ(points.size(), 2);
   EXPECT_EQ(points[0].second, 2);
+
+  // The odd length is logged with the file's name; older hours are still read.
+  WriteHourFile(Folder(), kUnit, "26031009-x", Record(Packed(2026, 3, 10, 9, 1, 0), 9));
+  const HistoryReader::Result result =
+      HistoryReader(Folder()).CollectDataPoints({kUnit}, Utc(2026, 3, 10, 0, 0, 0), Utc(2026, 3, 10, 23, 59, 59));
+  EXPECT_EQ(Points(result.tables.value(0)).size(), 3);
+  EXPECT_EQ(result.problems, QStringList({"Error: Incorrect file length for file \"26031010-x\" (length = 37"}));
 }
 
 TEST_F(HistoryReaderTest, OnlyTheFirstFileOfAnHourCounts) {
