@@ -150,7 +150,12 @@ void DataStore::Commit(const FileChanges& changes) {
   const QByteArray record = DataJournal::Encode(changes);
   WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
   applied_ = false;
-  for (const FileChange& change : changes) Apply(change, false);
+  failedPath_.clear();
+  for (const FileChange& change : changes) {
+    failedPath_ = change.path;
+    Apply(change, false);
+  }
+  failedPath_.clear();
   applied_ = true;
 }
 

@@ -39,8 +39,10 @@ class DataStore {
   // is writing.
   QStringList Recover();
 
-  // Journal, then apply. Throws RunError (number, description) when a write fails.
+  // Journal, then apply. Throws RunError (number, description) when a write fails;
+  // FailedPath() then names the file (empty when the journal itself failed).
   void Commit(const FileChanges& changes);
+  const QString& FailedPath() const { return failedPath_; }
 
   const QString& DataFolder() const { return dataFolder_; }
 
@@ -58,6 +60,7 @@ class DataStore {
   QString dataFolder_;
   int journalFd_ = -1;
   bool applied_ = true;  // every change of the journal's record is in its file
+  QString failedPath_;
   struct OpenFd {
     int fd = -1;
     dev_t device = 0;

@@ -185,7 +185,11 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   try {
     s_.store.Commit(changes);
   } catch (const RunError& e) {
-    s_.fatal(QStringLiteral("Error 673762/%1 in frmMain.DataArrival:\r\n%2").arg(e.Number()).arg(e.Description()));
+    const bool map = s_.store.FailedPath() == PacketMaps::RelPath(unitId);
+    s_.fatal(QStringLiteral("Error %1/%2 in frmMain.DataArrival:\r\n%3")
+                 .arg(map ? 673763 : 673762)
+                 .arg(e.Number())
+                 .arg(e.Description()));
     return;
   }
   hours_.Committed();

@@ -63,7 +63,7 @@ class PacketWorkerTest : public ::testing::Test {
       WorkerSetup setup{module1_, units_, reportFresh, store_, log_, links_, alerts_, {}, {}, {}, {}, {}};
       setup.localNow = [] { return WallTime{}; };
       setup.notice = [this](const QString& text) { notices_ << text; };
-      setup.fatal = [](const QString& text) { FAIL() << text.toStdString(); };
+      setup.fatal = [this](const QString& text) { onFatal_(text); };
       worker_ = std::make_unique<PacketWorker>(setup);
     }
     return *worker_;
@@ -98,6 +98,7 @@ class PacketWorkerTest : public ::testing::Test {
   EveryPlaceAlerts alerts_;
   QStringList notices_;
   std::function<void()> onReply_ = [] {};
+  std::function<void(const QString&)> onFatal_ = [](const QString& text) { FAIL() << text.toStdString(); };
   std::unique_ptr<PacketWorker> worker_;
 };
 
@@ -292,6 +293,15 @@ TEST_F(PacketWorkerTest, RandomAndMutatedDatagramsLeaveTheWorkerAliveAndTheFiles
     for (char c : map) EXPECT_TRUE(c == '\0' || c == '\1' || c == '\xfe' || c == '\xff');
   }
   EXPECT_FALSE(QDir(module1_.DataFolder + "0F0F0F0F0F0F").exists());
+}
+
+TEST_F(PacketWorkerTest, AMapThatCannotBeWrittenEndsTheServerWithItsOwnNumberAndNoAnswer) {
+  QStringList fatal;
+  onFatal_ = [&fatal](const QString& text) { fatal << text; };
+  QDir().mkpath(module1_.DataFolder + "Log_" + kUnitA + "/Log");  // a folder where the map belongs
+  EXPECT_TRUE(Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)})).isEmpty());
+  ASSERT_EQ(fatal.size(), 1);
+  EXPECT_TRUE(fatal[0].startsWith("Error 673763/75 in frmMain.DataArrival:\r\n")) << fatal[0].toStdString();
 }
 
 }  // namespace
