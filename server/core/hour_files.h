@@ -6,7 +6,8 @@
 // the record), at most one record per second.
 //
 // HourFiles stages one packet's insertions in memory and hands them over as file changes;
-// the images of recently used files stay cached, since only this server writes them.
+// the images of recently used files stay cached (only this server writes them) for as long as
+// the file on disk keeps their length; an existing file that cannot be read throws RunError.
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
