@@ -1,6 +1,8 @@
 // The real program on loopback: acknowledgements, hour files, packet maps, log lines.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "server_process.h"
@@ -151,6 +153,30 @@ TEST_F(IntakeE2E, EndsCleanlyOnSigterm) {
   const auto code = server_.Terminate();
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 0);
+}
+
+TEST_F(IntakeE2E, ASecondServerOnTheSameDataFolderEndsBeforeItTouchesAnything) {
+  UnitClient unit(Port(1));
+  unit.Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)}));
+  ASSERT_FALSE(unit.Receive().isEmpty());
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("WANDOREL_COMMON_APPDATA", QFileInfo(server_.Root()).path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TZ", "EST5");
+  second.setProcessEnvironment(env);
+  second.start(ServerProcess::Program(), {});
+  ASSERT_TRUE(second.waitForFinished(5000));
+  EXPECT_EQ(second.exitCode(), 1);
+  const QString err = QString::fromUtf8(second.readAllStandardError());
+  EXPECT_TRUE(err.contains("Error 822490/75 in frmMain.Form_Load:")) << err.toStdString();
+  EXPECT_TRUE(err.contains("in use by another data server")) << err.toStdString();
+
+  // The first one goes on, its files untouched.
+  unit.Send(Packet(kUnitA, 2, false, 1, {RecordAt(2)}));
+  ASSERT_FALSE(unit.Receive().isEmpty());
+  EXPECT_EQ(server_.ReadFile(QString("Data/") + kUnitA + "/24031015-24031010_5"), Records({RecordAt(1), RecordAt(2)}));
 }
 
 TEST(IntakeStartupE2E, APortHeldElsewhereEndsStartUpWithItsMessage) {
