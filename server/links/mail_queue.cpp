@@ -57,16 +57,15 @@ void MailQueue::SendMail() {
   emit MailSent();
 }
 
-void MailQueue::WS_SendMail_Connect() {
-  if (MailHead == MailTail)
-    CloseConnection();
-  else
-    SendMail();
-}
+void MailQueue::WS_SendMail_Connect() { SendMailOrClose(); }
 
 void MailQueue::WS_SendMail_DataArrival() {
   socket_->readAll();
   answer_->stop();
+  SendMailOrClose();
+}
+
+void MailQueue::SendMailOrClose() {
   if (MailHead == MailTail)
     CloseConnection();
   else

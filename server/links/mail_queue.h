@@ -49,6 +49,7 @@ class MailQueue : public QObject, public AlertMailSink {
   };
   void Connect();
   void SendMail();
+  void SendMailOrClose();  // the next mail on the open connection, or close it when none waits
   void WS_SendMail_Connect();
   void WS_SendMail_DataArrival();
   void WS_SendMail_Error();

@@ -1,45 +1,36 @@
 #include "url_codec.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cctype>
 
 namespace Library {
+
+namespace {
+
+// The gateway's encoding: these characters and what is written for them; all others pass.
+struct Escape {
+  char16_t character;
+  QLatin1String written;
+};
+const Escape kEscapes[] = {
+    {u' ', QLatin1String("+")},   {u'+', QLatin1String("%2B")},  {u'/', QLatin1String("%2F")},
+    {u'?', QLatin1String("%3F")}, {u'%', QLatin1String("%25")},  {u'#', QLatin1String("%23")},
+    {u'&', QLatin1String("%26")}, {u'\r', QLatin1String("%0D")}, {u'\n', QLatin1String("%0A")},
+};
+
+}  // namespace
 
 QString URL_Convert(const QString& text) {
   QString out;
   out.reserve(text.size() * 3 / 2);
   for (QChar c : text) {
-    switch (c.unicode()) {
-      case ' ':
-        out += QLatin1Char('+');
-        break;
-      case '+':
-        out += QLatin1String("%2B");
-        break;
-      case '/':
-        out += QLatin1String("%2F");
-        break;
-      case '?':
-        out += QLatin1String("%3F");
-        break;
-      case '%':
-        out += QLatin1String("%25");
-        break;
-      case '#':
-        out += QLatin1String("%23");
-        break;
-      case '&':
-        out += QLatin1String("%26");
-        break;
-      case '\r':
-        out += QLatin1String("%0D");
-        break;
-      case '\n':
-        out += QLatin1String("%0A");
-        break;
-      default:
-        out += c;
-    }
+    const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                     [c](const Escape& e) { return e.character == c.unicode(); });
+    if (escape == std::end(kEscapes))
+      out += c;
+    else
+      out += escape->written;
   }
   return out;
 }
