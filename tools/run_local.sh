@@ -53,16 +53,19 @@ pids="$pids $!"
 sleep 1
 
 ids=$(echo $units | tr ' ' ',')
-"$bin/wandorel_unitsim" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5
+# The last hour as history (ending half a minute ago), then live reports as real units send
+# them: every 30 seconds a packet with the six points of the past half minute.
+utc() { date -u -d "@$(($(date +%s) - $1))" +%Y-%m-%dT%H:%M:%S; }
+"$bin/wandorel_unitsim" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5 --start "$(utc 3630)"
 cat <<INFO
 
 The system runs on loopback: relay 127.0.0.2:2435, web site http://127.0.0.1:18780/, data server
 PortBase 18801 (display port 18800, reset port 18799). Data lands under $data/wandorel:
   Data/<unit ID>/            hour files          Data/Log_<unit ID>/Log   packet maps
   LogFiles/LogFile.txt       the server's log     Outbox.mbox              mails the site accepted
-Units keep reporting every 5 seconds; Ctrl-C stops everything.
+Units keep reporting every 30 seconds; Ctrl-C stops everything.
 INFO
-"$bin/wandorel_unitsim" --units "$ids" --packets 0 --duration 86400 --interval-ms 5000 --record-seconds 5 \
-  --partial-every 6 --first-packet 20 --start "$(date -u +%Y-%m-%dT%H:%M:%S)" >/dev/null &
+"$bin/wandorel_unitsim" --units "$ids" --packets 0 --duration 86400 --interval-ms 30000 --records 6 \
+  --record-seconds 5 --partial-every 6 --partial-records 3 --first-packet 20 --start "$(utc 30)" >/dev/null &
 pids="$pids $!"
 wait
