@@ -6,13 +6,19 @@ RunError::RunError(int number, QString description)
 RunError::RunError(int number) : RunError(number, DescriptionOf(number)) {}
 
 QString RunError::DescriptionOf(int number) {
-  switch (number) {
-    case kErrInvalidArgument: return QStringLiteral("Invalid procedure call or argument");
-    case kErrOverflow: return QStringLiteral("Overflow");
-    case kErrIndexOutOfRange: return QStringLiteral("Subscript out of range");
-    case kErrFileNotFound: return QStringLiteral("File not found");
-    case kErrPathFileAccess: return QStringLiteral("Path/File access error");
-    case kErrPathNotFound: return QStringLiteral("Path not found");
-    default: return QStringLiteral("Application-defined or object-defined error");
-  }
+  static const struct {
+    int number;
+    const char* text;
+  } kDescriptions[] = {
+      {kErrInvalidArgument, "Invalid procedure call or argument"},
+      {kErrOverflow, "Overflow"},
+      {kErrIndexOutOfRange, "Subscript out of range"},
+      {kErrTypeMismatch, "Type mismatch"},
+      {kErrFileNotFound, "File not found"},
+      {kErrPathFileAccess, "Path/File access error"},
+      {kErrPathNotFound, "Path not found"},
+  };
+  for (const auto& d : kDescriptions)
+    if (d.number == number) return QString::fromLatin1(d.text);
+  return QStringLiteral("Application-defined or object-defined error");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Run-time failures carry a number and a description, like the error numbers the programs
 // show in their messages: 5 invalid argument, 6 overflow, 9 index out of range,
-// 53 file not found, 75 path/file access error, 76 path not found.
+// 13 type mismatch, 53 file not found, 75 path/file access error, 76 path not found.
 #include <QString>
 #include <stdexcept>
 
@@ -9,6 +9,7 @@ enum RunErrorNumber : int {
   kErrInvalidArgument = 5,
   kErrOverflow = 6,
   kErrIndexOutOfRange = 9,
+  kErrTypeMismatch = 13,
   kErrFileNotFound = 53,
   kErrPathFileAccess = 75,
   kErrPathNotFound = 76,

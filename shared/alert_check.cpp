@@ -56,7 +56,8 @@ void AlertCheck::ReportLoadError(const QString& text) {
 }
 
 // A missing file leaves the tree and type line as they were; so does a file whose type line
-// cannot be read.
+// cannot be read or is neither of the two types. Any other first line would put every position
+// outside the zones in alert, as "Non-Alert" does.
 void AlertCheck::LoadZoneTree() {
   loadError_.clear();
   if (!QFileInfo::exists(zoneFilePath_)) return;
@@ -64,6 +65,10 @@ void AlertCheck::LoadZoneTree() {
   QString typeLine;
   if (!reader.Load(zoneFilePath_) || !reader.ReadTypeLine(&typeLine)) {
     ReportLoadError(reader.Error());
+    return;
+  }
+  if (typeLine != QLatin1String("Alerted") && typeLine != QLatin1String("Non-Alert")) {
+    ReportLoadError(QStringLiteral("Zone file, line 1: the zone type is neither \"Alerted\" nor \"Non-Alert\""));
     return;
   }
   TypeLine = typeLine;

@@ -43,7 +43,8 @@ class AlertCheck {
   const QString& ZoneFile() const { return zoneFilePath_; }
   const ZoneNode* ZoneTree() const { return tree_.get(); }
 
-  // A file that cannot be read stops the load with the zones read so far; the text of that
+  // A file that cannot be read stops the load with the zones read so far (a type line other
+  // than "Alerted" or "Non-Alert" reads as no zones at all); the text of that
   // failure stays here until the next load and is handed once to the handler, if one is set.
   // A nesting level that does not fit also shows "Internal Error 9703: NestingLevel = <n>".
   const QString& LoadError() const { return loadError_; }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <ranges>
+#include <type_traits>
 
 #include "long_array_2d.h"
 
@@ -47,26 +50,29 @@ void DeleteFiles(const QString& pattern);
 // Blocks the calling thread; no events run meanwhile.
 void Wait(int milliseconds);
 
-// The first of the smallest (largest) of initial and values, in index order.
+// The first of the smallest (largest) of initial and values, in index order. Numbers compare
+// numerically, so the result has the type both sides convert to (MaxOf(0, {0.5}) is 0.5).
 template <typename T, typename Range>
-T MinOf(T initial, const Range& values) {
+auto MinOf(T initial, const Range& values) -> std::common_type_t<T, std::ranges::range_value_t<Range>> {
+  std::common_type_t<T, std::ranges::range_value_t<Range>> result = initial;
   for (const auto& v : values)
-    if (v < initial) initial = v;
-  return initial;
+    if (v < result) result = v;
+  return result;
 }
 template <typename T, typename Range>
-T MaxOf(T initial, const Range& values) {
+auto MaxOf(T initial, const Range& values) -> std::common_type_t<T, std::ranges::range_value_t<Range>> {
+  std::common_type_t<T, std::ranges::range_value_t<Range>> result = initial;
   for (const auto& v : values)
-    if (initial < v) initial = v;
-  return initial;
+    if (result < v) result = v;
+  return result;
 }
-template <typename T>
-T MinOf(T initial, std::initializer_list<T> values) {
-  return MinOf<T, std::initializer_list<T>>(initial, values);
+template <typename T, typename U>
+std::common_type_t<T, U> MinOf(T initial, std::initializer_list<U> values) {
+  return MinOf<T, std::initializer_list<U>>(initial, values);
 }
-template <typename T>
-T MaxOf(T initial, std::initializer_list<T> values) {
-  return MaxOf<T, std::initializer_list<T>>(initial, values);
+template <typename T, typename U>
+std::common_type_t<T, U> MaxOf(T initial, std::initializer_list<U> values) {
+  return MaxOf<T, std::initializer_list<U>>(initial, values);
 }
 
 // Reads count bytes of text from the 1-based pos, most significant first, as a signed 32-bit

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kErrTypeMismatch = 13;
 constexpr QChar kEntryEnd = u'~';
 constexpr QChar kSealedMark = u'#';
 

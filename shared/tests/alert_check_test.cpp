@@ -143,6 +143,18 @@ TEST_F(AlertCheckTest, BrokenFileKeepsTheZonesReadSoFarAndIsReportedOnce) {
   EXPECT_TRUE(display.LoadError().contains("line 3"));
 }
 
+TEST_F(AlertCheckTest, UnknownZoneTypeIsAFailedLoadNotAWorldInAlert) {
+  for (const QByteArray& bytes : {QByteArray("\"alerted\"\r\n"), QByteArray("\x01\x7F\xC3garbage,\xFF\r\n\x02\x03")}) {
+    WriteBytes("wandorel/ZoneMenus.txt", bytes);
+    AlertCheck check(AlertCheck::Variant::Server, ZoneFile());
+    QStringList reports;
+    check.SetLoadErrorHandler([&](const QString& text) { reports << text; });
+    EXPECT_FALSE(check.IsAlert(1, 1));
+    EXPECT_FALSE(check.IsAlert(-40, 170));
+    EXPECT_EQ(reports.size(), 1);
+  }
+}
+
 TEST_F(AlertCheckTest, NestingLevelErrorStopsTheLoadWithOneMessage) {
   QList<ZoneEntry> zones = {Box("A", 1, 0, 0, 10, 10), Box("B", 3, 2, 2, 8, 8), Box("C", 1, 20, 20, 30, 30)};
   WriteZones("Alerted", zones);

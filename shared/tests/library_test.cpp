@@ -57,6 +57,10 @@ TEST(Library, MinOfMaxOfKeepTheEarlierOnTies) {
   };
   EXPECT_EQ(Library::MinOf(P{5, 0}, std::vector<P>{{1, 1}, {1, 2}}).tag, 1);
   EXPECT_EQ(Library::MaxOf(P{5, 0}, std::vector<P>{{5, 1}, {9, 2}, {9, 3}}).tag, 2);
+  // Numbers compare numerically: a whole first value does not cut the fractions of the others.
+  EXPECT_EQ(Library::MaxOf(0, std::vector<double>{0.5, 0.25}), 0.5);
+  EXPECT_EQ(Library::MinOf(Library::MaxOf(0, {12.75}), {640}), 12.75);
+  EXPECT_EQ(Library::MinOf(Library::MaxOf(0, {-3.5}), {640}), 0);
 }
 
 TEST(Library, Str2Long) {
