@@ -119,7 +119,9 @@ void AlertCheck::BuildZoneLevel(ZoneFileReader& reader, ZoneEntry current) {
       path.pop_back();
     } else {
       const QString text = QStringLiteral("Internal Error 9703: NestingLevel = ") + QString::number(level);
-      ShowMessage(text, QCoreApplication::applicationName());
+      // The data server checks inside its packet worker: a box there would hold the intake, so
+      // its report goes to the handler (its log) when it has one.
+      if (variant_ == Variant::Display || !onLoadError_) ShowMessage(text, QCoreApplication::applicationName());
       ReportLoadError(text);
       return;
     }

@@ -169,6 +169,15 @@ TEST_F(AlertCheckTest, NestingLevelErrorStopsTheLoadWithOneMessage) {
   AlertCheck orphan(AlertCheck::Variant::Server, ZoneFile());
   EXPECT_FALSE(orphan.IsAlert(5, 5));
   EXPECT_EQ(messages_->shown.size(), 2);
+
+  // The data server reports through its handler: no box inside its packet worker.
+  AlertCheck server(AlertCheck::Variant::Server, ZoneFile());
+  QStringList reports;
+  server.SetLoadErrorHandler([&](const QString& text) { reports << text; });
+  EXPECT_FALSE(server.IsAlert(5, 5));
+  EXPECT_FALSE(server.IsAlert(5, 5));
+  EXPECT_EQ(messages_->shown.size(), 2);
+  EXPECT_EQ(reports, QStringList{"Internal Error 9703: NestingLevel = 2"});
 }
 
 TEST_F(AlertCheckTest, ReaderTakesLfLinesAndAnyDecimalForm) {
