@@ -26,7 +26,7 @@ bool ReadBooleanText(const QString& text) {
   if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
   bool ok = false;
   const double number = t.toDouble(&ok);
-  if (!ok) throw RunError(13, QStringLiteral("Type mismatch"));
+  if (!ok) throw RunError(kErrTypeMismatch);
   return number != 0;
 }
 
@@ -114,7 +114,7 @@ void frmMain::LoadSteps() {
   // 14. Display ports.
   bool ok = false;
   module1_.PortBase = Library::GetStartup(QStringLiteral("PortBase"), QStringLiteral("18801")).trimmed().toInt(&ok);
-  if (!ok) throw RunError(13, QStringLiteral("Type mismatch"));
+  if (!ok) throw RunError(kErrTypeMismatch);
   links_->ListenDisplay();
 
   // 15. Unit sockets, one per "~" of the list.
