@@ -52,19 +52,21 @@ void Wait(int milliseconds);
 
 // The first of the smallest (largest) of initial and values, in index order. Numbers compare
 // numerically, so the result has the type both sides convert to (MaxOf(0, {0.5}) is 0.5).
-template <typename T, typename Range>
-auto MinOf(T initial, const Range& values) -> std::common_type_t<T, std::ranges::range_value_t<Range>> {
+template <typename T, typename Range, typename Better>
+auto FirstBest(T initial, const Range& values, Better better)
+    -> std::common_type_t<T, std::ranges::range_value_t<Range>> {
   std::common_type_t<T, std::ranges::range_value_t<Range>> result = initial;
   for (const auto& v : values)
-    if (v < result) result = v;
+    if (better(v, result)) result = v;
   return result;
 }
 template <typename T, typename Range>
-auto MaxOf(T initial, const Range& values) -> std::common_type_t<T, std::ranges::range_value_t<Range>> {
-  std::common_type_t<T, std::ranges::range_value_t<Range>> result = initial;
-  for (const auto& v : values)
-    if (result < v) result = v;
-  return result;
+auto MinOf(T initial, const Range& values) {
+  return FirstBest(initial, values, [](const auto& v, const auto& best) { return v < best; });
+}
+template <typename T, typename Range>
+auto MaxOf(T initial, const Range& values) {
+  return FirstBest(initial, values, [](const auto& v, const auto& best) { return best < v; });
 }
 template <typename T, typename U>
 std::common_type_t<T, U> MinOf(T initial, std::initializer_list<U> values) {
