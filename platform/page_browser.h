@@ -1,7 +1,8 @@
 #pragma once
-// What the server needs of a browser that shows its base page: navigate, write a field of a
-// form of the shown page, and let the owner see (and cancel) every navigation before it
-// happens: page messages arrive as navigations to the site's signalling address.
+// What a program needs of a browser that shows a page of the web site (the data server's base
+// page, the display's map page): navigate, stop, write a field of a form of the shown page, and
+// let the owner see (and cancel) every navigation before it happens: page messages arrive as
+// navigations to the site's signalling address.
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,8 @@ class PageBrowser {
   void SetNavigationHandler(NavigationHandler handler) { onNavigate_ = std::move(handler); }
 
   virtual void Navigate(const QString& url) = 0;
+  // Stops loading the shown page; what was loaded stays.
+  virtual void Stop() {}
   // Writes value into field of form on the shown page; done(false) when the page or its form
   // is not there. done runs later, from the event loop.
   virtual void WriteField(const QString& form, const QString& field, const QString& value,

@@ -1,0 +1,36 @@
+#pragma once
+// What the display takes from its surroundings, injected so tests replace each of them: the
+// clock, the desktop's work area, the program folder, how popup menus and web addresses are
+// shown, and the map browser. main() fills them for the real desktop; a test fixture fills
+// them with fakes.
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QMenu;
+class QWidget;
+class PageBrowser;
+
+// The map browser WB: one object seen as a widget (placement) and as a page browser (fields,
+// messages).
+struct BrowserParts {
+  QWidget* widget = nullptr;
+  PageBrowser* browser = nullptr;
+};
+
+struct DisplayServices {
+  std::function<QDateTime()> nowUtc;                      // the clock, in UTC
+  std::function<QRect()> workArea;                        // the desktop's work area, in pixels
+  QString programFolder;                                  // blank_blue.html, Alerts/, ServiceName/
+  std::function<void(QMenu& menu, QPoint global)> showPopup;  // returns when the menu has closed
+  std::function<void(const QUrl& url)> openUrl;
+  std::function<BrowserParts(QWidget* parent)> makeBrowser;
+};
+
+// The services in force; main() and the test fixture replace them.
+DisplayServices& Services();
+// The real desktop's services (the web engine's browser, QMenu::exec, QDesktopServices).
+DisplayServices DesktopServices();
