@@ -197,7 +197,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
                  .arg(e.Description()));
     return;
   }
-  hours_.Committed();
+  hours_.Committed(&s_.store);
 
   // The packet line, after the pending error texts.
   const QString firstText = LocalTime::TimeText(firstLocal);
