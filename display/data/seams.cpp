@@ -6,10 +6,6 @@
 #include "shell/module1.h"
 
 void formMain::ConnectServerLink() {}
-void formMain::Timeline_Resize() {}
-void formMain::imgReload_Click() {}
-void formMain::tmrRedraw_Timer() {}
-void formMain::picTime_Paint(int) {}
 void formMain::DTP_LostFocus(int) {}
 void formMain::SetDTPFormat(int) {}
 void formMain::CreateDatePickers() {}

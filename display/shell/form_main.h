@@ -62,6 +62,10 @@ class formMain : public QWidget {
   void imgReload_Click();
   void tmrRedraw_Timer();
   void picTime_Paint(int Index);
+  // tmrRedraw (1000 ms, one redraw per start), made on first use.
+  QTimer* RedrawTimer();
+  // Starts tmrRedraw unless it already counts down (a restart would starve the redraw).
+  void RequestTimelineRedraw();
   // The redraw's scale pass: ticks into Module1::RowDC, the scale labels ScaleMark.
   void TimelineScalePass();
   // Hides every scale label (element 0 included) / removes all but element 0.
