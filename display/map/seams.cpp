@@ -2,6 +2,7 @@
 // own file when it is built.
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "data/map_updating.h"
 
 bool formMain::WB_BeforeNavigate2(const QString&) { return false; }
 void formMain::mnuPopupPanorama_Click() {}
@@ -11,6 +12,7 @@ void formMain::mnuPopupBeenHere_Click() {}
 void formMain::mnuPopupZoneFinish_Click() {}
 void formMain::mnuPopupZoneCancel_Click() {}
 void formMain::mnuPopupZoneDeleteVertex_Click() {}
+void formMain::Fit(int) {}
 void formMain::mnuViewFit_Click() {}
 void formMain::mnuViewFitToMU_Array_Click(int) {}
 void formMain::mnuViewMapTypeArray_Click(int) {}
@@ -30,3 +32,10 @@ namespace Module1 {
 void RenderTiles() {}
 void SetPageTxtPn(const QString&, const QString&) {}
 }  // namespace Module1
+
+namespace formMapUpdating {
+void Show(const QString&) {}
+QString StatusText() { return {}; }
+void SetStatusText(const QString&) {}
+void Hide() {}
+}  // namespace formMapUpdating
