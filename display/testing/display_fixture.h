@@ -15,6 +15,7 @@
 #include "input_box.h"
 #include "library.h"
 #include "message_sink.h"
+#include "run_error.h"
 #include "settings_store.h"
 #include "shell/alert_player.h"
 #include "shell/display_services.h"
@@ -29,6 +30,15 @@ class DisplayFixture : public ::testing::Test {
   void SetUp() override {
     TestWait::EnsureGuiApp();
     ASSERT_TRUE(dir_.isValid());
+    // Tests of tables run SetUp again for each row.
+    quits_ = 0;
+    startedForm_ = false;
+    timeZoneBias_ = 0;
+    popups_.clear();
+    modals_.clear();
+    openedUrls_.clear();
+    exitCodes_.clear();
+    QFile::remove(Path("common/wandorel/Registry.txt"));
     for (const char* name : {"common", "data", "config", "program"}) QDir(dir_.path()).mkpath(name);
     qputenv("WANDOREL_COMMON_APPDATA", Path("common").toLocal8Bit());
     qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
