@@ -3,6 +3,7 @@
 // is built.
 #include "data/unit_menus.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 void formMain::ConnectServerLink() {}
@@ -19,6 +20,7 @@ void formMain::RebuildCursorControls() {}
 
 void formMain::TimeCursorFromPage(int32_t, int32_t) {}
 void formMain::PageClick() {}
+void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
 void HideBox() {}

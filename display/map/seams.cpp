@@ -5,7 +5,13 @@
 #include "shell/module1.h"
 #include "data/map_updating.h"
 
-bool formMain::WB_BeforeNavigate2(const QString&) { return false; }
+// Until the page bridge lands: only the start-up message "S" n; every page message is cancelled.
+bool formMain::WB_BeforeNavigate2(const QString& url) {
+  const QString prefix = QStringLiteral("http://") + Module1::WebSite.toLower() + QStringLiteral("/dummy/");
+  if (!url.toLower().startsWith(prefix)) return false;
+  if (url.mid(prefix.size(), 1) == QLatin1String("S")) PageStartupStep(url.mid(prefix.size() + 1).toInt());
+  return true;
+}
 void formMain::mnuPopupPanorama_Click() {}
 void formMain::mnuPopupStreetView_Click() {}
 void formMain::mnuPopupDsplyDataPoints_Click() {}

@@ -7,14 +7,22 @@
 // of those folders; the members here are the entry points the rest of the display calls.
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
-class PageBrowser;
+#include "shell/caption_label.h"
+
+class AlertPlayer;
 class DataPointArray;
-class QTimer;
+class LongArray2D;
+class PageBrowser;
+class RunError;
 class TimelineStrip;
 
 class formMain : public QWidget {
@@ -24,28 +32,131 @@ class formMain : public QWidget {
   ~formMain() override;
 
   // ======== shell: start-up, shutdown, menus, options, window frame, layout ========
+  // Start-up and shutdown. Form_Initialize answers false when this copy must end at once
+  // (another copy runs, or the single-instance guard failed).
+  bool Form_Initialize();
   void Form_Load();
-  void Form_Resize();
   void Form_Unload();
-  void ShowPopupMenu(bool Enable);
-  void pctMenu_Click();
-  void Pan(double Lat, double Lon);  // one "TxtP" write
-  void LastUpdateTimer_Timer();
-  void mnuOptionsContactPointsArray_Click(int Index);
-  void mnuPopupDsplyMaxSpeed_Click();
-  // Handles the page message "S" n (start-up steps of the map page).
-  void PageStartupStep(int n);
+  // Closes the main window (runs Form_Unload once) and ends the program.
+  void UnloadMain();
+  bool Unloaded() const { return unloaded_; }
 
-  QWidget* WB = nullptr;            // the map browser as a widget (placement)
-  PageBrowser* WBPage = nullptr;    // the same browser as a page (fields, messages)
-  QLabel* lblCaption = nullptr;
+  // Unit and hotspot list menus.
+  void LoadMobileUnits();
+  void LoadSSIDs();
+  void LoadSecureSSIDs();
+
+  // Menus.
+  void ShowPopupMenu(bool Enable);
+  void PageStartupStep(int n);  // the page message "S" n
+  // Called once the map page has reported the end of its start-up.
+  std::function<void()> onStartupFinished;
+
+  // Data and list options.
+  void mnuHelpHelp_Click();
+  void mnuHelpFAQs_Click();
+  void mnuHelpAbout_Click();
+  void mnuExit_Click();
+  void mnuViewReload_Click();
+  void mnuPopupDsplyMaxSpeed_Click();
+  void mnuOptionsContactPointsArray_Click(int Index);
+  void mnuoptionsOnStartupLoadArray_Click(int Index);
+  void mnuOptionsOnUpdateArray_Click(int Index);
+  void mnuOptionsMUArray_Click(int Index);
+  void SaveMUArray();
+  void mnuOptionsMUEdit_Click();
+  void mnuOptionsPortBase_Click();
+  void mnuOptionsUOM_Array_Click(int Index);
+  void mnuOptionsSecureHotSpotsEdit_Click();
+  void mnuOptionsHotSpotsEdit_Click();
+  void mnuOptionsHotSpotsChange_Click();
+  void HotSpotsChange(QString& Mode, bool Keep);
+
+  // Alert options and recipients.
+  void mnuAlertsStaleArray_Click(int Index);
+  void mnuAlertsNOW_Click();
+  void mnuAlertsNOW_Clr_Click();
+  void mnuAlertsNOW_Set_Click();
+  void mnuAlertsNOW_Array_Click(int Index);
+  void mnuAlertsEmailMe_Click();
+  void mnuAlertsTextMePhone_Click();
+  void mnuAlertsTextMeProviderArray_Click(int Index);
+  // The start-up form of the carrier choice: mark, name and domain, custom item; no saves.
+  void ApplyStoredProvider(int Index);
+
+  // Window frame and modes.
+  void pctButton_FullScreen_Click();
+  void pctButton_Minimize_Click();
+  void pctButton_Normal_Click();
+  void pctButton_Maximize_Click();
+  void pctButton_Exit_Click();
+  // Sizer drags: the pointer's global position in pixels (X11 moves windows asynchronously, so
+  // positions within the piece would lag behind).
+  void pctSizer_MouseDown(int Index, QPoint globalPos);
+  void pctSizer_MouseMove(int Index, QPoint globalPos);
+  void pctSizer_MouseUp(int Index, QPoint globalPos);
+  void pctMenu_Click();
+  void Form_Click();
+  void Form_DblClick();
+  void LastUpdateTimer_Timer();
+  void lblCaption_Change();
+
+  // Layout.
+  void Form_Resize();
+  void Pan(double Lat, double Lon);  // one "TxtP" write
+
+  QWidget* WB = nullptr;          // the map browser as a widget (placement)
+  PageBrowser* WBPage = nullptr;  // the same browser as a page (fields, messages)
+  CaptionLabel* lblCaption = nullptr;
+  QLabel* txtCaption = nullptr;
+  QWidget* Picture1 = nullptr;
+  QWidget* Picture2 = nullptr;
+  QWidget* pctMenu = nullptr;
   QLabel* lblMenu = nullptr;
+  QWidget* pctButton_Minimize = nullptr;
+  QWidget* pctButton_Normal = nullptr;
+  QWidget* pctButton_Maximize = nullptr;
+  QWidget* pctButton_FullScreen = nullptr;
+  QWidget* pctButton_Exit = nullptr;
+  std::array<QWidget*, 32> pctSizer{};
+  std::array<QWidget*, 2> X_Center{};
   QWidget* frameTimeLine = nullptr;
+  QWidget* lineTimeLineBorder = nullptr;
+  QTimer* LastUpdateTimer = nullptr;
+  std::shared_ptr<AlertPlayer> MMC;  // the alert sound player
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void CreateShellControls();
+  void StartupFailed(const RunError& error);
+  bool unloaded_ = false;
+  bool loaded_ = false;
+
+ public:
   // ======== end shell ========
 
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  void UpdateAlertMenus();
+  void mnuOptionsAlertEnabledArray_Click(int Index);
+  void mnuOptionsAlertSoundArray_Click(int Index);
+  void mnuOptionsAlertTest_Click();
+  void mnuOptionsDataServerInstall_Click();
+  void mnuOptionsDataServerStart_Click();
+  void mnuOptionsDataServerStop_Click();
+  void mnuOptionsDataServerUninstall_Click();
+  void mnuOptionsDemoMode_Click();
+  // The list editors (modeless, owned by the main window).
+  void OpenMobileUnitEditor();
+  void OpenHotSpotsEditor();
+  void OpenSecureHotSpotsEditor(const QString& caption);
   // ======== end shell 2 ========
 
   // ======== data: unit data, server link, data frames, timeline, pickers ========
@@ -90,6 +201,8 @@ class formMain : public QWidget {
   // ======== timeline interaction, tables, "Been Here?" ========
   void TimeCursorFromPage(int32_t worldX, int32_t worldY);
   void PageClick();
+  // Shows formClosestDP (modeless, owned by the main window) filled from table.
+  void ShowClosestDP(const LongArray2D& table);
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========
