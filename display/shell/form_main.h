@@ -10,11 +10,13 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class PageBrowser;
 class DataPointArray;
 class QTimer;
+class QPushButton;
 class TimelineStrip;
 
 class formMain : public QWidget {
@@ -73,14 +75,29 @@ class formMain : public QWidget {
   void RemoveScaleMarks();
   // Loads the time cursor's per-slot controls for slots 1..MUCount, dropping the old ones.
   void RebuildCursorControls();
+  // The date pickers' events (user edits only reach DTP_Change).
+  void DTP_Change(int Index);
+  void DTP_CloseUp(int Index);
+  void DTP_DropDown(int Index);
+  void DTP_GotFocus(int Index);
   void DTP_LostFocus(int Index);
   void SetDTPFormat(int Index);
-  // Makes the two date pickers DTP(0) and DTP(1) inside the main window.
+  void cmdok_Reload_Click();
+  void tmrDTP_Timer();
+  // Makes the two date pickers DTP(0) and DTP(1), cmdOK_Reload and tmrDTP inside the main
+  // window. Safe to call again.
   void CreateDatePickers();
+  // Writes a picker's value as the program does (start-up, hot keys, timeline drag, "Been
+  // Here?"): no DTP_Change follows.
+  void SetPickerValue(int Index, const QDateTime& Value);
   // Closes the three server-link sockets (shutdown).
   void CloseServerLink();
 
   std::array<QDateTimeEdit*, 2> DTP{};
+  QPushButton* cmdOK_Reload = nullptr;
+  QTimer* tmrDTP = nullptr;
+  // Moves the mouse pointer (screen pixels); tests replace it.
+  std::function<void(QPoint)> MovePointer;
   QTimer* tmrRedraw = nullptr;
   std::vector<TimelineStrip*> picTime{nullptr};  // per slot; element 0 is the template
   std::vector<TimelineStrip*> picData{nullptr};
