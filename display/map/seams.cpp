@@ -1,5 +1,6 @@
 // Members of the map and zone code that other folders call, not written yet. Each moves to its
 // own file when it is built.
+#include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
 #include "data/map_updating.h"
@@ -29,8 +30,11 @@ void formMain::mnuZonesChange_Click() {}
 void formMain::MessageLoopTimer_Timer() {}
 
 namespace Module1 {
-void RenderTiles() {}
-void SetPageTxtPn(const QString&, const QString&) {}
+int32_t CurrentZoneAction() { return 0; }
+int32_t CurrentEditZoneID() { return 0; }
+bool TopZoneTypeAlerted() { return false; }
+void SaveZoneShape(int32_t, int32_t, const std::vector<double>&, const std::vector<double>&) {}
+void OfferZoneCommands(int32_t, const QString&) {}
 }  // namespace Module1
 
 namespace formMapUpdating {
