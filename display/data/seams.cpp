@@ -5,8 +5,6 @@
 #include "shell/form_main.h"
 #include "shell/module1.h"
 
-void formMain::ConnectServerLink() {}
-void formMain::CloseServerLink() {}
 
 // Timeline interaction (scale, time cursor).
 void formMain::TimelineScalePass() {}

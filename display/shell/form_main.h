@@ -7,15 +7,21 @@
 // of those folders; the members here are the entry points the rest of the display calls.
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <functional>
 #include <vector>
 
 class PageBrowser;
 class DataPointArray;
 class QTimer;
+class QUdpSocket;
+class QTcpSocket;
+struct ServerLinkState;
+struct IntakeState;
 class QPushButton;
 class TimelineStrip;
 
@@ -92,6 +98,35 @@ class formMain : public QWidget {
   void SetPickerValue(int Index, const QDateTime& Value);
   // Closes the three server-link sockets (shutdown).
   void CloseServerLink();
+  // The server link: relay lookup (WS_Client_A), reset probe (WS_Client_B), data connection
+  // (WS_Client_C). The sockets live for the whole run; a restart aborts them.
+  void SendServerLink(const QByteArray& Text);
+  void WS_Client_A_DataArrival();
+  void WS_Client_A_Error(int Number, const QString& Description);
+  void WS_Client_B_Connect();
+  void WS_Client_B_Error(int Number, const QString& Description);
+  void WS_Client_C_Connect();
+  void WS_Client_C_Error(int Number, const QString& Description);
+  void WS_Client_C_DataArrival();
+  // The retry prompt: true for "Retry", false for "Stop Retrying" or when closing.
+  bool AskRetryAfterError(const QString& Code, const QString& Message);
+  // The data frame intake: every chunk of the data connection, in arrival order.
+  void DataProcess(qint64 BytesTotal, const QByteArray& Data);
+  static QString StrToHex(QByteArrayView Data);
+  // A new data connection starts with empty receive buffers.
+  void ResetIntake();
+  // Cuts and merges the buffered frames: false when one waits for more bytes.
+  bool TakeFrames();
+  // The end of a batch: caption, front, alert, newest point, fit or centre, redraw.
+  void FinishBatch();
+
+  QUdpSocket* WS_Client_A = nullptr;
+  QTcpSocket* WS_Client_B = nullptr;
+  QTcpSocket* WS_Client_C = nullptr;
+  // Answers retry prompts instead of the retry window when set (tests, benches).
+  std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
+  std::shared_ptr<ServerLinkState> Link;
+  std::shared_ptr<IntakeState> Intake;
 
   std::array<QDateTimeEdit*, 2> DTP{};
   QPushButton* cmdOK_Reload = nullptr;
