@@ -6,11 +6,6 @@
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
 
-void formMain::ConnectServerLink() {}
-void formMain::DTP_LostFocus(int) {}
-void formMain::SetDTPFormat(int) {}
-void formMain::CreateDatePickers() {}
-void formMain::CloseServerLink() {}
 
 // Timeline interaction (scale, time cursor).
 void formMain::TimelineScalePass() {}

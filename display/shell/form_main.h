@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPoint>
+#include <QByteArray>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,12 @@ class DataPointArray;
 class LongArray2D;
 class PageBrowser;
 class RunError;
+class QTimer;
+class QUdpSocket;
+class QTcpSocket;
+struct ServerLinkState;
+struct IntakeState;
+class QPushButton;
 class TimelineStrip;
 
 class formMain : public QWidget {
@@ -184,14 +191,58 @@ class formMain : public QWidget {
   void RemoveScaleMarks();
   // Loads the time cursor's per-slot controls for slots 1..MUCount, dropping the old ones.
   void RebuildCursorControls();
+  // The date pickers' events (user edits only reach DTP_Change).
+  void DTP_Change(int Index);
+  void DTP_CloseUp(int Index);
+  void DTP_DropDown(int Index);
+  void DTP_GotFocus(int Index);
   void DTP_LostFocus(int Index);
   void SetDTPFormat(int Index);
-  // Makes the two date pickers DTP(0) and DTP(1) inside the main window.
+  void cmdok_Reload_Click();
+  void tmrDTP_Timer();
+  // Makes the two date pickers DTP(0) and DTP(1), cmdOK_Reload and tmrDTP inside the main
+  // window. Safe to call again.
   void CreateDatePickers();
+  // Writes a picker's value as the program does (start-up, hot keys, timeline drag, "Been
+  // Here?"): no DTP_Change follows.
+  void SetPickerValue(int Index, const QDateTime& Value);
   // Closes the three server-link sockets (shutdown).
   void CloseServerLink();
+  // The server link: relay lookup (WS_Client_A), reset probe (WS_Client_B), data connection
+  // (WS_Client_C). The sockets live for the whole run; a restart aborts them.
+  void SendServerLink(const QByteArray& Text);
+  void WS_Client_A_DataArrival();
+  void WS_Client_A_Error(int Number, const QString& Description);
+  void WS_Client_B_Connect();
+  void WS_Client_B_Error(int Number, const QString& Description);
+  void WS_Client_C_Connect();
+  void WS_Client_C_Error(int Number, const QString& Description);
+  void WS_Client_C_DataArrival();
+  // The retry prompt: true for "Retry", false for "Stop Retrying" or when closing.
+  bool AskRetryAfterError(const QString& Code, const QString& Message);
+  // The data frame intake: every chunk of the data connection, in arrival order.
+  void DataProcess(qint64 BytesTotal, const QByteArray& Data);
+  static QString StrToHex(QByteArrayView Data);
+  // A new data connection starts with empty receive buffers.
+  void ResetIntake();
+  // Cuts and merges the buffered frames: false when one waits for more bytes.
+  bool TakeFrames();
+  // The end of a batch: caption, front, alert, newest point, fit or centre, redraw.
+  void FinishBatch();
+
+  QUdpSocket* WS_Client_A = nullptr;
+  QTcpSocket* WS_Client_B = nullptr;
+  QTcpSocket* WS_Client_C = nullptr;
+  // Answers retry prompts instead of the retry window when set (tests, benches).
+  std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
+  std::shared_ptr<ServerLinkState> Link;
+  std::shared_ptr<IntakeState> Intake;
 
   std::array<QDateTimeEdit*, 2> DTP{};
+  QPushButton* cmdOK_Reload = nullptr;
+  QTimer* tmrDTP = nullptr;
+  // Moves the mouse pointer (screen pixels); tests replace it.
+  std::function<void(QPoint)> MovePointer;
   QTimer* tmrRedraw = nullptr;
   std::vector<TimelineStrip*> picTime{nullptr};  // per slot; element 0 is the template
   std::vector<TimelineStrip*> picData{nullptr};
