@@ -1,5 +1,6 @@
 // Members of the unit data and timeline code that other folders call, not written yet. Each
 // moves to its own file when it is built.
+#include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
 
@@ -18,4 +19,5 @@ void formMain::PageClick() {}
 
 namespace Module1 {
 void HideBox() {}
+void SetReverseGeoCodeCaptions(const QString&) {}
 }  // namespace Module1
