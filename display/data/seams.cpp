@@ -2,6 +2,7 @@
 // the timeline's hooks that the timeline interaction fills. Each moves to its own file when it
 // is built.
 #include "data/unit_menus.h"
+#include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
@@ -19,6 +20,7 @@ void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
 void HideBox() {}
+void SetReverseGeoCodeCaptions(const QString&) {}
 }  // namespace Module1
 
 // The menu window is not built yet: no units, the timeline shown, "Do &Nothing".

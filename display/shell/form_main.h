@@ -266,7 +266,11 @@ class formMain : public QWidget {
   void mnuPopupZoneFinish_Click();
   void mnuPopupZoneCancel_Click();
   void mnuPopupZoneDeleteVertex_Click();
+  // Fits the map to every unit's points (Slot 0) or one unit's; renders; positions the page.
   void Fit(int Slot);
+  // Fits the map to Box: pixels of WB (left, right, top, bottom) or degrees (min lat, max lat,
+  // min lon, max lon).
+  void FitToBox(const std::array<double, 4>& Box, bool IsPixels);
   void mnuViewFit_Click();
   void mnuViewFitToMU_Array_Click(int Index);
   void mnuViewMapTypeArray_Click(int Index);
@@ -274,6 +278,17 @@ class formMain : public QWidget {
   void mnuViewTrackingData_Click();
   void mnuViewZones_Click();
   void mnuViewTimeline_Click();
+  // Box zoom: makes picP, the band picPP(0..3) and the 100 ms timer tmrP (start-up).
+  void CreateBoxZoomControls();
+  void tmrP_Timer();
+  void picP_MouseDown();
+  void picP_MouseMove();
+  void picP_MouseUp();
+  QPoint BoxZoomPointerPos() const;  // the pointer in window pixels
+
+  QTimer* tmrP = nullptr;
+  QWidget* picP = nullptr;
+  std::array<QWidget*, 4> picPP{};
   // ======== end map ========
 
   // ======== zones: zone file, zone menus and commands ========
