@@ -1,7 +1,9 @@
 // Members of the map and zone code that other folders call, not written yet. Each moves to its
 // own file when it is built.
+#include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "data/map_updating.h"
 
 bool formMain::WB_BeforeNavigate2(const QString&) { return false; }
 void formMain::mnuPopupPanorama_Click() {}
@@ -11,6 +13,7 @@ void formMain::mnuPopupBeenHere_Click() {}
 void formMain::mnuPopupZoneFinish_Click() {}
 void formMain::mnuPopupZoneCancel_Click() {}
 void formMain::mnuPopupZoneDeleteVertex_Click() {}
+void formMain::Fit(int) {}
 void formMain::mnuViewFit_Click() {}
 void formMain::mnuViewFitToMU_Array_Click(int) {}
 void formMain::mnuViewMapTypeArray_Click(int) {}
@@ -27,6 +30,16 @@ void formMain::mnuZonesChange_Click() {}
 void formMain::MessageLoopTimer_Timer() {}
 
 namespace Module1 {
-void RenderTiles() {}
-void SetPageTxtPn(const QString&, const QString&) {}
+int32_t CurrentZoneAction() { return 0; }
+int32_t CurrentEditZoneID() { return 0; }
+bool TopZoneTypeAlerted() { return false; }
+void SaveZoneShape(int32_t, int32_t, const std::vector<double>&, const std::vector<double>&) {}
+void OfferZoneCommands(int32_t, const QString&) {}
 }  // namespace Module1
+
+namespace formMapUpdating {
+void Show(const QString&) {}
+QString StatusText() { return {}; }
+void SetStatusText(const QString&) {}
+void Hide() {}
+}  // namespace formMapUpdating
