@@ -9,8 +9,6 @@
 #include <QDate>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "dp_record.h"
@@ -162,26 +160,7 @@ void BeenHereSearch::Start() {
   if (!query_.byArea) {
     alert_ = std::make_unique<AlertCheck>(AlertCheck::Variant::Display, query_.zoneFile);
     alert_->IsAlert(0, 0);  // loads the zone tree once, now
-    if (const ZoneNode* zone = FindZone(alert_->ZoneTree(), query_.targetZoneId)) {
-      // One unit wider on each side than the vertices, so rounding in the projection cannot
-      // put a point inside that the box leaves out.
-      double latLo = std::numeric_limits<double>::infinity(), latHi = -latLo, lonLo = latLo, lonHi = -latLo;
-      bool finite = true;
-      for (const ZoneVertex& v : zone->zone.vertices) {
-        finite = finite && std::isfinite(v.lat) && std::isfinite(v.lon);
-        latLo = std::min(latLo, v.lat), latHi = std::max(latHi, v.lat);
-        lonLo = std::min(lonLo, v.lon), lonHi = std::max(lonHi, v.lon);
-      }
-      auto units = [](double degrees, double step) {
-        const double u = std::floor(degrees * kUnitsPerDegree) + step;
-        return int32_t(std::clamp(u, double(INT32_MIN), double(INT32_MAX)));
-      };
-      if (!finite) {
-        zoneBox_ = std::array<int32_t, 4>{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX};
-      } else if (!zone->zone.vertices.isEmpty()) {
-        zoneBox_ = std::array<int32_t, 4>{units(latLo, -1), units(latHi, 2), units(lonLo, -1), units(lonHi, 2)};
-      }
-    }
+    if (const ZoneNode* zone = FindZone(alert_->ZoneTree(), query_.targetZoneId)) zoneBox_ = zone->box;
   }
   units_ = std::vector<Unit>(query_.units.size());
   newest_ = NewestFirstTree(int(units_.size()));
@@ -370,9 +349,8 @@ bool BeenHereSearch::Inside(const char* record) {
   const double lat = latUnits / kUnitsPerDegree;
   const double lon = lonUnits / kUnitsPerDegree;
   if (query_.byArea) return query_.latMin < lat && lat < query_.latMax && query_.lonMin < lon && lon < query_.lonMax;
-  if (!zoneBox_) return false;
-  const auto& box = *zoneBox_;
-  if (latUnits < box[0] || latUnits > box[1] || lonUnits < box[2] || lonUnits > box[3]) return false;
+  // A point outside the target's box is outside the target, so its check could not name it.
+  if (!zoneBox_ || !zoneBox_->HoldsUnits(latUnits, lonUnits)) return false;
   alert_->IsAlert(lat, lon);
   return alert_->DeepestID == query_.targetZoneId;
 }

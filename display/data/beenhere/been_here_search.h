@@ -114,5 +114,5 @@ class BeenHereSearch {
   std::vector<BeenHereVisit> visits_;
 
   std::unique_ptr<AlertCheck> alert_;
-  std::optional<std::array<int32_t, 4>> zoneBox_;  // lat min, lat max, lon min, lon max in 1/600000 degree
+  std::optional<ZoneBox> zoneBox_;  // the target zone's; none when the zone file has no such zone
 };

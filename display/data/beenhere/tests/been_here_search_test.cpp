@@ -77,6 +77,7 @@ Result ReferenceWalk(const BeenHereQuery& q) {
     }
   };
   AlertCheck alert(AlertCheck::Variant::Display, q.zoneFile);
+  alert.SetBoxesUsed(false);
   std::vector<Unit> units;
   for (const BeenHereUnit& given : q.units) {
     Unit u{given.j, {}};
