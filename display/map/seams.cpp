@@ -19,13 +19,6 @@ void formMain::mnuViewTrackingData_Click() {}
 void formMain::mnuViewZones_Click() {}
 void formMain::mnuViewTimeline_Click() {}
 
-void formMain::LoadZones() {}
-void formMain::SaveZones() {}
-void formMain::mnuZonesAdd_Click() {}
-void formMain::mnuZonesDeleteAllZones_Click() {}
-void formMain::mnuZonesChange_Click() {}
-void formMain::MessageLoopTimer_Timer() {}
-
 namespace Module1 {
 void RenderTiles() {}
 void SetPageTxtPn(const QString&, const QString&) {}
