@@ -73,7 +73,8 @@ void RemoveZoneMenus() {
   if (!menu) return;
   for (auto items = VisibleActions(menu); items.size() >= MenuBase; items = VisibleActions(menu))
     RemoveAction(menu, items.back());
-  for (auto items = VisibleActions(menu); items.size() > 1 && !items[1]->text().isEmpty(); items = VisibleActions(menu))
+  for (auto items = VisibleActions(menu); items.size() > 1 && !items[1]->isSeparator() && !items[1]->text().isEmpty();
+       items = VisibleActions(menu))
     RemoveAction(menu, items[1]);
 }
 

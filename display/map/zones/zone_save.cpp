@@ -33,9 +33,12 @@ bool ShapeIsValid() {
 
 }  // namespace
 
-void formMain::SaveZones(const QString& Action, const QString& Target) {
+void formMain::SaveZones(const QString& ActionIn, const QString& TargetIn) {
   using namespace Module1;
-  // The save takes the pending shape, if any: nothing is pending afterwards.
+  // Copies first: the page's answer passes ZoneAction and EditZoneID themselves, and the save
+  // takes the pending shape, so nothing is pending afterwards.
+  const QString Action = ActionIn;
+  const QString Target = TargetIn;
   EndZoneShape();
   if (Action.isEmpty()) return;  // the page finished a shape no command asked for
   if (!ZonesLoaded) {

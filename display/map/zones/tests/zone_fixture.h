@@ -111,6 +111,9 @@ class ZoneFixture : public DisplayFixture {
   QStringList beenHere_;
 };
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 // A rectangle zone at a level.
 inline ZoneEntry BoxZone(const QString& name, int level, double lat1, double lon1, double lat2, double lon2) {
   ZoneEntry z;
