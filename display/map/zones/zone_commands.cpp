@@ -6,6 +6,7 @@
 
 #include "alert_check.h"
 #include "library.h"
+#include "map/zones/form_zone_options.h"
 #include "map/zones/module1_zones.h"
 #include "map/zones/zone_support.h"
 #include "message_sink.h"
@@ -50,7 +51,8 @@ bool MayAddZone() {
 }
 
 QString ExecuteOptions(const QString& mode) {
-  return Module1::ZoneHooks.executeOptions ? Module1::ZoneHooks.executeOptions(mode) : QString();
+  return Module1::ZoneHooks.executeOptions ? Module1::ZoneHooks.executeOptions(mode)
+                                           : ZoneOptionsDialog().Execute(mode);
 }
 
 void ShowPopupItems(bool finishAndDelete) {
