@@ -18,13 +18,6 @@ void formMain::mnuViewTrackingData_Click() {}
 void formMain::mnuViewZones_Click() {}
 void formMain::mnuViewTimeline_Click() {}
 
-void formMain::LoadZones() {}
-void formMain::SaveZones() {}
-void formMain::mnuZonesAdd_Click() {}
-void formMain::mnuZonesDeleteAllZones_Click() {}
-void formMain::mnuZonesChange_Click() {}
-void formMain::MessageLoopTimer_Timer() {}
-
 namespace Module1 {
 int32_t CurrentZoneAction() { return 0; }
 int32_t CurrentEditZoneID() { return 0; }

@@ -293,11 +293,22 @@ class formMain : public QWidget {
 
   // ======== zones: zone file, zone menus and commands ========
   void LoadZones();
-  void SaveZones();
+  void ReadZoneLevel(class ZoneFileReader& Reader, struct ZoneTreeNode& Node, class QMenu* ParentMenu,
+                     const QString& ParentPath);
+  // Action "Add", "Mod" or "Del"; Target "X" or "X." & ZonePath.
+  void SaveZones(const QString& Action, const QString& Target);
+  void WriteZoneLevel(const ZoneTreeNode& Node, const QString& Action, const QString& Target, const QString& CurPath,
+                      QList<struct ZoneEntry>& Out);
+  QMenu* AddZone(QMenu* ParentMenu, int Level, const QString& Path, const QString& Description);
+  // Positions count the visible items of Menu, from 0.
+  class QAction* AddMenuItem(QMenu* Menu, int Position, int Number, const QString& Caption, QMenu* SubMenu);
+  QString GetMenuItemCaption(QMenu* Menu, int Position);
   void mnuZonesAdd_Click();
   void mnuZonesDeleteAllZones_Click();
   void mnuZonesChange_Click();
   void MessageLoopTimer_Timer();
+
+  class QTimer* MessageLoopTimer = nullptr;  // single-shot, 1 ms; made on first use
   // ======== end zones ========
 };
 
