@@ -163,7 +163,7 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   UnitClient unit(static_cast<quint16>(base));
   QElapsedTimer clock;
   clock.start();
-  qint64 received = 0, slowestAck = 0, nextPacketAt = 0;
+  qint64 received = 0, slowestAck = 0, totalAckMs = 0, nextPacketAt = 0;
   int packets = 0, acks = 0;
   QByteArray head;
   uint32_t hash = kKeys.seed;
@@ -175,6 +175,7 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
       ++packets;
       if (!unit.Receive(2000).isEmpty()) ++acks;
       slowestAck = std::max(slowestAck, ack.elapsed());
+      totalAckMs += ack.elapsed();
       nextPacketAt = clock.elapsed() + 20;
     }
     display.waitForReadyRead(5);
@@ -192,8 +193,10 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   EXPECT_GT(packets, 5);
   EXPECT_EQ(acks, packets);
   EXPECT_LT(slowestAck, kSanitized ? 1500 : 250) << "slowest acknowledgement " << slowestAck << " ms";
-  std::printf("reply of %lld bytes in %lld ms; %d packets acknowledged meanwhile, slowest in %lld ms\n", kFrameSize,
-              static_cast<long long>(clock.elapsed()), packets, static_cast<long long>(slowestAck));
+  std::printf(
+      "reply of %lld bytes in %lld ms; %d packets acknowledged meanwhile, in %.1f ms on average, %lld ms at most\n",
+      kFrameSize, static_cast<long long>(clock.elapsed()), packets, double(totalAckMs) / std::max(packets, 1),
+      static_cast<long long>(slowestAck));
   const qint64 peak = server.StatusKb("VmHWM");
   std::printf("server memory: %lld kB before the request, peak %lld kB\n", static_cast<long long>(rssBefore),
               static_cast<long long>(peak));
