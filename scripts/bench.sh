@@ -9,3 +9,5 @@ echo "== intake: 100 units on loopback, 36 records a packet, one packet in fligh
 build/bin/wandorel_bench_intake --seconds "${BENCH_SECONDS:-5}"
 echo "== history: one unit, a year of hour files, served through the display link"
 build/bin/bench_history 3
+echo "== display shell: start-up with 9,999 units and 99 hotspots a list, layout passes, a sizer drag"
+build/bin/bench_display_shell 5
