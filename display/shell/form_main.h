@@ -8,19 +8,29 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPoint>
+#include <QByteArray>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "shell/caption_label.h"
 
 class AlertPlayer;
+class DataPointArray;
 class LongArray2D;
 class PageBrowser;
 class RunError;
+class QTimer;
+class QUdpSocket;
+class QTcpSocket;
+struct ServerLinkState;
+struct IntakeState;
+class QPushButton;
+class TimelineStrip;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -161,15 +171,82 @@ class formMain : public QWidget {
   void ConnectServerLink();
   void MapReload();
   void ClearUnitData();
+  // Merges a batch of one unit's new points (latitude and longitude in fields 2 and 3,
+  // ascending time) into its slot; NewDPs is left projected.
+  void MergeDataPoints(DataPointArray& NewDPs, int Slot);
+  // Fields 2 and 3 of every column: latitude and longitude become world X and Y.
+  void ProjectDataPoints(DataPointArray& Points);
   void Timeline_Resize();
+  void imgReload_Click();
+  void tmrRedraw_Timer();
+  void picTime_Paint(int Index);
+  // tmrRedraw (1000 ms, one redraw per start), made on first use.
+  QTimer* RedrawTimer();
+  // Starts tmrRedraw unless it already counts down (a restart would starve the redraw).
+  void RequestTimelineRedraw();
+  // The redraw's scale pass: ticks into Module1::RowDC, the scale labels ScaleMark.
+  void TimelineScalePass();
+  // Hides every scale label (element 0 included) / removes all but element 0.
+  void HideScaleMarks();
+  void RemoveScaleMarks();
+  // Loads the time cursor's per-slot controls for slots 1..MUCount, dropping the old ones.
+  void RebuildCursorControls();
+  // The date pickers' events (user edits only reach DTP_Change).
+  void DTP_Change(int Index);
+  void DTP_CloseUp(int Index);
+  void DTP_DropDown(int Index);
+  void DTP_GotFocus(int Index);
   void DTP_LostFocus(int Index);
   void SetDTPFormat(int Index);
-  // Makes the two date pickers DTP(0) and DTP(1) inside the main window.
+  void cmdok_Reload_Click();
+  void tmrDTP_Timer();
+  // Makes the two date pickers DTP(0) and DTP(1), cmdOK_Reload and tmrDTP inside the main
+  // window. Safe to call again.
   void CreateDatePickers();
+  // Writes a picker's value as the program does (start-up, hot keys, timeline drag, "Been
+  // Here?"): no DTP_Change follows.
+  void SetPickerValue(int Index, const QDateTime& Value);
   // Closes the three server-link sockets (shutdown).
   void CloseServerLink();
+  // The server link: relay lookup (WS_Client_A), reset probe (WS_Client_B), data connection
+  // (WS_Client_C). The sockets live for the whole run; a restart aborts them.
+  void SendServerLink(const QByteArray& Text);
+  void WS_Client_A_DataArrival();
+  void WS_Client_A_Error(int Number, const QString& Description);
+  void WS_Client_B_Connect();
+  void WS_Client_B_Error(int Number, const QString& Description);
+  void WS_Client_C_Connect();
+  void WS_Client_C_Error(int Number, const QString& Description);
+  void WS_Client_C_DataArrival();
+  // The retry prompt: true for "Retry", false for "Stop Retrying" or when closing.
+  bool AskRetryAfterError(const QString& Code, const QString& Message);
+  // The data frame intake: every chunk of the data connection, in arrival order.
+  void DataProcess(qint64 BytesTotal, const QByteArray& Data);
+  static QString StrToHex(QByteArrayView Data);
+  // A new data connection starts with empty receive buffers.
+  void ResetIntake();
+  // Cuts and merges the buffered frames: false when one waits for more bytes.
+  bool TakeFrames();
+  // The end of a batch: caption, front, alert, newest point, fit or centre, redraw.
+  void FinishBatch();
+
+  QUdpSocket* WS_Client_A = nullptr;
+  QTcpSocket* WS_Client_B = nullptr;
+  QTcpSocket* WS_Client_C = nullptr;
+  // Answers retry prompts instead of the retry window when set (tests, benches).
+  std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
+  std::shared_ptr<ServerLinkState> Link;
+  std::shared_ptr<IntakeState> Intake;
 
   std::array<QDateTimeEdit*, 2> DTP{};
+  QPushButton* cmdOK_Reload = nullptr;
+  QTimer* tmrDTP = nullptr;
+  // Moves the mouse pointer (screen pixels); tests replace it.
+  std::function<void(QPoint)> MovePointer;
+  QTimer* tmrRedraw = nullptr;
+  std::vector<TimelineStrip*> picTime{nullptr};  // per slot; element 0 is the template
+  std::vector<TimelineStrip*> picData{nullptr};
+  std::vector<QLabel*> Pointer{nullptr};
   // ======== end data ========
 
   // ======== timeline interaction, tables, "Been Here?" ========
@@ -189,6 +266,11 @@ class formMain : public QWidget {
   void mnuPopupZoneFinish_Click();
   void mnuPopupZoneCancel_Click();
   void mnuPopupZoneDeleteVertex_Click();
+  // Fits the map to every unit's points (Slot 0) or one unit's; renders; positions the page.
+  void Fit(int Slot);
+  // Fits the map to Box: pixels of WB (left, right, top, bottom) or degrees (min lat, max lat,
+  // min lon, max lon).
+  void FitToBox(const std::array<double, 4>& Box, bool IsPixels);
   void mnuViewFit_Click();
   void mnuViewFitToMU_Array_Click(int Index);
   void mnuViewMapTypeArray_Click(int Index);
@@ -196,15 +278,37 @@ class formMain : public QWidget {
   void mnuViewTrackingData_Click();
   void mnuViewZones_Click();
   void mnuViewTimeline_Click();
+  // Box zoom: makes picP, the band picPP(0..3) and the 100 ms timer tmrP (start-up).
+  void CreateBoxZoomControls();
+  void tmrP_Timer();
+  void picP_MouseDown();
+  void picP_MouseMove();
+  void picP_MouseUp();
+  QPoint BoxZoomPointerPos() const;  // the pointer in window pixels
+
+  QTimer* tmrP = nullptr;
+  QWidget* picP = nullptr;
+  std::array<QWidget*, 4> picPP{};
   // ======== end map ========
 
   // ======== zones: zone file, zone menus and commands ========
   void LoadZones();
-  void SaveZones();
+  void ReadZoneLevel(class ZoneFileReader& Reader, struct ZoneTreeNode& Node, class QMenu* ParentMenu,
+                     const QString& ParentPath);
+  // Action "Add", "Mod" or "Del"; Target "X" or "X." & ZonePath.
+  void SaveZones(const QString& Action, const QString& Target);
+  void WriteZoneLevel(const ZoneTreeNode& Node, const QString& Action, const QString& Target, const QString& CurPath,
+                      QList<struct ZoneEntry>& Out);
+  QMenu* AddZone(QMenu* ParentMenu, int Level, const QString& Path, const QString& Description);
+  // Positions count the visible items of Menu, from 0.
+  class QAction* AddMenuItem(QMenu* Menu, int Position, int Number, const QString& Caption, QMenu* SubMenu);
+  QString GetMenuItemCaption(QMenu* Menu, int Position);
   void mnuZonesAdd_Click();
   void mnuZonesDeleteAllZones_Click();
   void mnuZonesChange_Click();
   void MessageLoopTimer_Timer();
+
+  class QTimer* MessageLoopTimer = nullptr;  // single-shot, 1 ms; made on first use
   // ======== end zones ========
 };
 
