@@ -61,7 +61,7 @@ QByteArray MapPlaceholderPage() {
   return R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>wandorel map</title></head>
 <body style="background:#dde">
-<form name="Form1" id="Form1">
+<form name="Form1" id="Form1" style="display:none">
 <input name="TxtX" id="TxtX"><input name="TxtY" id="TxtY"><input name="TxtP" id="TxtP"><input name="txtPn" id="txtPn">
 </form>
 <p>The map page is not installed on this site yet.</p>
