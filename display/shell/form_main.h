@@ -5,14 +5,14 @@
 // keys, alerts, service control, editors), data/ (unit data, server link, timeline, tables,
 // "Been Here?"), map/ (page bridge, geometry, tiles, zones). Heavy work lives in plain classes
 // of those folders; the members here are the entry points the rest of the display calls.
+#include <QByteArray>
 #include <QDateTimeEdit>
 #include <QLabel>
-#include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class PageBrowser;
@@ -44,8 +44,8 @@ class formMain : public QWidget {
   // Handles the page message "S" n (start-up steps of the map page).
   void PageStartupStep(int n);
 
-  QWidget* WB = nullptr;            // the map browser as a widget (placement)
-  PageBrowser* WBPage = nullptr;    // the same browser as a page (fields, messages)
+  QWidget* WB = nullptr;          // the map browser as a widget (placement)
+  PageBrowser* WBPage = nullptr;  // the same browser as a page (fields, messages)
   QLabel* lblCaption = nullptr;
   QLabel* lblMenu = nullptr;
   QWidget* frameTimeLine = nullptr;
@@ -123,6 +123,13 @@ class formMain : public QWidget {
   QUdpSocket* WS_Client_A = nullptr;
   QTcpSocket* WS_Client_B = nullptr;
   QTcpSocket* WS_Client_C = nullptr;
+  // What a batch's end calls of the map and the alerts; empty members call formMain's own
+  // Fit, Pan and Alert (tests and benches put fakes in).
+  struct BatchEndActions {
+    std::function<void(int Slot)> fit;
+    std::function<void(double Lat, double Lon)> pan;
+    std::function<void()> alert;
+  } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
   std::shared_ptr<ServerLinkState> Link;

@@ -113,7 +113,10 @@ void formMain::FinishBatch() {
   QCoreApplication::processEvents();
   raise();
   activateWindow();
-  Alert();
+  if (IntakeActions.alert)
+    IntakeActions.alert();
+  else
+    Alert();
 
   int32_t best = 0;
   for (int s = 1; s <= Module1::MUCount && s < static_cast<int>(Module1::DPs.size()); ++s) {
@@ -135,9 +138,10 @@ void formMain::FinishBatch() {
     const int choice = UnitMenus().onUpdateChoice ? UnitMenus().onUpdateChoice() : 0;
     if (choice == 1 || !Module1::FirstFitDone) {
       Module1::FirstFitDone = true;
-      Fit(0);
+      IntakeActions.fit ? IntakeActions.fit(0) : Fit(0);
     } else if (choice == 2) {
-      Pan(Module1::LatestLat, Module1::LatestLon);
+      IntakeActions.pan ? IntakeActions.pan(Module1::LatestLat, Module1::LatestLon)
+                        : Pan(Module1::LatestLat, Module1::LatestLon);
     }
   } catch (const std::exception&) {
   }
