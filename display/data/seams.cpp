@@ -2,7 +2,9 @@
 // the timeline's hooks that the timeline interaction fills. Each moves to its own file when it
 // is built.
 #include "data/unit_menus.h"
+#include "map/module1_map.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 
@@ -14,13 +16,9 @@ void formMain::RebuildCursorControls() {}
 
 void formMain::TimeCursorFromPage(int32_t, int32_t) {}
 void formMain::PageClick() {}
+void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
 void HideBox() {}
+void SetReverseGeoCodeCaptions(const QString&) {}
 }  // namespace Module1
-
-// The menu window is not built yet: no units, the timeline shown, "Do &Nothing".
-UnitMenuAccess MenuWindowUnitMenus() {
-  return {[] { return std::vector<UnitMenuEntry>{}; }, [](const QStringList&) {}, [] { return true; },
-          [] { return 0; }};
-}

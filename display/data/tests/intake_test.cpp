@@ -45,7 +45,7 @@ class IntakeTest : public DisplayFixture {
     Module1::TilesFolder = Path("data/Tiles/");
     Module1::TilesZonesFolder = Path("data/Tiles_Zones/");
     form_ = &MakeMainForm();
-    form_->lblCaption = new QLabel(form_);
+    form_->lblCaption = new CaptionLabel(form_);
     form_->IntakeActions = {[this](int slot) { fits_.push_back(slot); },
                             [this](double lat, double lon) {
                               pans_.push_back({lat, lon});

@@ -78,7 +78,7 @@ class ServerLinkTest : public DisplayFixture {
     UnitMenus().entries = [] { return std::vector<UnitMenuEntry>{{QStringLiteral("x%1Car").arg(kUnit), {}, true}}; };
     UnitMenus().setFitToUnitItems = [](const QStringList&) {};
     form_ = &MakeMainForm();
-    form_->lblCaption = new QLabel(form_);
+    form_->lblCaption = new CaptionLabel(form_);
     form_->RetryAnswerer = [this](const QString& code, const QString& message) {
       prompts_.append({code, message});
       return false;
