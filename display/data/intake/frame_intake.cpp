@@ -5,6 +5,7 @@
 // pending events of step 9, a fit that waits for the page) wait in the pending buffer and a
 // queued call takes them in order when the batch ends.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cmath>
 
 #include "data/intake/data_frame.h"
@@ -111,8 +112,11 @@ void formMain::FinishBatch() {
     Module1::TotalDPs += Module1::DPs[static_cast<size_t>(s)].UBound();
   if (lblCaption) lblCaption->setText(QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   QCoreApplication::processEvents();
-  raise();
-  activateWindow();
+  // Without a desktop there is no front to bring the window to.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    raise();
+    activateWindow();
+  }
   if (IntakeActions.alert)
     IntakeActions.alert();
   else
