@@ -21,4 +21,3 @@ namespace Module1 {
 void HideBox() {}
 void SetReverseGeoCodeCaptions(const QString&) {}
 }  // namespace Module1
-

@@ -233,6 +233,13 @@ class formMain : public QWidget {
   QUdpSocket* WS_Client_A = nullptr;
   QTcpSocket* WS_Client_B = nullptr;
   QTcpSocket* WS_Client_C = nullptr;
+  // What a batch's end calls of the map and the alerts; empty members call formMain's own
+  // Fit, Pan and Alert (tests and benches put fakes in).
+  struct BatchEndActions {
+    std::function<void(int Slot)> fit;
+    std::function<void(double Lat, double Lon)> pan;
+    std::function<void()> alert;
+  } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
   std::shared_ptr<ServerLinkState> Link;
