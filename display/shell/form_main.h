@@ -10,9 +10,12 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class PageBrowser;
+class DataPointArray;
 class QTimer;
+class TimelineStrip;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -50,7 +53,26 @@ class formMain : public QWidget {
   void ConnectServerLink();
   void MapReload();
   void ClearUnitData();
+  // Merges a batch of one unit's new points (latitude and longitude in fields 2 and 3,
+  // ascending time) into its slot; NewDPs is left projected.
+  void MergeDataPoints(DataPointArray& NewDPs, int Slot);
+  // Fields 2 and 3 of every column: latitude and longitude become world X and Y.
+  void ProjectDataPoints(DataPointArray& Points);
   void Timeline_Resize();
+  void imgReload_Click();
+  void tmrRedraw_Timer();
+  void picTime_Paint(int Index);
+  // tmrRedraw (1000 ms, one redraw per start), made on first use.
+  QTimer* RedrawTimer();
+  // Starts tmrRedraw unless it already counts down (a restart would starve the redraw).
+  void RequestTimelineRedraw();
+  // The redraw's scale pass: ticks into Module1::RowDC, the scale labels ScaleMark.
+  void TimelineScalePass();
+  // Hides every scale label (element 0 included) / removes all but element 0.
+  void HideScaleMarks();
+  void RemoveScaleMarks();
+  // Loads the time cursor's per-slot controls for slots 1..MUCount, dropping the old ones.
+  void RebuildCursorControls();
   void DTP_LostFocus(int Index);
   void SetDTPFormat(int Index);
   // Makes the two date pickers DTP(0) and DTP(1) inside the main window.
@@ -59,6 +81,10 @@ class formMain : public QWidget {
   void CloseServerLink();
 
   std::array<QDateTimeEdit*, 2> DTP{};
+  QTimer* tmrRedraw = nullptr;
+  std::vector<TimelineStrip*> picTime{nullptr};  // per slot; element 0 is the template
+  std::vector<TimelineStrip*> picData{nullptr};
+  std::vector<QLabel*> Pointer{nullptr};
   // ======== end data ========
 
   // ======== timeline interaction, tables, "Been Here?" ========

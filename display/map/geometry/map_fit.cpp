@@ -2,6 +2,7 @@
 // fit commands.
 #include "map/geometry/map_fit.h"
 
+#include "data/module1_data.h"
 #include "data/projection.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/fit_geometry.h"
@@ -84,7 +85,7 @@ void formMain::Fit(int Slot) {
   const QString text = FitGeometry::FitText(FitZoom, CenterLat, CenterLon);
   if (PageFitReady && PageLoaded) {
     WritePageField(QStringLiteral("TxtF"), text);
-  } else if (PageFitReady || FirstFitDone()) {
+  } else if (PageFitReady || FirstFitDone) {
     // The first positioning waits for the page's "S" "1" without holding the display; a
     // later fit before then replaces it.
     PageFitReady = true;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "data/map_updating.h"
+
 class MapUpdatingWindow : public QWidget {
  public:
   explicit MapUpdatingWindow(QWidget* owner);
@@ -28,9 +30,4 @@ namespace formMapUpdating {
 // The notice of the main window (made on first use).
 MapUpdatingWindow& Window();
 bool IsLoaded();
-// Shows the notice modeless, owned by the main window, with this status text.
-void Show(const QString& status);
-QString StatusText();
-void SetStatusText(const QString& status);
-void Hide();
 }  // namespace formMapUpdating

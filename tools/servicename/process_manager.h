@@ -1,0 +1,40 @@
+#pragma once
+// The service as a plain background process, for machines without a systemd user manager. The
+// record, the pid file and the server's own output sit in the ServiceName folder. A pid is only
+// signalled while /proc says its program is the recorded server, so a stale pid file never
+// ends another program.
+#include <sys/types.h>
+
+#include "service_manager.h"
+
+class ProcessManager : public ServiceManager {
+ public:
+  ProcessManager(QString folder, Transcript& transcript, QDeadlineTimer deadline);
+
+  bool Install(const ServiceRecord& record) override;
+  bool Uninstall() override;
+  bool Start() override;
+  bool Stop() override;
+
+  // How long the server must survive its start to count as started, and how long a SIGTERM is
+  // given before SIGKILL.
+  static constexpr int kStartCheckMs = 2000;
+  static constexpr int kTermGraceMs = 10000;
+
+ private:
+  QString File(const char* suffix) const;
+  // The record of the installed service; noted in the transcript when there is none.
+  std::optional<ServiceRecord> InstalledRecord();
+  // The pid of the running recorded server, or 0.
+  pid_t RunningPid(const ServiceRecord& record) const;
+  bool WaitGone(pid_t pid, const ServiceRecord& record, int ms) const;
+
+  QString folder_;
+  Transcript& transcript_;
+  QDeadlineTimer deadline_;
+};
+
+// The program a pid runs (/proc/<pid>/exe), empty when it is gone.
+QString ProgramOfPid(pid_t pid);
+// True while pid runs the recorded server.
+bool RunsServer(pid_t pid, const ServiceRecord& record);

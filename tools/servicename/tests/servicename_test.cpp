@@ -1,0 +1,208 @@
+// ServiceName end to end: copies of the real programs in a program folder with a blank in its
+// path, a temporary data folder, free loopback ports; systemd mode against a fake systemctl.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "list_settings.h"
+#include "process_manager.h"
+#include "server_process.h"
+#include "systemd_manager.h"
+#include "test_wait.h"
+
+namespace {
+
+QString Bin(const QString& name) {
+  return qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath()) + "/" + name;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(SystemdQuote, QuotesEscapesAndSpecifiers) {
+  const struct {
+    QString word;
+    bool commandLine;
+    QString quoted;
+  } cases[] = {
+      {"/opt/my progs/wandorel_server", true, "\"/opt/my progs/wandorel_server\""},
+      {"a\"b\\c", true, "\"a\\\"b\\\\c\""},
+      {"100%$x", true, "\"100%%$$x\""},
+      {"K=100%$x", false, "\"K=100%%$x\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemdQuote(c.word, c.commandLine), c.quoted) << c.word.toStdString();
+}
+
+class ServiceNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestWait::EnsureCoreApp();
+    for (const QString name : {"wandorel_server", "ServiceName/ServiceName"})
+      if (!QFileInfo(Bin(name)).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
+    ASSERT_TRUE(dir_.isValid());
+    program_ = dir_.path() + "/program folder";
+    ASSERT_TRUE(QDir().mkpath(program_ + "/ServiceName"));
+    ASSERT_TRUE(QFile::copy(Bin("wandorel_server"), program_ + "/wandorel_server"));
+    ASSERT_TRUE(QFile::copy(Bin("ServiceName/ServiceName"), program_ + "/ServiceName/ServiceName"));
+    common_ = dir_.path() + "/common";
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("WANDOREL_COMMON_APPDATA", common_);
+    env_.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+    env_.insert("WANDOREL_KEY_FILE", dir_.path() + "/config/secret.key");
+    env_.insert("WANDOREL_SERVICE_MANAGER", "process");
+    env_.remove("WANDOREL_SYSTEMCTL");
+  }
+
+  int Run(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(env_);
+    process.start(program_ + "/ServiceName/ServiceName", arguments);
+    if (!process.waitForFinished(35000)) {
+      process.kill();
+      process.waitForFinished(1000);
+      return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  }
+
+  QByteArray InstallLog() { return ReadAll(program_ + "/ServiceName/ServiceName.InstallLog"); }
+
+  void WriteServerSettings() {
+    portBase_ = LocalPorts::FreePortBase(1).value_or(0);
+    ASSERT_TRUE(portBase_);
+    ASSERT_TRUE(ServerProcess::WriteRegistry(
+        common_, {{"PortBase", QString::number(portBase_)},
+                  {"Mobile Units", FormatMobileUnits({{QLatin1Char('X'), "0123456789AB", "Van"}})},
+                  {"Relay Host", "127.0.0.1"},
+                  {"Relay Port", QString::number(LocalPorts::FreeUdpPort())},
+                  {"Web Site", "127.0.0.1:" + QString::number(LocalPorts::FreeTcpPort())}}));
+  }
+
+  bool ResetPortAccepts() {
+    return TestWait::Until(
+        [&] {
+          QTcpSocket socket;
+          socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 2));
+          return socket.waitForConnected(300);
+        },
+        8000);
+  }
+
+  QTemporaryDir dir_;
+  QString program_, common_;
+  QProcessEnvironment env_;
+  int portBase_ = 0;
+};
+
+TEST_F(ServiceNameTest, BadArgumentsExitTwoWithATranscript) {
+  for (const QStringList& arguments :
+       {QStringList{}, QStringList{"-r"}, QStringList{"-r", "Other"}, QStringList{"-x"}}) {
+    EXPECT_EQ(Run(arguments), 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(InstallLog().contains("Outcome: bad arguments"));
+  }
+  EXPECT_EQ(ReadAll(program_ + "/ServiceName/ServiceName.log").count('\n'), 4);
+}
+
+TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
+  WriteServerSettings();
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1) << "not installed";
+  EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 1) << "not installed";
+
+  ASSERT_EQ(Run({"-i"}), 0) << InstallLog().toStdString();
+  const QByteArray record = ReadAll(program_ + "/ServiceName/Wandorel_Service.record");
+  EXPECT_TRUE(record.contains("server=" + QFile::encodeName(program_) + "/wandorel_server\n"));
+  EXPECT_TRUE(record.contains("env:WANDOREL_COMMON_APPDATA=" + QFile::encodeName(common_) + "\n"));
+  EXPECT_TRUE(record.contains("env:QT_QPA_PLATFORM=offscreen\n"));
+
+  ASSERT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
+  EXPECT_TRUE(ResetPortAccepts());
+  const pid_t pid = ReadAll(program_ + "/ServiceName/Wandorel_Service.pid").trimmed().toInt();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0);
+  EXPECT_TRUE(InstallLog().contains("already running"));
+
+  ASSERT_EQ(Run({"-k", "Wandorel_Service"}), 0) << InstallLog().toStdString();
+  EXPECT_TRUE(ProgramOfPid(pid).isEmpty());
+  EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 0);
+  EXPECT_TRUE(InstallLog().contains("not running"));
+
+  // The folder is free again: another server takes it, and while it holds it a start fails.
+  ServerProcess other(program_ + "/wandorel_server", common_);
+  ASSERT_TRUE(other.Start());
+  ASSERT_TRUE(ResetPortAccepts());
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1) << InstallLog().toStdString();
+  EXPECT_TRUE(InstallLog().contains("ended at once"));
+  EXPECT_TRUE(other.Running());
+  other.Stop();
+
+  ASSERT_EQ(Run({"-u"}), 0) << InstallLog().toStdString();
+  EXPECT_FALSE(QFile::exists(program_ + "/ServiceName/Wandorel_Service.record"));
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1);
+  EXPECT_EQ(ReadAll(program_ + "/ServiceName/ServiceName.log").count('\n'), 10);
+}
+
+TEST_F(ServiceNameTest, StopSignalsOnlyTheRecordedServer) {
+  ASSERT_EQ(Run({"-i"}), 0);
+  // A pid file naming a live process that is not the server.
+  QProcess sleeper;
+  sleeper.start("sleep", {"30"});
+  ASSERT_TRUE(sleeper.waitForStarted());
+  QFile pidFile(program_ + "/ServiceName/Wandorel_Service.pid");
+  ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
+  pidFile.write(QByteArray::number(sleeper.processId()));
+  pidFile.close();
+  EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 0);
+  EXPECT_TRUE(InstallLog().contains("not running"));
+  EXPECT_EQ(sleeper.state(), QProcess::Running);
+  sleeper.kill();
+  sleeper.waitForFinished();
+}
+
+TEST_F(ServiceNameTest, SystemdModeDrivesSystemctl) {
+  // A fake systemctl: records its arguments, keeps the unit's state in a file.
+  const QString fake = dir_.path() + "/systemctl";
+  const QString calls = dir_.path() + "/calls.txt", state = dir_.path() + "/state";
+  QFile script(fake);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(("#!/bin/sh\necho \"$*\" >> '" + calls + "'\nstate='" + state +
+                "'\ncase \"$2\" in\n"
+                "  is-active) s=$(cat \"$state\" 2>/dev/null || echo inactive); echo $s; [ \"$s\" = active ];;\n"
+                "  start) echo active > \"$state\";;\n"
+                "  stop) echo inactive > \"$state\";;\n"
+                "esac\n")
+                   .toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  env_.insert("WANDOREL_SERVICE_MANAGER", "systemd");
+  env_.insert("WANDOREL_SYSTEMCTL", fake);
+  const QString unit = dir_.path() + "/config/systemd/user/Wandorel_Service.service";
+
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1) << "not installed";
+  ASSERT_EQ(Run({"-i"}), 0) << InstallLog().toStdString();
+  const QByteArray unitText = ReadAll(unit);
+  EXPECT_TRUE(unitText.contains("ExecStart=\"" + QFile::encodeName(program_) + "/wandorel_server\"\n"));
+  EXPECT_TRUE(unitText.contains("Environment=\"QT_QPA_PLATFORM=offscreen\"\n"));
+  EXPECT_TRUE(unitText.contains("WantedBy=default.target"));
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0);
+  EXPECT_TRUE(InstallLog().contains("already running"));
+  EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 0);
+  EXPECT_EQ(Run({"-u"}), 0);
+  EXPECT_FALSE(QFile::exists(unit));
+  EXPECT_EQ(ReadAll(calls),
+            "--user daemon-reload\n--user enable Wandorel_Service.service\n"
+            "--user is-active Wandorel_Service.service\n--user start Wandorel_Service.service\n"
+            "--user is-active Wandorel_Service.service\n--user is-active Wandorel_Service.service\n"
+            "--user is-active Wandorel_Service.service\n--user stop Wandorel_Service.service\n"
+            "--user stop Wandorel_Service.service\n--user disable Wandorel_Service.service\n"
+            "--user daemon-reload\n");
+}
+
+}  // namespace
