@@ -5,7 +5,9 @@
 // as a PNG once the map page has loaded, and ends (exit code 0 when saved).
 #include <QApplication>
 #include <QTimer>
+#include <QWebEngineProfile>
 
+#include "map/scheme/tile_scheme.h"
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -13,8 +15,10 @@
 #include "widget_message_sink.h"
 
 int main(int argc, char* argv[]) {
+  TileScheme::Register();  // before the application object, as the web engine requires
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wandorel"));
+  TileScheme::Install(QWebEngineProfile::defaultProfile());
   if (OnRealDesktop()) {
     UseWidgetMessages();
     UseWidgetInputBoxes();

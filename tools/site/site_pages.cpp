@@ -55,14 +55,4 @@ starts; the web site's mail gateway writes every mail it accepts to its outbox.<
 )";
 }
 
-QByteArray MapPlaceholderPage() {
-  return R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>wandorel map</title></head>
-<body>
-<form name="Form1" id="Form1"></form>
-<p>The map page is not installed on this site yet.</p>
-</body></html>
-)";
-}
-
 }  // namespace SitePages

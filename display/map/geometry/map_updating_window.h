@@ -7,8 +7,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "data/map_updating.h"
-
 class MapUpdatingWindow : public QWidget {
  public:
   explicit MapUpdatingWindow(QWidget* owner);
@@ -30,4 +28,9 @@ namespace formMapUpdating {
 // The notice of the main window (made on first use).
 MapUpdatingWindow& Window();
 bool IsLoaded();
+// Shows the notice modeless, owned by the main window, with this status text.
+void Show(const QString& status);
+QString StatusText();
+void SetStatusText(const QString& status);
+void Hide();
 }  // namespace formMapUpdating
