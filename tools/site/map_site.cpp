@@ -68,8 +68,9 @@ std::optional<HttpResponse> MapSite::Route(const HttpRequest& request) const {
   if (request.method != "GET" && request.method != "HEAD") return std::nullopt;
   const QByteArray& path = request.path;
   if (path == "/fullscreen/index.php") return HttpResponse{200, "text/html; charset=utf-8", Page(), {}, false};
-  if (path == "/fullscreen/map_page.js")
-    return HttpResponse{200, ContentTypeOf(QStringLiteral(".js")), Resource(QStringLiteral("map_page.js")), {}, false};
+  for (const char* script : {"map_page.js", "page_messages.js"})
+    if (path == QByteArray("/fullscreen/") + script)
+      return HttpResponse{200, ContentTypeOf(QStringLiteral(".js")), Resource(QLatin1String(script)), {}, false};
   if (path.startsWith("/leaflet/")) return FileAnswer(options_.leafletDir, path.mid(9));
   if (path.startsWith("/basetiles/")) return FileAnswer(options_.baseTilesDir, path.mid(11));
   return std::nullopt;

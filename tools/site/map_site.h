@@ -1,7 +1,7 @@
 #pragma once
 // The site's map page and what it loads, all from this site:
 //   GET /fullscreen/index.php[?X=..&Y=..]  the page (form "Form1" with the display's 20 fields)
-//   GET /fullscreen/map_page.js             its script
+//   GET /fullscreen/map_page.js, page_messages.js   its scripts
 //   GET /leaflet/<file>                     the map library, from leafletDir
 //   GET /basetiles/<type>/<z>/<x>/<y>.png   base map tiles, from baseTilesDir when one is set
 // Files are served only from inside their folder: a path with a ".." part (encoded or not) or

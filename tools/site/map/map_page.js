@@ -1,37 +1,16 @@
 // The map page of the display: a Leaflet map whose hidden fields of "Form1" are the display's
-// commands, and whose messages go to the display as navigations to <site>/dummy/<letter>...
+// commands, and whose messages go to the display through page_messages.js.
 // Everything is loaded from this site; the track and zone tiles come from the display itself
 // through its "wandorel-tile:" addresses.
 (function () {
   'use strict';
-  var PREFIX = location.protocol + '//' + location.host + '/dummy/';
   var BASE = window.WandorelBase || {};  // type -> tile URL template, set by the site
   var TYPES = ['Map', 'Satellite', 'Hybrid', 'Terrain'];
   var PLAIN = { Map: '#e6e2d6', Satellite: '#3b4a3a', Hybrid: '#50604c', Terrain: '#d9d0b4' };
   var form = document.forms.Form1;
-  var state = { sent: [], fields: {}, trackTiles: {}, zoneTiles: 0, zones: 0, drawing: false, editing: -1 };
+  var state = { fields: {}, trackTiles: {}, zoneTiles: 0, zones: 0, drawing: false, editing: -1 };
 
-  // ---- messages: one short-lived hidden frame each, one after the other ----
-  var queue = [], busy = false;
-  function send(message, tile) {
-    queue.push({ text: message, tile: tile || null });
-    pump();
-  }
-  function pump() {
-    if (busy) return;
-    var entry;
-    while ((entry = queue.shift()) && entry.tile && !entry.tile.shown) {}  // tile gone: dropped
-    if (!entry) return;
-    if (entry.tile) entry.tile.pending.push(entry.tile);
-    state.sent.push(entry.text);
-    busy = true;
-    var frame = document.createElement('iframe');
-    frame.style.display = 'none';
-    frame.src = PREFIX + entry.text;
-    document.body.appendChild(frame);
-    setTimeout(function () { busy = false; pump(); }, 2);
-    setTimeout(function () { frame.remove(); }, 1000);
-  }
+  var send = window.WandorelMessages.send;
   function pad(number, width) {
     var text = String(number);
     while (text.length < width) text = ' ' + text;
@@ -51,6 +30,9 @@
 
   // ---- the map ----
   var mapDiv = document.getElementById('map');
+  var query = new URLSearchParams(location.search);
+  if (parseFloat(query.get('X')) > 0) mapDiv.style.width = parseFloat(query.get('X')) + 'px';
+  if (parseFloat(query.get('Y')) > 0) mapDiv.style.height = parseFloat(query.get('Y')) + 'px';
   var map = L.map(mapDiv, { boxZoom: false, attributionControl: false, zoomSnap: 1, maxZoom: 22, minZoom: 0,
                             worldCopyJump: false });
   send('S1');
@@ -335,7 +317,7 @@
   window.wandorelState = function () {
     var c = map.getCenter();
     return JSON.parse(JSON.stringify({
-      sent: state.sent, fields: state.fields, trackTiles: Object.keys(state.trackTiles),
+      sent: window.WandorelMessages.sent, fields: state.fields, trackTiles: Object.keys(state.trackTiles),
       trackImages: Array.prototype.filter.call(document.querySelectorAll('img'), function (img) {
         return img.src.indexOf('wandorel-tile:') === 0 && img.naturalWidth === 256;
       }).map(function (img) { return img.src; }),
