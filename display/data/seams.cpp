@@ -4,13 +4,9 @@
 #include "data/unit_menus.h"
 #include "map/module1_map.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
-void formMain::ConnectServerLink() {}
-void formMain::DTP_LostFocus(int) {}
-void formMain::SetDTPFormat(int) {}
-void formMain::CreateDatePickers() {}
-void formMain::CloseServerLink() {}
 
 // Timeline interaction (scale, time cursor).
 void formMain::TimelineScalePass() {}
@@ -20,10 +16,13 @@ void formMain::RebuildCursorControls() {}
 
 void formMain::TimeCursorFromPage(int32_t, int32_t) {}
 void formMain::PageClick() {}
+void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
 void HideBox() {}
 void SetReverseGeoCodeCaptions(const QString&) {}
+void ShowBeenHereArea(double, double, double, double) {}
+void ShowNearbyDPs(int32_t, int32_t) {}
 }  // namespace Module1
 
 // The menu window is not built yet: no units, the timeline shown, "Do &Nothing".

@@ -16,6 +16,13 @@
 //   GET  /FAQs.html
 //   GET  /fullscreen/index.php, its script, the map library and base tiles (map_site.h).
 // A request the site cannot read answers 400 and closes the connection.
+//
+// Slow clients cannot lock the site out: a request's head and body must arrive whole within
+// requestDeadlineMs of its first byte (or of the connection, for the first request), else 408
+// and a close; a connection kept open between requests is closed after idleTimeoutMs. At most
+// maxConnections are open, maxPerAddress of them from one client address; any further
+// connection is answered 503 at once.
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
@@ -45,6 +52,9 @@ class SiteServer : public QObject {
     QString sendmailProgram;  // empty: the outbox only
     int idleTimeoutMs = 30000;
     MapSite::Options map;
+    int requestDeadlineMs = 5000;
+    int maxConnections = 1000;
+    int maxPerAddress = 200;
   };
   using LogSink = std::function<void(const QString&)>;
   using Clock = std::function<QDateTime()>;
@@ -55,8 +65,6 @@ class SiteServer : public QObject {
 
   HttpResponse Route(const HttpRequest& request);
 
-  static constexpr int kMaxConnections = 64;
-
  private:
   void Accept();
   HttpResponse BasePage(const HttpRequest& request);
@@ -66,8 +74,10 @@ class SiteServer : public QObject {
   Options options_;
   LogSink log_;
   Clock clock_;
+  // Before the listening socket: connections it still holds report their close as it goes.
+  int connections_ = 0;
+  QHash<QHostAddress, int> perAddress_;
   QTcpServer server_;
   MailOutbox outbox_;
   MapSite mapSite_;
-  int connections_ = 0;
 };

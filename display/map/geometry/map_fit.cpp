@@ -56,6 +56,7 @@ void WritePendingPageFit() {
 
 void formMain::Fit(int Slot) {
   using namespace Module1;
+  Trace(QStringLiteral("Fit begin..."));
   if (formMapUpdating::IsLoaded() && formMapUpdating::Window().isVisible())
     formMapUpdating::SetStatusText(QStringLiteral("Fitting Data Points"));
   else
@@ -92,6 +93,7 @@ void formMain::Fit(int Slot) {
     PendingPageFit = text;
     if (PageLoaded) WritePendingPageFit();
   }
+  Trace(QStringLiteral("...end Fit"));
 }
 
 void formMain::FitToBox(const std::array<double, 4>& Box, bool IsPixels) {

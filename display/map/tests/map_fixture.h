@@ -4,8 +4,10 @@
 
 #include "data/module1_data.h"
 #include "display_fixture.h"
+#include "map/map_startup.h"
 #include "map/module1_map.h"
 #include "map/tiles/drawing_tables.h"
+#include "map/zones/module1_zones.h"
 
 class MapFixture : public DisplayFixture {
  protected:
@@ -13,7 +15,9 @@ class MapFixture : public DisplayFixture {
     DisplayFixture::SetUp();
     Module1::ResetData();
     Module1::ResetMap();
+    Module1::ResetZones();
     Module1::FillDrawingTables();
+    Module1::ZoneFile = Path("common/ZoneMenus.txt");  // a cancelled edit reloads the zones
     for (const char* name : {"data/Tiles", "data/Tiles_Zones"}) QDir(dir_.path()).mkpath(name);
     Module1::TilesFolder = Path("data/Tiles/");
     Module1::TilesZonesFolder = Path("data/Tiles_Zones/");
@@ -27,6 +31,7 @@ class MapFixture : public DisplayFixture {
       form.WBPage = parts.browser;
     }
     form.WB->setGeometry(0, 0, 800, 600);
+    Module1::ConnectZoneMenus();
     return form;
   }
 
@@ -47,6 +52,7 @@ class MapFixture : public DisplayFixture {
   void TearDown() override {
     Module1::ResetData();
     Module1::ResetMap();
+    Module1::ResetZones();
     DisplayFixture::TearDown();
   }
 };
