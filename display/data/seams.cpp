@@ -20,4 +20,6 @@ void formMain::ShowClosestDP(const LongArray2D&) {}
 namespace Module1 {
 void HideBox() {}
 void SetReverseGeoCodeCaptions(const QString&) {}
+void ShowBeenHereArea(double, double, double, double) {}
+void ShowNearbyDPs(int32_t, int32_t) {}
 }  // namespace Module1
