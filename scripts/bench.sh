@@ -9,3 +9,5 @@ echo "== intake: 100 units on loopback, 36 records a packet, one packet in fligh
 build/bin/wandorel_bench_intake --seconds "${BENCH_SECONDS:-5}"
 echo "== history: one unit, a year of hour files, served through the display link"
 build/bin/bench_history 3
+echo "== editors: the unit editor on 9999 units and the secure hotspot editor's Apply, offscreen, one core"
+taskset -c 0 build/bin/bench_editors
