@@ -12,6 +12,7 @@
 #include <array>
 
 class PageBrowser;
+class AlertPlayer;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -32,8 +33,8 @@ class formMain : public QWidget {
   // Handles the page message "S" n (start-up steps of the map page).
   void PageStartupStep(int n);
 
-  QWidget* WB = nullptr;            // the map browser as a widget (placement)
-  PageBrowser* WBPage = nullptr;    // the same browser as a page (fields, messages)
+  QWidget* WB = nullptr;          // the map browser as a widget (placement)
+  PageBrowser* WBPage = nullptr;  // the same browser as a page (fields, messages)
   QLabel* lblCaption = nullptr;
   QLabel* lblMenu = nullptr;
   QWidget* frameTimeLine = nullptr;
@@ -42,6 +43,17 @@ class formMain : public QWidget {
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  // Alert sound (shell/alerts/).
+  AlertPlayer& MMC();
+  void MMC_Done();
+  void PersistTimer_Timer();
+  void Persist_Check();
+  void DisableAlertSignal();
+  void UpdateAlertMenus();
+  QString AlertMenuCaption();
+  void mnuOptionsAlertEnabledArray_Click(int Index);
+  void mnuOptionsAlertSoundArray_Click(int Index);
+  void mnuOptionsAlertTest_Click();
   // ======== end shell 2 ========
 
   // ======== data: unit data, server link, data frames, timeline, pickers ========

@@ -12,5 +12,4 @@ void formMain::LastUpdateTimer_Timer() {}
 void formMain::mnuOptionsContactPointsArray_Click(int) {}
 void formMain::mnuPopupDsplyMaxSpeed_Click() {}
 void formMain::PageStartupStep(int) {}
-void formMain::Alert() {}
 void formMain::FocusGetter_LostFocus() {}
