@@ -13,6 +13,19 @@ QString AlertSoundFile(int index) {
   return Services().programFolder + "/Alerts/" + AlertTags::kSounds[i] + ".wav";
 }
 
+namespace {
+
+// Close, Open, then a play that does not block; only a notified play reports its end.
+void ReplayAlert(AlertPlayer& mmc, bool notify) {
+  mmc.Close();
+  mmc.Open();
+  mmc.Wait = false;
+  mmc.Notify = notify;
+  mmc.Play();
+}
+
+}  // namespace
+
 AlertSignal::AlertSignal(QObject* owner) : QObject(owner) {
   PersistTimer.setInterval(1000);
   PersistTimer.setSingleShot(false);
@@ -44,12 +57,7 @@ void formMain::Alert() {
   Module1::AlertPersist = persistent;
   Module1::PersistTimerDone = false;
   Module1::SoundDone = false;
-  AlertPlayer& mmc = MMC();
-  mmc.Close();
-  mmc.Open();
-  mmc.Wait = false;
-  mmc.Notify = persistent;
-  mmc.Play();
+  ReplayAlert(MMC(), persistent);
   if (!persistent) return;
   AlertSignal& state = AttachedState<AlertSignal>(*this);
   state.PersistTimer.stop();
@@ -78,12 +86,7 @@ void formMain::Persist_Check() {
   Module1::SoundDone = false;
   Module1::PersistTimerDone = false;
   AttachedState<AlertSignal>(*this).PersistTimer.start();
-  AlertPlayer& mmc = MMC();
-  mmc.Close();
-  mmc.Open();
-  mmc.Wait = false;
-  mmc.Notify = true;
-  mmc.Play();
+  ReplayAlert(MMC(), true);
 }
 
 void formMain::DisableAlertSignal() {
