@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
@@ -54,6 +55,15 @@ class formMain : public QWidget {
   void mnuOptionsAlertEnabledArray_Click(int Index);
   void mnuOptionsAlertSoundArray_Click(int Index);
   void mnuOptionsAlertTest_Click();
+  // Data server service control (shell/service/) and demo mode (shell/demo/).
+  // Runs the service wrapper; the transcript, and the wrapper's exit code when asked.
+  QString RunServiceWrapper(const QStringList& Arguments, int* exitCode = nullptr);
+  bool ServiceWrapperPending();
+  void mnuOptionsDataServerInstall_Click();
+  void mnuOptionsDataServerStart_Click();
+  void mnuOptionsDataServerStop_Click();
+  void mnuOptionsDataServerUninstall_Click();
+  void mnuOptionsDemoMode_Click();
   // ======== end shell 2 ========
 
   // ======== data: unit data, server link, data frames, timeline, pickers ========
