@@ -14,6 +14,7 @@
 
 class PageBrowser;
 class AlertPlayer;
+class QCheckBox;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -44,6 +45,12 @@ class formMain : public QWidget {
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  // Hot keys and focus keeper (shell/keys/). CreateHotKeys makes FocusGetter, starts
+  // tmrFocusGetter and the key preview; Form_Load calls it.
+  void CreateHotKeys();
+  QCheckBox* FocusGetter();
+  void tmrFocusGetter_Timer();
+  void Form_KeyDown(int KeyCode, int Shift);
   // Alert sound (shell/alerts/).
   AlertPlayer& MMC();
   void MMC_Done();

@@ -12,4 +12,3 @@ void formMain::LastUpdateTimer_Timer() {}
 void formMain::mnuOptionsContactPointsArray_Click(int) {}
 void formMain::mnuPopupDsplyMaxSpeed_Click() {}
 void formMain::PageStartupStep(int) {}
-void formMain::FocusGetter_LostFocus() {}
