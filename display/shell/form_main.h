@@ -51,6 +51,14 @@ class formMain : public QWidget {
   QCheckBox* FocusGetter();
   void tmrFocusGetter_Timer();
   void Form_KeyDown(int KeyCode, int Shift);
+  // Keyboard help (shell/help/). CreateKeyboardHelp makes the "kbd" and "tbl" buttons and their
+  // panels; Form_Load calls it. HideHelpPanels hides both (the page's mouse-move message).
+  void CreateKeyboardHelp();
+  void pctHelp_1_MouseMove();
+  void pctHelp_2_MouseMove();
+  void lblKey_MouseMove(int Index);
+  void HideHelpPanels();
+  QWidget* HelpPanel(int Index);  // 1 pctKeyboard, 2 pctKeyList
   // Alert sound (shell/alerts/).
   AlertPlayer& MMC();
   void MMC_Done();
