@@ -7,7 +7,11 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 echo "== intake: 100 units on loopback, 36 records a packet, one packet in flight each"
 build/bin/wandorel_bench_intake --seconds "${BENCH_SECONDS:-5}"
+echo "== beenhere: 50 units, a year of hour files each, searched by area, zone and one day"
+build/bin/bench_beenhere
 echo "== history: one unit, a year of hour files, served through the display link"
 build/bin/bench_history 3
+echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"
+build/bin/bench_render
 echo "== editors: the unit editor on 9999 units and the secure hotspot editor's Apply, offscreen, one core"
 taskset -c 0 build/bin/bench_editors

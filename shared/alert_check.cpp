@@ -40,14 +40,21 @@ bool AlertCheck::IsAlert(double lat, double lon) {
     LoadZoneTree();
     Loaded = true;
   }
-  px_ = LonToUnitX(lon);
-  py_ = LatToUnitY(lat);
+  lat_ = lat;
+  lon_ = lon;
+  projected_ = false;
   ChainText.clear();
   if (variant_ == Variant::Display) DeepestID.clear();
   if (!tree_) return false;
   alertFlag_ = TypeLine != QLatin1String("Alerted");
   CheckZoneNode(*tree_);
   return alertFlag_;
+}
+
+void AlertCheck::ProjectPoint() {
+  px_ = LonToUnitX(lon_);
+  py_ = LatToUnitY(lat_);
+  projected_ = true;
 }
 
 void AlertCheck::ReportLoadError(const QString& text) {
@@ -90,6 +97,7 @@ std::unique_ptr<ZoneNode> AlertCheck::MakeNode(ZoneEntry zone) {
     node->x.push_back(LonToUnitX(v.lon));
     node->y.push_back(LatToUnitY(v.lat));
   }
+  node->box = ZoneBox::Around(zone.vertices);
   node->zone = std::move(zone);
   if (variant_ == Variant::Display) {
     node->zoneId = Library::HexPad(zoneCounter_, 4);
@@ -120,8 +128,9 @@ void AlertCheck::BuildZoneLevel(ZoneFileReader& reader, ZoneEntry current) {
     } else {
       const QString text = QStringLiteral("Internal Error 9703: NestingLevel = ") + QString::number(level);
       // The data server checks inside its packet worker: a box there would hold the intake, so
-      // its report goes to the handler (its log) when it has one.
-      if (variant_ == Variant::Display || !onLoadError_) ShowMessage(text, QCoreApplication::applicationName());
+      // its report goes to the handler (its log) when it has one. The display's handler is its
+      // zone reader, which has shown the box already.
+      if (!onLoadError_) ShowMessage(text, QCoreApplication::applicationName());
       ReportLoadError(text);
       return;
     }
@@ -151,9 +160,11 @@ void AlertCheck::CheckZoneNode(const ZoneNode& root) {
 }
 
 // Even-odd rule; the closing edge (last vertex to first) is tested first.
-bool AlertCheck::PointInZone(const ZoneNode& node) const {
+bool AlertCheck::PointInZone(const ZoneNode& node) {
   const size_t n = node.x.size();
   if (n == 0) return false;
+  if (boxesUsed_ && !node.box.Holds(lat_, lon_)) return false;
+  if (!projected_) ProjectPoint();
   bool inside = false;
   double prevX = node.x[n - 1], prevY = node.y[n - 1];
   for (size_t k = 0; k < n; ++k) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "zone_box.h"
 #include "zone_file.h"
 
 struct ZoneNode {
@@ -16,6 +17,7 @@ struct ZoneNode {
   ZoneEntry zone;
   QString zoneId;            // display only: four hex digits from "2000" in steps of 8
   std::vector<double> x, y;  // vertices on the unit square
+  ZoneBox box;               // tested before any projection
   std::vector<std::unique_ptr<ZoneNode>> children;
 
   ZoneNode() = default;
@@ -42,12 +44,14 @@ class AlertCheck {
   void SetZoneFile(const QString& path) { zoneFilePath_ = path; }
   const QString& ZoneFile() const { return zoneFilePath_; }
   const ZoneNode* ZoneTree() const { return tree_.get(); }
+  // On by default; off only to compare the plain walk with the boxed one.
+  void SetBoxesUsed(bool used) { boxesUsed_ = used; }
 
   // A file that cannot be read stops the load with the zones read so far (a type line other
   // than "Alerted" or "Non-Alert" reads as no zones at all); the text of that
   // failure stays here until the next load and is handed once to the handler, if one is set.
   // A nesting level that does not fit also shows "Internal Error 9703: NestingLevel = <n>"
-  // (the data server's variant with a handler hands that text to the handler alone).
+  // (with a handler set, that text goes to the handler alone).
   const QString& LoadError() const { return loadError_; }
   void SetLoadErrorHandler(std::function<void(const QString&)> handler) { onLoadError_ = std::move(handler); }
 
@@ -64,7 +68,8 @@ class AlertCheck {
   void BuildZoneLevel(ZoneFileReader& reader, ZoneEntry first);
   std::unique_ptr<ZoneNode> MakeNode(ZoneEntry zone);
   void CheckZoneNode(const ZoneNode& root);
-  bool PointInZone(const ZoneNode& node) const;
+  bool PointInZone(const ZoneNode& node);
+  void ProjectPoint();
   bool EdgeCrosses(double x1, double y1, double x2, double y2) const;
   void ReportLoadError(const QString& text);
 
@@ -72,7 +77,10 @@ class AlertCheck {
   QString zoneFilePath_;
   std::unique_ptr<ZoneNode> tree_;
   int zoneCounter_ = 0;
+  double lat_ = 0, lon_ = 0;  // the position of the check under way
   double px_ = 0, py_ = 0;
+  bool projected_ = false;
+  bool boxesUsed_ = true;
   bool alertFlag_ = false;
   QString loadError_;
   std::function<void(const QString&)> onLoadError_;

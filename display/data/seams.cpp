@@ -1,21 +1,30 @@
-// Members of the unit data and timeline code that other folders call, not written yet. Each
-// moves to its own file when it is built.
+// Members of the unit data and timeline code that other folders call, not written yet, and
+// the timeline's hooks that the timeline interaction fills. Each moves to its own file when it
+// is built.
+#include "data/unit_menus.h"
+#include "map/module1_map.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
-void formMain::EnumerateMUs() {}
-void formMain::ConnectServerLink() {}
-void formMain::MapReload() {}
-void formMain::ClearUnitData() {}
-void formMain::Timeline_Resize() {}
-void formMain::DTP_LostFocus(int) {}
-void formMain::SetDTPFormat(int) {}
-void formMain::CreateDatePickers() {}
-void formMain::CloseServerLink() {}
+
+// Timeline interaction (scale, time cursor).
+void formMain::TimelineScalePass() {}
+void formMain::HideScaleMarks() {}
+void formMain::RemoveScaleMarks() {}
+void formMain::RebuildCursorControls() {}
 
 void formMain::TimeCursorFromPage(int32_t, int32_t) {}
 void formMain::PageClick() {}
+void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
 void HideBox() {}
+void SetReverseGeoCodeCaptions(const QString&) {}
 }  // namespace Module1
+
+// The menu window is not built yet: no units, the timeline shown, "Do &Nothing".
+UnitMenuAccess MenuWindowUnitMenus() {
+  return {[] { return std::vector<UnitMenuEntry>{}; }, [](const QStringList&) {}, [] { return true; },
+          [] { return 0; }};
+}

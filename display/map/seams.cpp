@@ -1,9 +1,10 @@
 // Members of the map and zone code that other folders call, not written yet. Each moves to its
 // own file when it is built.
+#include "alert_check.h"
+#include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
 
-bool formMain::WB_BeforeNavigate2(const QString&) { return false; }
 void formMain::mnuPopupPanorama_Click() {}
 void formMain::mnuPopupStreetView_Click() {}
 void formMain::mnuPopupDsplyDataPoints_Click() {}
@@ -11,22 +12,21 @@ void formMain::mnuPopupBeenHere_Click() {}
 void formMain::mnuPopupZoneFinish_Click() {}
 void formMain::mnuPopupZoneCancel_Click() {}
 void formMain::mnuPopupZoneDeleteVertex_Click() {}
-void formMain::mnuViewFit_Click() {}
-void formMain::mnuViewFitToMU_Array_Click(int) {}
 void formMain::mnuViewMapTypeArray_Click(int) {}
 void formMain::mnuViewMapData_Click() {}
 void formMain::mnuViewTrackingData_Click() {}
 void formMain::mnuViewZones_Click() {}
 void formMain::mnuViewTimeline_Click() {}
 
-void formMain::LoadZones() {}
-void formMain::SaveZones() {}
-void formMain::mnuZonesAdd_Click() {}
-void formMain::mnuZonesDeleteAllZones_Click() {}
-void formMain::mnuZonesChange_Click() {}
-void formMain::MessageLoopTimer_Timer() {}
-
 namespace Module1 {
-void RenderTiles() {}
-void SetPageTxtPn(const QString&, const QString&) {}
+int32_t CurrentZoneAction() { return 0; }
+int32_t CurrentEditZoneID() { return 0; }
+bool TopZoneTypeAlerted() { return false; }
+void SaveZoneShape(int32_t, int32_t, const std::vector<double>&, const std::vector<double>&) {}
+void OfferZoneCommands(int32_t, const QString&) {}
+AlertCheck& DisplayAlertCheck() {
+  static AlertCheck check(AlertCheck::Variant::Display);
+  return check;
+}
 }  // namespace Module1
+

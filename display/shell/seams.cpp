@@ -1,14 +1,8 @@
 // Members of the shell that other folders call, not written yet. Each moves to its own file
 // when it is built.
 #include "shell/form_main.h"
+#include "shell/module1.h"
 
-void formMain::Form_Load() {}
-void formMain::Form_Resize() {}
-void formMain::Form_Unload() {}
-void formMain::ShowPopupMenu(bool) {}
-void formMain::pctMenu_Click() {}
-void formMain::Pan(double, double) {}
-void formMain::LastUpdateTimer_Timer() {}
-void formMain::mnuOptionsContactPointsArray_Click(int) {}
-void formMain::mnuPopupDsplyMaxSpeed_Click() {}
-void formMain::PageStartupStep(int) {}
+void formMain::OpenMobileUnitEditor() {}
+void formMain::OpenHotSpotsEditor() {}
+void formMain::OpenSecureHotSpotsEditor(const QString&) {}

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -39,12 +40,29 @@ void WriteAll(int fd, const char* data, qsizetype size, qint64 offset, const QSt
   }
 }
 
+// Opens (or creates) a data file; a unit folder removed by hand is made again first, as a
+// file removed by hand is.
+int OpenInFolder(const QString& path, int flags) {
+  const QByteArray name = QFile::encodeName(path);
+  int fd = ::open(name.constData(), flags, 0644);
+  if (fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(path).path())) fd = ::open(name.constData(), flags, 0644);
+  return fd;
+}
+
 qint64 FileSize(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 ? st.st_size : -1;
 }
 
 }  // namespace
+
+bool DataStore::IsDataFilePath(const QString& relPath) {
+  // "<unit>/<YYMMDDhh>-..." or "Log_<unit>/Log": one folder level, no dot folders.
+  static const QRegularExpression pattern(QStringLiteral("^(?!\\.)[^/\\\\\\x00]+/(\\d{8}-[^/\\\\\\x00]*|Log)$"));
+  if (!pattern.match(relPath).hasMatch()) return false;
+  const bool map = relPath.endsWith(QLatin1String("/Log"));
+  return map == relPath.startsWith(QLatin1String("Log_"));
+}
 
 DataStore::DataStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
   if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
@@ -69,7 +87,7 @@ int DataStore::OpenFile(const QString& relPath) {
     CloseFile(relPath);
   }
   if (open_.size() >= kMaxOpenFiles) CloseFile(openOrder_.first());
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = OpenInFolder(dataFolder_ + relPath, O_RDWR | O_CREAT | O_CLOEXEC);
   if (fd < 0) Fail(relPath, errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -80,6 +98,11 @@ int DataStore::OpenFile(const QString& relPath) {
   open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino});
   openOrder_.append(relPath);
   return fd;
+}
+
+bool DataStore::FileStat(const QString& relPath, struct stat* st) const {
+  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) return ::fstat(it->fd, st) == 0;
+  return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
 }
 
 void DataStore::CloseFile(const QString& relPath) {
@@ -96,7 +119,7 @@ void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
   const int slash = target.lastIndexOf(QLatin1Char('/'));
   const QString temp = target.left(slash + 1) + kTempPrefix + target.mid(slash + 1);
   const QByteArray tempName = QFile::encodeName(temp);
-  const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = OpenInFolder(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd < 0) Fail(relPath, errno);
   try {
     WriteAll(fd, bytes.constData(), bytes.size(), 0, relPath);
@@ -184,32 +207,39 @@ QStringList DataStore::Recover() {
     }
     got += n;
   }
+  // Until the record is applied whole, the journal is kept, also when start-up fails here.
+  applied_ = false;
   if (const auto changes = DataJournal::Decode(record)) {
-    for (const FileChange& change : *changes) Apply(change, true);
+    for (const FileChange& change : *changes) {
+      if (!IsDataFilePath(change.path))
+        throw RunError(kErrPathFileAccess,
+                       RunError::DescriptionOf(kErrPathFileAccess) +
+                           QStringLiteral(" (the journal %1 names \"%2\", which is no hour file or packet map of the "
+                                          "data folder; it is kept for inspection and must be removed by hand)")
+                               .arg(QDir::toNativeSeparators(dataFolder_ + DataJournal::kFileName), change.path));
+    }
+    for (const FileChange& change : *changes) {
+      failedPath_ = change.path;
+      Apply(change, true);
+      notes << QStringLiteral("Recovery: applied the last packet's change to %1 again").arg(change.path);
+    }
+    failedPath_.clear();
   } else if (!record.isEmpty()) {
     notes << QStringLiteral("Recovery: dropped an unfinished journal record (%1 bytes)").arg(record.size());
   }
   if (::ftruncate(journalFd_, 0) != 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
+  applied_ = true;
 
-  // Hour files in the unit folders, packet maps in the "Log_" folders.
+  // Replacements swap a temporary file in; one left by a crash is ours to remove. Nothing else
+  // is touched: a torn append can only be in a file of the journal's record, which the replay
+  // has just set to its whole length.
   QDirIterator units(dataFolder_, QDir::Dirs | QDir::NoDotAndDotDot);
   while (units.hasNext()) {
-    const QString folder = units.next();
-    QDirIterator files(folder, QDir::Files | QDir::Hidden);
+    QDirIterator files(units.next(), {QString::fromLatin1(kTempPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
     while (files.hasNext()) {
-      files.next();
-      const QFileInfo info = files.fileInfo();
-      if (info.fileName().startsWith(QLatin1String(kTempPrefix))) {
-        QFile::remove(info.filePath());
-        notes << QStringLiteral("Recovery: removed unfinished file %1").arg(info.filePath());
-        continue;
-      }
-      if (units.fileName().startsWith(QLatin1String("Log_"))) continue;
-      const qint64 size = info.size();
-      if (size % kRecordSize != 0) {
-        QFile::resize(info.filePath(), size - size % kRecordSize);
-        notes << QStringLiteral("Recovery: cut %1 bytes off %2").arg(size % kRecordSize).arg(info.filePath());
-      }
+      const QString path = files.next();
+      QFile::remove(path);
+      notes << QStringLiteral("Recovery: removed unfinished file %1").arg(path);
     }
   }
   return notes;

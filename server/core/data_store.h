@@ -16,6 +16,7 @@
 // is done before the packet is acknowledged. Power loss is not covered, as before.
 //
 // Temporary files start with ".tmp-", so they never match an hour file's "YYMMDDhh-*" name.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -32,12 +33,17 @@ class DataStore {
   DataStore& operator=(const DataStore&) = delete;
 
   // Start-up, before any packet is taken: applies a complete journal record again, drops a
-  // torn one, removes temporary files, and cuts every hour file to whole records. Returns a
-  // log text for each repair (empty when there was nothing to do). Throws RunError when the
-  // folder cannot be written, or when another data server holds it: the folder stays locked
-  // to this store until it closes, so a second copy never repairs files that the first one
-  // is writing.
+  // torn one and removes temporary files; no other file is touched (an odd-length file that
+  // was there before is none of ours to cut). Returns a log text for each repair (empty when
+  // there was nothing to do). Throws RunError when the folder cannot be written, when another
+  // data server holds it (the folder stays locked to this store until it closes, so a second
+  // copy never repairs files that the first one is writing), or when the journal names a
+  // path that is no hour file or packet map under the data folder. The journal is emptied
+  // only after its record was applied whole: a start-up that fails keeps it.
   QStringList Recover();
+
+  // "<unit>/<YYMMDDhh>-<rest>" or "Log_<unit>/Log", nothing that leaves the data folder.
+  static bool IsDataFilePath(const QString& relPath);
 
   // Journal, then apply. Throws RunError (number, description) when a write fails;
   // FailedPath() then names the file (empty when the journal itself failed).
@@ -45,6 +51,8 @@ class DataStore {
   const QString& FailedPath() const { return failedPath_; }
 
   const QString& DataFolder() const { return dataFolder_; }
+  // The file's state: through its open descriptor when the store holds one, else by path.
+  bool FileStat(const QString& relPath, struct stat* st) const;
 
   static constexpr char kTempPrefix[] = ".tmp-";
 
@@ -59,7 +67,7 @@ class DataStore {
 
   QString dataFolder_;
   int journalFd_ = -1;
-  bool applied_ = true;  // every change of the journal's record is in its file
+  bool applied_ = true;  // every change of the journal's record is in its file (false until Recover ends)
   QString failedPath_;
   struct OpenFd {
     int fd = -1;

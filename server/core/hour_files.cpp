@@ -15,6 +15,8 @@ constexpr int kMaxCachedFiles = 400;
 
 QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
+qint64 MtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
 }  // namespace
 
 HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> logLine)
@@ -53,11 +55,12 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   struct stat st;
   const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
   QByteArray image;
-  // The cached image stands for the file only while the file still has its length: a file
-  // removed or cut by another program is read again.
-  if (const auto cached = cache_.constFind(relPath);
-      cached != cache_.constEnd() && exists && st.st_size == cached->size()) {
-    image = *cached;
+  // The cached image stands for the file only while the file is still the one we wrote last:
+  // a file removed, cut or rewritten by another program is read again.
+  if (const auto cached = cache_.constFind(relPath); cached != cache_.constEnd() && exists &&
+                                                     st.st_size == cached->size && MtimeNs(st) == cached->mtimeNs &&
+                                                     st.st_ino == cached->inode && st.st_dev == cached->device) {
+    image = cached->image;
   } else if (exists) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != st.st_size)
@@ -75,11 +78,14 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   hour.minute = hour.second = 0;
   if (!current_ || hour.Pack() != currentHour_) {
     const QString hourKey = utc.HourKeyText();
-    QMap<QString, QString>& names = Names(unitId_);
-    QString name = names.value(hourKey);
+    QString name = Names(unitId_).value(hourKey);
+    if (name.isEmpty()) {
+      names_.remove(unitId_);  // a file put in place by hand since the last listing is used
+      name = Names(unitId_).value(hourKey);
+    }
     if (name.isEmpty()) {
       name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
-      names.insert(hourKey, name);
+      Names(unitId_).insert(hourKey, name);
     }
     const QString relPath = unitId_ + QLatin1Char('/') + name;
     if (relPath != currentFile_) {  // a file opened anew starts with no previous key
@@ -134,13 +140,21 @@ FileChanges HourFiles::TakeChanges() {
   return changes;
 }
 
-void HourFiles::Committed() {
+void HourFiles::Committed(const DataStore* store) {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
+    struct stat st;
+    const bool found = store ? store->FileStat(it.key(), &st)
+                             : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
+    if (!found || st.st_size != it->image.size()) {
+      // Not what we staged (an untouched file of odd length): read again next time.
+      if (cache_.remove(it.key())) cacheOrder_.removeOne(it.key());
+      continue;
+    }
     if (!cache_.contains(it.key())) {
       cacheOrder_.append(it.key());
       if (cacheOrder_.size() > kMaxCachedFiles) cache_.remove(cacheOrder_.takeFirst());
     }
-    cache_.insert(it.key(), it.value().image);
+    cache_.insert(it.key(), Cached{it->image, st.st_size, MtimeNs(st), st.st_dev, st.st_ino});
   }
   staged_.clear();
   current_ = nullptr;

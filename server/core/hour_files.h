@@ -6,8 +6,11 @@
 // the record), at most one record per second.
 //
 // HourFiles stages one packet's insertions in memory and hands them over as file changes;
-// the images of recently used files stay cached (only this server writes them) for as long as
-// the file on disk keeps their length; an existing file that cannot be read throws RunError.
+// the images of recently used files stay cached, but a cached image is trusted only while the
+// file on disk has the size, modification time and inode it had after our last write (an
+// operator may rewrite a file by hand), and an hour not in the cached listing of a unit folder
+// lists the folder anew before a new file is named (an operator may put one in place). An
+// existing file that cannot be read throws RunError.
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
@@ -34,8 +37,9 @@ class HourFiles {
   // The packet's changes, one per file touched: an append when every new record went after
   // the old ones, else the whole new file.
   FileChanges TakeChanges();
-  // After the changes are on disk: the staged images become the cached ones.
-  void Committed();
+  // After the changes are on disk: the staged images become the cached ones. With the store
+  // that wrote them, their files are checked through its open descriptors (no path lookup).
+  void Committed(const class DataStore* store = nullptr);
 
   // The name of the unit's file for the UTC hour key "YYMMDDhh", or empty.
   QString ExistingName(const QString& unitId, const QString& hourKey);
@@ -52,7 +56,14 @@ class HourFiles {
   QString dataFolder_;
   std::function<void(const QString&)> logLine_;
   QHash<QString, QMap<QString, QString>> names_;  // unit -> UTC hour key -> file name
-  QHash<QString, QByteArray> cache_;              // relative path -> content
+  struct Cached {
+    QByteArray image;
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 device = 0, inode = 0;
+  };
+
+  QHash<QString, Cached> cache_;  // relative path -> content
   QList<QString> cacheOrder_;
   QMap<QString, Staged> staged_;  // this packet's files
   QString unitId_;

@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr char kHour[] = "UNIT/24031015-24031010_5";
+constexpr char kOther[] = "UNIT/24031016-24031011_5";
+
 class DataStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,13 +44,13 @@ class DataStoreTest : public ::testing::Test {
 };
 
 TEST_F(DataStoreTest, JournalRoundTripAndTornRecords) {
-  const FileChanges changes{Change(FileChange::Kind::kAppend, "UNIT/a", 28, QByteArray(14, 'x')),
+  const FileChanges changes{Change(FileChange::Kind::kAppend, "UNIT/24031015-a", 28, QByteArray(14, 'x')),
                             Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 7, QByteArray(1, '\1'))};
   const QByteArray record = DataJournal::Encode(changes);
   const auto decoded = DataJournal::Decode(record);
   ASSERT_TRUE(decoded);
   ASSERT_EQ(decoded->size(), 2);
-  EXPECT_EQ((*decoded)[0].path, "UNIT/a");
+  EXPECT_EQ((*decoded)[0].path, "UNIT/24031015-a");
   EXPECT_EQ((*decoded)[0].offset, 28);
   EXPECT_EQ((*decoded)[1].bytes, QByteArray(1, '\1'));
   // A record cut anywhere, or with one byte changed, is refused; trailing bytes of an older
@@ -60,85 +63,166 @@ TEST_F(DataStoreTest, JournalRoundTripAndTornRecords) {
 }
 
 TEST_F(DataStoreTest, CommitAppendsWritesInPlaceAndReplaces) {
-  Write("UNIT/h", QByteArray(14, 'a'));
+  Write(kHour, QByteArray(14, 'a'));
   DataStore store(data_);
-  store.Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 14, QByteArray(14, 'b'))});
-  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'a') + QByteArray(14, 'b'));
-  store.Commit({Change(FileChange::Kind::kReplace, "UNIT/h", 0, QByteArray(14, 'c') + QByteArray(14, 'a'))});
-  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'c') + QByteArray(14, 'a'));
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 14, QByteArray(14, 'b'))});
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  store.Commit({Change(FileChange::Kind::kReplace, kHour, 0, QByteArray(14, 'c') + QByteArray(14, 'a'))});
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'c') + QByteArray(14, 'a'));
   // The descriptor of the replaced file is not reused: the next append lands in the new file.
-  store.Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 28, QByteArray(14, 'd'))});
-  EXPECT_EQ(Read("UNIT/h").right(14), QByteArray(14, 'd'));
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 28, QByteArray(14, 'd'))});
+  EXPECT_EQ(Read(kHour).right(14), QByteArray(14, 'd'));
   EXPECT_EQ(QDir(data_ + "UNIT").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(DataStoreTest, RecoverReplaysACompleteRecordOnce) {
-  Write("UNIT/h", QByteArray(14, 'a'));
+  Write(kHour, QByteArray(14, 'a'));
   QDir().mkpath(data_ + "Log_UNIT");
   Write("Log_UNIT/Log", QByteArray(16384, '\xff'));
   // A crash after the journal write, before the changes reached the files.
-  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/h", 14, QByteArray(14, 'b')),
+  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kAppend, kHour, 14, QByteArray(14, 'b')),
                                          Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 3, QByteArray(1, '\0'))}));
   DataStore store(data_);
   store.Recover();
-  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'a') + QByteArray(14, 'b'));
   EXPECT_EQ(Read("Log_UNIT/Log")[3], '\0');
   EXPECT_EQ(Read(".journal"), QByteArray());
 }
 
-TEST_F(DataStoreTest, RecoverDropsATornRecordAndRepairsFiles) {
-  Write("UNIT/h", QByteArray(14 * 2 + 5, 'a'));       // torn tail
+TEST_F(DataStoreTest, RecoverDropsATornRecordAndTouchesNoOtherFile) {
+  Write(kHour, QByteArray(14 * 2 + 5, 'a'));          // odd length from before: not ours to cut
+  Write("UNIT/notes.txt", QByteArray(15, 'n'));       // a foreign file
   Write("UNIT/.tmp-24031015-x", QByteArray(3, 'q'));  // unfinished replacement
-  Write("UNIT/other", QByteArray(14, 'o'));
-  const QByteArray record =
-      DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/other", 14, QByteArray(14, 'n'))});
+  Write(kOther, QByteArray(14, 'o'));
+  const QByteArray record = DataJournal::Encode({Change(FileChange::Kind::kAppend, kOther, 14, QByteArray(14, 'n'))});
   Write(".journal", record.left(record.size() - 1));
   DataStore store(data_);
   const QStringList notes = store.Recover();
-  EXPECT_EQ(Read("UNIT/h").size(), 28);
-  EXPECT_EQ(Read("UNIT/other"), QByteArray(14, 'o'));  // torn: nothing of it applied
+  EXPECT_EQ(Read(kHour), QByteArray(14 * 2 + 5, 'a'));
+  EXPECT_EQ(Read("UNIT/notes.txt"), QByteArray(15, 'n'));
+  EXPECT_EQ(Read(kOther), QByteArray(14, 'o'));  // torn: nothing of it applied
   EXPECT_FALSE(QFile::exists(data_ + "UNIT/.tmp-24031015-x"));
-  EXPECT_EQ(notes.size(), 3);
+  EXPECT_EQ(notes.size(), 2);
+}
+
+TEST_F(DataStoreTest, ReplayCutsOnlyTheAppendInFlight) {
+  Write(kHour, QByteArray(14 + 9, 'a'));  // the append of the journal's record, torn
+  Write(kOther, QByteArray(14 + 3, 'o'));
+  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kAppend, kHour, 14, QByteArray(14, 'b'))}));
+  DataStore store(data_);
+  const QStringList notes = store.Recover();
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  EXPECT_EQ(Read(kOther).size(), 17);
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_TRUE(notes[0].contains(kHour));
+}
+
+// A journal is trusted for hour files and packet maps inside the data folder only: any other
+// path stops the start-up, changes nothing and stays for the operator.
+TEST_F(DataStoreTest, AJournalNamingOtherPathsIsRefusedAndKept) {
+  Write(kHour, QByteArray(14, 'a'));
+  QDir().mkpath(dir_.path() + "/outside");
+  const QString victim = dir_.path() + "/outside/x";
+  QFile f(victim);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("keep");
+  f.close();
+  for (const QString& path : {QString("../outside/x"), QString("UNIT/../../outside/x"),
+                              QString("../outside/24031015-x"), QString("/tmp/24031015-x"), QString(".journal"),
+                              QString("UNIT/notes.txt"), QString("UNIT/sub/24031015-x"), QString("Log_UNIT/24031015-x"),
+                              QString("UNIT/Log"), QString("../Log_x/Log"), QString("..\\outside/24031015-x")}) {
+    const QByteArray journal = DataJournal::Encode({Change(FileChange::Kind::kAppend, kHour, 14, QByteArray(14, 'b')),
+                                                    Change(FileChange::Kind::kReplace, path, 0, QByteArray("bad"))});
+    Write(".journal", journal);
+    {
+      DataStore store(data_);
+      EXPECT_THROW(store.Recover(), RunError) << path.toStdString();
+    }
+    EXPECT_EQ(Read(".journal"), journal) << path.toStdString();
+    EXPECT_EQ(Read(kHour), QByteArray(14, 'a'));
+  }
+  QFile check(victim);
+  ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+  EXPECT_EQ(check.readAll(), "keep");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);  // Data, outside
+  EXPECT_TRUE(DataStore::IsDataFilePath("Log_UNIT/Log"));
+  EXPECT_TRUE(DataStore::IsDataFilePath(kHour));
+}
+
+// With the disk still full, a start-up fails inside the replay: the journal stays, and the
+// next start completes the packet.
+TEST_F(DataStoreTest, AReplayThatFailsKeepsTheJournal) {
+  Write(kHour, QByteArray(14, 'a'));
+  QDir().mkpath(data_ + "Log_UNIT");
+  Write("Log_UNIT/Log", QByteArray(16384, '\xff'));
+  const QByteArray journal =
+      DataJournal::Encode({Change(FileChange::Kind::kAppend, kHour, 14, QByteArray(14, 'b')),
+                           Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(16384, '\x01'))});
+  Write(".journal", journal);
+  // The map's folder cannot take the temporary file: a directory stands where it goes.
+  QDir().mkpath(data_ + "Log_UNIT/" + DataStore::kTempPrefix + "Log");
+  {
+    DataStore store(data_);
+    EXPECT_THROW(store.Recover(), RunError);
+  }
+  EXPECT_EQ(Read(".journal"), journal);
+  QDir(data_ + "Log_UNIT/" + DataStore::kTempPrefix + "Log").removeRecursively();
+  DataStore store(data_);
+  store.Recover();
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  EXPECT_EQ(Read("Log_UNIT/Log"), QByteArray(16384, '\x01'));
+  EXPECT_EQ(Read(".journal"), QByteArray());
+}
+
+TEST_F(DataStoreTest, AUnitFolderRemovedByHandIsMadeAgain) {
+  DataStore store(data_);
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, QByteArray(14, 'a'))});
+  ASSERT_TRUE(QDir(data_ + "UNIT").removeRecursively());
+  store.Commit({Change(FileChange::Kind::kAppend, kOther, 0, QByteArray(14, 'b')),
+                Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(3, 'm'))});
+  EXPECT_EQ(Read(kOther), QByteArray(14, 'b'));
+  EXPECT_EQ(Read("Log_UNIT/Log"), QByteArray(3, 'm'));
 }
 
 TEST_F(DataStoreTest, ReplaySkipsAFileThatLostItsBeginning) {
-  Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/gone", 140, QByteArray(14, 'b'))}));
+  Write(".journal",
+        DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/24031016-gone", 140, QByteArray(14, 'b'))}));
   DataStore store(data_);
   store.Recover();
-  EXPECT_FALSE(QFile::exists(data_ + "UNIT/gone"));  // never 140 zero bytes read as records
+  EXPECT_FALSE(QFile::exists(data_ + "UNIT/24031016-gone"));  // never 140 zero bytes read as records
 }
 
 TEST_F(DataStoreTest, ACleanStopLeavesNothingToReplay) {
   {
     DataStore store(data_);
-    store.Commit({Change(FileChange::Kind::kReplace, "UNIT/h", 0, QByteArray(28, 'a'))});
+    store.Commit({Change(FileChange::Kind::kReplace, kHour, 0, QByteArray(28, 'a'))});
   }
-  Write("UNIT/h", QByteArray(14, 'e'));  // edited while the server was stopped
+  Write(kHour, QByteArray(14, 'e'));  // edited while the server was stopped
   DataStore store(data_);
   EXPECT_TRUE(store.Recover().isEmpty());
-  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'e'));
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'e'));
 }
 
 TEST_F(DataStoreTest, ReplayOfAReplacementSkipsAFolderRemovedSinceTheCrash) {
   Write(".journal", DataJournal::Encode({Change(FileChange::Kind::kReplace, "Log_GONE/Log", 0, QByteArray(16384, 'x')),
-                                         Change(FileChange::Kind::kReplace, "UNIT/h", 0, QByteArray(14, 'r'))}));
+                                         Change(FileChange::Kind::kReplace, kHour, 0, QByteArray(14, 'r'))}));
   DataStore store(data_);
   EXPECT_NO_THROW(store.Recover());  // start-up goes on
   EXPECT_FALSE(QFile::exists(data_ + "Log_GONE"));
-  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'r'));
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'r'));
 }
 
 TEST_F(DataStoreTest, ASecondServerOnTheSameFolderRepairsNothingAndIsRefused) {
   auto first = std::make_unique<DataStore>(data_);
   first->Recover();
-  first->Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 0, QByteArray(14, 'a'))});
-  first->Commit({Change(FileChange::Kind::kAppend, "UNIT/h", 14, QByteArray(14, 'b'))});
+  first->Commit({Change(FileChange::Kind::kAppend, kHour, 0, QByteArray(14, 'a'))});
+  first->Commit({Change(FileChange::Kind::kAppend, kHour, 14, QByteArray(14, 'b'))});
   {
     DataStore second(data_);
     EXPECT_THROW(second.Recover(), RunError);
   }
   // The first server's journal and files are as it left them.
-  EXPECT_EQ(Read("UNIT/h"), QByteArray(14, 'a') + QByteArray(14, 'b'));
+  EXPECT_EQ(Read(kHour), QByteArray(14, 'a') + QByteArray(14, 'b'));
   EXPECT_TRUE(DataJournal::Decode(Read(".journal")));
   first.reset();
   DataStore third(data_);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "data_store.h"
 #include "packet_maps.h"
@@ -90,6 +91,33 @@ TEST_F(HourFilesTest, DuplicateSecondsAreNotStored) {
   // Within one packet, across packets, and one behind the scan position.
   EXPECT_EQ(Packet({20, 25, 25, 10}), (QList<int>{10, 20, 25, 30}));
   EXPECT_EQ(logLines_.size(), 2);  // 25 after 25, 10 after 25
+}
+
+// An operator's hand works on the files while the server runs: a file put in place for an hour
+// the server had not listed, and a file rewritten with the same length, keep their records.
+TEST_F(HourFilesTest, FilesChangedByHandAreNeitherShadowedNorOverwritten) {
+  const QString byHand = data_ + "0A0B0C0D0E0F/24031015-24031011_5";
+  EXPECT_EQ(hours_.ExistingName("0A0B0C0D0E0F", "24031015"), "");  // listed: no file for hour 15 yet
+  {
+    QFile f(byHand);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(RecordAt(1).Bytes() + RecordAt(3).Bytes());
+  }
+  Packet({2});
+  EXPECT_FALSE(QFile::exists(data_ + "0A0B0C0D0E0F/24031015-24031010_5"));  // no second file for the hour
+  QFile f(byHand);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  EXPECT_EQ(f.readAll(), RecordAt(1).Bytes() + RecordAt(2).Bytes() + RecordAt(3).Bytes());
+
+  // Rewritten with the same length (records 4, 5, 6 in place of 1, 2, 3), a clock tick later:
+  // file times move in ticks of the kernel's coarse clock.
+  QThread::msleep(30);
+  f.seek(0);
+  f.write(RecordAt(4).Bytes() + RecordAt(5).Bytes() + RecordAt(6).Bytes());
+  f.close();
+  Packet({7});
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), RecordAt(4).Bytes() + RecordAt(5).Bytes() + RecordAt(6).Bytes() + RecordAt(7).Bytes());
 }
 
 TEST(PacketMapsTest, RebuildsAWrongLengthAndRefusesNumbersPastTheMap) {

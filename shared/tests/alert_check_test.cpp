@@ -1,6 +1,7 @@
 #include "alert_check.h"
 
 #include <cmath>
+#include <random>
 
 #include "temp_app_data.h"
 
@@ -199,6 +200,77 @@ TEST_F(AlertCheckTest, DeepNestingNeedsNoDeepStack) {
   EXPECT_FALSE(check.IsAlert(5, 5));  // an even number of flips
   EXPECT_EQ(check.ChainText.count('\n'), kDepth);
   EXPECT_EQ(check.DeepestID, Library::HexPad(0x2000 + 8 * (kDepth - 1), 4));
+}
+
+}  // namespace
+
+namespace {
+
+// The bounding boxes only skip work: on random zones and points (many of them a unit or two
+// from a vertex or an edge, some where the projection wraps) every result equals the plain walk.
+TEST_F(AlertCheckTest, BoxesChangeNoResult) {
+  std::mt19937 random(15);
+  auto units = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random) / 600000.0; };
+  QList<ZoneEntry> zones;
+  for (int z = 0; z < 40; ++z) {
+    ZoneEntry zone =
+        Box("Z", z == 0 ? 1 : std::uniform_int_distribution<int>(1, zones.last().nestingLevel + 1)(random), 0, 0, 0, 0);
+    zone.description = QString::number(z);
+    const double lat0 = units(-50000000, 50000000), lon0 = units(-100000000, 100000000);
+    zone.vertices.clear();
+    const int n = std::uniform_int_distribution<int>(3, 9)(random);
+    for (int k = 0; k < n; ++k)
+      zone.vertices.append({lat0 + units(-3000000, 3000000), lon0 + units(-3000000, 3000000)});
+    if (z % 13 == 12) zone.vertices[0].lat = 89.9 + z;  // beyond the reliable latitudes
+    zones.append(zone);
+  }
+  WriteZones("Alerted", zones);
+  AlertCheck boxed(AlertCheck::Variant::Display, ZoneFile());
+  AlertCheck plain(AlertCheck::Variant::Display, ZoneFile());
+  plain.SetBoxesUsed(false);
+  int inside = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const ZoneEntry& zone = zones[i % zones.size()];
+    const ZoneVertex& a = zone.vertices[i % zone.vertices.size()];
+    const ZoneVertex& b = zone.vertices[(i + 1) % zone.vertices.size()];
+    double lat, lon;
+    switch (i % 4) {
+      case 0:  // near a vertex
+        lat = a.lat + units(-3, 3), lon = a.lon + units(-3, 3);
+        break;
+      case 1: {  // near an edge
+        const double t = std::uniform_real_distribution<double>(0, 1)(random);
+        lat = std::round((a.lat + t * (b.lat - a.lat)) * 600000 + units(-2, 2) * 600000) / 600000;
+        lon = std::round((a.lon + t * (b.lon - a.lon)) * 600000 + units(-2, 2) * 600000) / 600000;
+        break;
+      }
+      case 2:  // anywhere, the wrapping latitudes included
+        lat = units(-200 * 600000, 200 * 600000), lon = units(-200 * 600000, 200 * 600000);
+        break;
+      default:  // inside the zone's area
+        lat = a.lat + units(-1000000, 1000000), lon = a.lon + units(-1000000, 1000000);
+    }
+    const bool alert = boxed.IsAlert(lat, lon);
+    ASSERT_EQ(alert, plain.IsAlert(lat, lon)) << lat << "," << lon;
+    ASSERT_EQ(boxed.ChainText, plain.ChainText) << lat << "," << lon;
+    ASSERT_EQ(boxed.DeepestID, plain.DeepestID) << lat << "," << lon;
+    if (!boxed.ChainText.isEmpty()) ++inside;
+  }
+  EXPECT_GT(inside, 10000);  // the points do reach the zones
+}
+
+TEST(ZoneBoxTest, EdgesAndOpenSides) {
+  const ZoneBox box = ZoneBox::Around({{10, 20}, {11, 22}, {10.5, 21}});
+  EXPECT_TRUE(box.Holds(10, 20));
+  EXPECT_TRUE(box.Holds(11, 22));
+  EXPECT_TRUE(box.HoldsUnits(11 * 600000 + 1, 22 * 600000 + 1));  // one unit of margin
+  EXPECT_FALSE(box.HoldsUnits(11 * 600000 + 2, 21 * 600000));
+  EXPECT_FALSE(box.HoldsUnits(10 * 600000, 20 * 600000 - 2));
+  EXPECT_FALSE(box.Holds(10.5, std::nan("")));
+  EXPECT_TRUE(box.Holds(-90, 21));  // where the projection cancels, latitude rules nothing out
+  EXPECT_FALSE(box.Holds(-90, 23));
+  EXPECT_FALSE(ZoneBox::Around({}).Holds(0, 0));
+  EXPECT_TRUE(ZoneBox::Around({{-89.5, 0}, {0, 1}, {0, 0}}).Holds(60, 90));  // a polar zone rules nothing out
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "shell/alerts/alert_signal.h"
 #include "shell/alerts/attached_state.h"
 #include "shell/alerts/module1_alerts.h"
+#include "shell/alerts/timed_alert_player.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
+#include "shell/module1.h"
 
 QString AlertSoundFile(int index) {
   const int i = (index >= 1 && index <= 7) ? index : 4;
@@ -17,37 +20,36 @@ namespace {
 
 // Close, Open, then a play that does not block; only a notified play reports its end.
 void ReplayAlert(AlertPlayer& mmc, bool notify) {
-  mmc.Close();
-  mmc.Open();
-  mmc.Wait = false;
-  mmc.Notify = notify;
-  mmc.Play();
+  mmc.Command(QStringLiteral("Close"));
+  mmc.Command(QStringLiteral("Open"));
+  mmc.SetNotify(notify);
+  mmc.Command(QStringLiteral("Play"));
 }
 
 }  // namespace
 
 AlertSignal::AlertSignal(QObject* owner) : QObject(owner) {
   PersistTimer.setInterval(1000);
-  PersistTimer.setSingleShot(false);
   auto* form = qobject_cast<formMain*>(owner);
   connect(&PersistTimer, &QTimer::timeout, this, [form] {
     if (form) form->PersistTimer_Timer();
   });
 }
 
-AlertPlayer& AlertSignal::Player() {
-  if (!player_) {
-    player_ = NewAlertPlayer();
-    player_->FileName = AlertSoundFile(Module1::AlertSound);
-    auto* form = qobject_cast<formMain*>(parent());
-    connect(player_.get(), &AlertPlayer::Done, this, [form] {
-      if (form) form->MMC_Done();
-    });
+namespace {
+
+// MMC, made now if the window has none yet, with its end reported to MMC_Done.
+AlertPlayer& Player(formMain& form) {
+  if (!form.MMC) {
+    form.MMC = Services().makeAlertPlayer ? Services().makeAlertPlayer() : nullptr;
+    if (!form.MMC) form.MMC = MakeAlertPlayer();
+    form.MMC->SetFileName(AlertSoundFile(Module1::AlertSound));
   }
-  return *player_;
+  form.MMC->onDone = [f = &form] { f->MMC_Done(); };
+  return *form.MMC;
 }
 
-AlertPlayer& formMain::MMC() { return AttachedState<AlertSignal>(*this).Player(); }
+}  // namespace
 
 void formMain::Alert() {
   // Decision: the mode Disabled silences the alert (the Test command too).
@@ -57,7 +59,7 @@ void formMain::Alert() {
   Module1::AlertPersist = persistent;
   Module1::PersistTimerDone = false;
   Module1::SoundDone = false;
-  ReplayAlert(MMC(), persistent);
+  ReplayAlert(Player(*this), persistent);
   if (!persistent) return;
   AlertSignal& state = AttachedState<AlertSignal>(*this);
   state.PersistTimer.stop();
@@ -86,7 +88,7 @@ void formMain::Persist_Check() {
   Module1::SoundDone = false;
   Module1::PersistTimerDone = false;
   AttachedState<AlertSignal>(*this).PersistTimer.start();
-  ReplayAlert(MMC(), true);
+  ReplayAlert(Player(*this), true);
 }
 
 void formMain::DisableAlertSignal() {
@@ -95,10 +97,15 @@ void formMain::DisableAlertSignal() {
 }
 
 void formMain::UpdateAlertMenus() {
+  formMnu& mnu = Mnu();
+  if (mnu.mnuOptionsAlertEnabledArray.Exists(Module1::AlertEnabled))
+    Module1::CheckMenuItem(mnu.mnuOptionsAlertEnabledArray, Module1::AlertEnabled);
+  if (mnu.mnuOptionsAlertSoundArray.Exists(Module1::AlertSound))
+    Module1::CheckMenuItem(mnu.mnuOptionsAlertSoundArray, Module1::AlertSound);
   const int mode = std::clamp(Module1::AlertEnabled, 0, 2);
   const int sound = (Module1::AlertSound >= 1 && Module1::AlertSound <= 7) ? Module1::AlertSound : 4;
-  AttachedState<AlertSignal>(*this).MenuCaption =
-      QStringLiteral("Alert ") + AlertTags::kModes[mode] + " \"" + AlertTags::kSounds[sound] + "\"";
+  mnu.mnuOptionsAlert.SetCaption(QStringLiteral("Alert ") + AlertTags::kModes[mode] + " \"" + AlertTags::kSounds[sound] +
+                                 "\"");
 }
 
 void formMain::mnuOptionsAlertEnabledArray_Click(int Index) {
@@ -112,13 +119,13 @@ void formMain::mnuOptionsAlertSoundArray_Click(int Index) {
   Module1::AlertSound = Index;
   Library::SaveStartup(QStringLiteral("AlertSound"), QString::number(Index));
   UpdateAlertMenus();
-  AlertPlayer& mmc = MMC();
-  mmc.Close();
-  mmc.FileName = AlertSoundFile(Index);
-  mmc.Open();
-  mmc.Play();
+  // A preview: Notify is left as it stands.
+  AlertPlayer& mmc = Player(*this);
+  mmc.Command(QStringLiteral("Close"));
+  mmc.SetFileName(AlertSoundFile(Index));
+  mmc.Command(QStringLiteral("Open"));
+  mmc.Command(QStringLiteral("Play"));
 }
 
 void formMain::mnuOptionsAlertTest_Click() { Alert(); }
 
-QString formMain::AlertMenuCaption() { return AttachedState<AlertSignal>(*this).MenuCaption; }

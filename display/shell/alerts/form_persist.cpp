@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 
-#include "shell/alerts/module1_alerts.h"
+#include "shell/module1.h"
 
 formPersist::formPersist(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {

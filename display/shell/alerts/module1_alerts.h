@@ -1,19 +1,12 @@
 #pragma once
-// Module1 variables of the alert sound.
-#include <cstdint>
-
+// Module1 variables of the alert sound beyond the shell's AlertSound, AlertEnabled and
+// AlertPersist.
 namespace Module1 {
 
-inline int32_t AlertSound = 4;     // "AlertSound": 1..7
-inline int32_t AlertEnabled = 1;   // "AlertEnabled": 0 Disabled, 1 Once, 2 Persistent
-inline bool AlertPersist = false;  // a persistent alert is running
-inline bool SoundDone = false;     // the notified play has finished
-inline bool PersistTimerDone = false;
+inline bool SoundDone = false;         // the notified play has finished
+inline bool PersistTimerDone = false;  // PersistTimer has run out since the last play
 
 inline void ResetAlerts() {
-  AlertSound = 4;
-  AlertEnabled = 1;
-  AlertPersist = false;
   SoundDone = false;
   PersistTimerDone = false;
 }

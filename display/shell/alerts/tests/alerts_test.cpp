@@ -5,7 +5,8 @@
 
 #include "display_fixture.h"
 #include "settings_store.h"
-#include "shell/alerts/alert_player.h"
+#include "shell/alerts/timed_alert_player.h"
+#include "shell/form_mnu.h"
 #include "shell/alerts/form_persist.h"
 #include "shell/alerts/module1_alerts.h"
 #include "shell/alerts/wav_duration.h"
@@ -50,13 +51,18 @@ class AlertsTest : public DisplayFixture {
     QDir().mkpath(Path("program/Alerts"));
     WriteWav(Path("program/Alerts/Ding.wav"), 300);  // sound 4
     WriteWav(Path("program/Alerts/Pop.wav"), 1500);  // sound 3
-    SetAlertPlayerFactory([this] { return std::make_unique<CountingPlayer>(&plays_); });
+    Services().makeAlertPlayer = [this] { return std::make_shared<CountingPlayer>(&plays_); };
     form_ = &MakeMainForm();
   }
   void TearDown() override {
-    SetAlertPlayerFactory(nullptr);
     Module1::ResetAlerts();
     DisplayFixture::TearDown();
+  }
+
+  // MMC as the window makes it.
+  AlertPlayer& Mmc() {
+    if (!form_->MMC) form_->MMC = Services().makeAlertPlayer();
+    return *form_->MMC;
   }
 
   formPersist* Persist() { return form_->findChild<formPersist*>(); }
@@ -79,24 +85,24 @@ TEST_F(AlertsTest, WavDurationComesFromTheHeader) {
 TEST_F(AlertsTest, SilentPlayerReportsDoneAtTheDurationAndAtOnceForAMissingFile) {
   SilentAlertPlayer player;
   int done = 0;
-  QObject::connect(&player, &AlertPlayer::Done, [&] { ++done; });
-  player.FileName = Path("program/Alerts/Ding.wav");
-  player.Notify = true;
+  player.onDone = [&] { ++done; };
+  player.SetFileName(Path("program/Alerts/Ding.wav"));
+  player.SetNotify(true);
   QElapsedTimer clock;
   clock.start();
-  player.Open();
-  player.Play();
+  player.Command("Open");
+  player.Command("Play");
   EXPECT_EQ(done, 0) << "never inside the call";
   ASSERT_TRUE(TestWait::Until([&] { return done == 1; }, 5000));
   EXPECT_GE(clock.elapsed(), 280);
-  player.FileName = Path("program/Alerts/none.wav");
-  player.Open();
-  player.Play();
+  player.SetFileName(Path("program/Alerts/none.wav"));
+  player.Command("Open");
+  player.Command("Play");
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(TestWait::Until([&] { return done == 2; }, 1000));
   // Without Notify no Done.
-  player.Notify = false;
-  player.Play();
+  player.SetNotify(false);
+  player.Command("Play");
   TestWait::Settle(100);
   EXPECT_EQ(done, 2);
 }
@@ -113,7 +119,7 @@ TEST_F(AlertsTest, OnceDisabledAndNewDataWhilePersistent) {
 
   form_->mnuOptionsAlertEnabledArray_Click(2);
   EXPECT_EQ(Library::GetStartup("AlertEnabled", "?"), "2");
-  EXPECT_EQ(form_->AlertMenuCaption(), "Alert Persistent \"Ding\"");
+  EXPECT_EQ(Mnu().mnuOptionsAlert.Caption(), "Alert Persistent \"Ding\"");
   form_->Alert();
   ASSERT_NE(Persist(), nullptr);
   EXPECT_TRUE(Persist()->isVisible());
@@ -125,7 +131,7 @@ TEST_F(AlertsTest, OnceDisabledAndNewDataWhilePersistent) {
 
 // A persistent alert replays once the play has ended and a second has passed since it began.
 void AlertsTest::Cadence(const QString& file, int expectedPlays) {
-  form_->MMC().FileName = Path(file);
+  Mmc().SetFileName(Path(file));
   Module1::AlertEnabled = 2;
   form_->Alert();
   TestWait::Settle(2250);
@@ -186,12 +192,12 @@ TEST_F(AlertsTest, ModeChangeMidRunEndsTheRepeatButLeavesTheWindow) {
 
 TEST_F(AlertsTest, AStoppedOrReplacedPlayStillReportsDone) {
   Module1::AlertEnabled = 2;
-  form_->MMC().FileName = Path("program/Alerts/Pop.wav");  // 1.5 s
+  Mmc().SetFileName(Path("program/Alerts/Pop.wav"));  // 1.5 s
   form_->Alert();
   TestWait::Settle(100);
   // The layout pass: Notify off, then Stop.
-  form_->MMC().Notify = false;
-  form_->MMC().Stop();
+  Mmc().SetNotify(false);
+  Mmc().Command("Stop");
   ASSERT_TRUE(TestWait::Until([] { return Module1::SoundDone; }, 500)) << "done without waiting for the end";
   ASSERT_TRUE(TestWait::Until([&] { return plays_ == 2; }, 2000)) << "the cycle goes on after the timer";
   // A sound preview replaces the notified play; the cycle still goes on.
@@ -204,8 +210,8 @@ TEST_F(AlertsTest, SoundPreviewPlaysOnceAndRenamesTheMenu) {
   Module1::AlertEnabled = 0;
   form_->mnuOptionsAlertSoundArray_Click(3);
   EXPECT_EQ(plays_, 1) << "the preview plays in every mode";
-  EXPECT_EQ(form_->AlertMenuCaption(), "Alert Disabled \"Pop\"");
-  EXPECT_EQ(form_->MMC().FileName, Path("program") + "/Alerts/Pop.wav");
+  EXPECT_EQ(Mnu().mnuOptionsAlert.Caption(), "Alert Disabled \"Pop\"");
+  EXPECT_EQ(Mmc().FileName(), Path("program") + "/Alerts/Pop.wav");
 }
 
 }  // namespace

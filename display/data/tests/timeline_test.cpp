@@ -1,0 +1,166 @@
+#include <QThread>
+#include <QTimer>
+
+#include "data/module1_data.h"
+#include "data/packed_time.h"
+#include "data/timeline/timeline_strip.h"
+#include "data/unit_menus.h"
+#include "display_fixture.h"
+#include "run_error.h"
+
+namespace {
+
+int32_t Packed(int h, int mi, int s) { return static_cast<int32_t>(PackedTime{26, 12, 14, h, mi, s}.Pack()); }
+
+class TimelineTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    Module1::ResetData();
+    saved_ = UnitMenus();
+    UnitMenus().entries = [this] {
+      std::vector<UnitMenuEntry> units;
+      for (int i = 0; i < unitCount_; ++i)
+        units.push_back({QStringLiteral("x%1").arg(i, 12, 10, QChar('0')), "", true});
+      return units;
+    };
+    UnitMenus().setFitToUnitItems = [](const QStringList&) {};
+    Module1::StartDate = QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC);
+    // As the start-up makes them.
+    Module1::PinkBrush = Module1::ToQColor(0xC0C0FF);
+    Module1::RedBrush = Module1::ToQColor(0xFF);
+    Module1::EndDate = QDateTime(QDate(2026, 12, 15), QTime(0, 0), Qt::UTC);
+  }
+  void TearDown() override {
+    UnitMenus() = saved_;
+    DisplayFixture::TearDown();
+    Module1::ResetData();
+  }
+
+  // A shown main window of the given width whose timeline holds unitCount slots.
+  formMain& Form(int width, int unitCount) {
+    unitCount_ = unitCount;
+    formMain& form = MakeMainForm();
+    form.frameTimeLine = new QWidget(&form);
+    form.resize(width, 400);
+    form.show();
+    form.EnumerateMUs();
+    return form;
+  }
+
+  void SetPoints(int slot, std::vector<int32_t> times) {
+    std::vector<DataPoint> points;
+    for (int32_t t : times) points.push_back({t, 0, 0, 0});
+    Module1::DPs[static_cast<size_t>(slot)] = DataPointArray(points);
+  }
+
+  UnitMenuAccess saved_;
+  int unitCount_ = 0;
+};
+
+TEST_F(TimelineTest, LayoutPlacesTheStripsInTwips) {
+  formMain& form = Form(600, 3);
+  EXPECT_EQ(form.frameTimeLine->height(), 83);
+  EXPECT_EQ(Module1::RowWidthTw, 8700);
+  EXPECT_EQ(Module1::RowW, 580);
+  EXPECT_EQ(Module1::RowHeightTw, 120);
+  EXPECT_EQ(Module1::RowH, 8);
+  const int timeTops[] = {300, 615, 930};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(form.picTime[i]->TopTw(), timeTops[i - 1]);
+    EXPECT_EQ(form.picData[i]->TopTw(), timeTops[i - 1] + 135);
+    EXPECT_EQ(form.picTime[i]->geometry(), QRect(10, timeTops[i - 1] / 15, 580, 10));
+  }
+  EXPECT_TRUE(form.RedrawTimer()->isActive());
+
+  // Too narrow a frame: the width goes negative and the strips take 0.
+  form.frameTimeLine->resize(15, 83);
+  form.Timeline_Resize();
+  EXPECT_EQ(Module1::RowWidthTw, -75);
+  EXPECT_EQ(form.picTime[1]->WidthTw(), 0);
+
+  // Hidden: nothing changes.
+  form.hide();
+  form.frameTimeLine->resize(600, 83);
+  form.Timeline_Resize();
+  EXPECT_EQ(Module1::RowWidthTw, -75);
+}
+
+TEST_F(TimelineTest, RedrawPaintsMarksAndBuildsTheHitMap) {
+  formMain& form = Form(120, 2);  // RowW 100
+  ASSERT_EQ(Module1::RowW, 100);
+  SetPoints(1, {Packed(6, 0, 0), Packed(12, 0, 0), Packed(18, 0, 0)});
+  SetPoints(2, {Packed(12, 0, 0)});
+  form.tmrRedraw_Timer();
+  EXPECT_FALSE(form.RedrawTimer()->isActive());
+
+  const QImage& row = Module1::RowDC[1];
+  ASSERT_EQ(row.size(), QSize(100, 10));
+  EXPECT_EQ(row.pixel(25, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(row.pixel(25, 8), qRgb(255, 0, 0));
+  EXPECT_EQ(row.pixel(26, 4), qRgb(255, 192, 192));
+  // The strip shows the block and its outline.
+  const QImage& strip = form.picTime[1]->Drawing();
+  EXPECT_EQ(strip.pixel(50, 4), qRgb(255, 0, 0));
+  EXPECT_EQ(strip.pixel(40, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(strip.pixel(40, 9), qRgb(0x77, 0x77, 0x77));
+
+  const TimelineHitMapTable& map = Module1::TimelineHitMap;
+  // Three points over 100 columns: 0-33, 33-66, 66-99, the later point winning the overlap.
+  EXPECT_EQ(map.At(3, 1, 0), 1);
+  EXPECT_EQ(map.At(3, 1, 33), 2);
+  EXPECT_EQ(map.At(3, 1, 66), 3);
+  EXPECT_EQ(map.At(3, 1, 99), 3);
+  EXPECT_EQ(map.At(2, 1, 40), 50);
+  EXPECT_EQ(map.At(1, 1, 75), 66);
+  // One point owns the whole row.
+  EXPECT_EQ(map.At(3, 2, 0), 1);
+  EXPECT_EQ(map.At(3, 2, 99), 1);
+  EXPECT_EQ(map.At(1, 2, 50), 0);
+  EXPECT_EQ(Module1::TimelineStart, QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC));
+}
+
+TEST_F(TimelineTest, OddValuesKeepThePreviousColumn) {
+  formMain& form = Form(120, 1);
+  // A time that makes no date lands on the point before it; an empty interval keeps column 0.
+  SetPoints(1, {Packed(6, 0, 0), static_cast<int32_t>(PackedTime{26, 2, 30, 1, 0, 0}.Pack())});
+  form.tmrRedraw_Timer();
+  EXPECT_EQ(Module1::TimelineHitMap.At(2, 1, 99), 25);
+  Module1::EndDate = Module1::StartDate;
+  form.tmrRedraw_Timer();
+  EXPECT_EQ(Module1::TimelineHitMap.At(2, 1, 99), 0);
+  EXPECT_EQ(Module1::RowDC[1].pixel(0, 3), qRgb(255, 0, 0));
+}
+
+TEST_F(TimelineTest, StepIndexFollowsTheDistinctTimesNewestFirst) {
+  formMain& form = Form(120, 3);
+  const int32_t a = Packed(1, 0, 0), b = Packed(2, 0, 0);
+  SetPoints(1, {a, b | INT32_MIN});
+  SetPoints(2, {b});
+  form.tmrRedraw_Timer();
+  ASSERT_EQ(Module1::TimelineDPSteps(), 2);
+  const int expected[3][3] = {{0, 2, 1}, {0, 1, 0}, {0, 0, 0}};
+  for (int slot = 1; slot <= 3; ++slot)
+    for (int step = 0; step <= 2; ++step)
+      EXPECT_EQ(Module1::TimelineDPIndex(slot, step), expected[slot - 1][step]) << slot << "," << step;
+  EXPECT_THROW(Module1::TimelineDPIndex(1, 3), RunError);
+  EXPECT_THROW(Module1::TimelineDPIndex(4, 1), RunError);
+
+  // Equal times side by side count once; the index is the later of them.
+  SetPoints(1, {a, b, b});
+  form.tmrRedraw_Timer();
+  EXPECT_EQ(Module1::TimelineDPSteps(), 2);
+  EXPECT_EQ(Module1::TimelineDPIndex(1, 1), 3);
+}
+
+TEST_F(TimelineTest, RedrawRequestsDoNotRestartTheCountdown) {
+  formMain& form = Form(120, 1);
+  form.RedrawTimer()->stop();
+  form.RequestTimelineRedraw();
+  const int left = form.RedrawTimer()->remainingTime();
+  QThread::msleep(30);
+  form.RequestTimelineRedraw();
+  EXPECT_LT(form.RedrawTimer()->remainingTime(), left);
+}
+
+}  // namespace

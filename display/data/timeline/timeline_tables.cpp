@@ -1,0 +1,42 @@
+#include "data/timeline/timeline_tables.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "run_error.h"
+
+void TimelineStepTable::Build(const std::vector<DataPointArray>& arrays, int slotCount) {
+  times_.clear();
+  for (int i = 1; i <= slotCount && i < static_cast<int>(arrays.size()); ++i) {
+    const size_t middle = times_.size();
+    for (const DataPoint& p : arrays[static_cast<size_t>(i)].Points()) times_.push_back(p.MaskedTime());
+    std::inplace_merge(times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(middle), times_.end());
+  }
+  times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
+  // A masked time of 0 never counts as a step (no date has it).
+  if (!times_.empty() && times_.front() <= 0)
+    times_.erase(times_.begin(), std::upper_bound(times_.begin(), times_.end(), 0));
+  std::reverse(times_.begin(), times_.end());
+}
+
+int32_t TimelineStepTable::IndexOf(const DataPointArray& slot, int step) const {
+  if (step < 0 || step > K()) throw RunError(kErrIndexOutOfRange);
+  if (step == 0) return 0;
+  const int32_t t = times_[static_cast<size_t>(step - 1)];
+  const auto points = slot.Points();
+  const auto after = std::upper_bound(points.begin(), points.end(), t,
+                                      [](int32_t time, const DataPoint& p) { return time < p.MaskedTime(); });
+  return static_cast<int32_t>(after - points.begin());
+}
+
+void TimelineHitMapTable::Size(int slotCount, int width) {
+  if (slotCount < 1 || width < 1) throw RunError(kErrIndexOutOfRange);
+  slots_ = slotCount;
+  width_ = width;
+  cells_.assign(static_cast<size_t>(3) * slotCount * width, 0);
+}
+
+int32_t TimelineHitMapTable::At(int plane, int slot, int column) const {
+  if (!Contains(plane, slot, column)) throw RunError(kErrIndexOutOfRange);
+  return const_cast<TimelineHitMapTable*>(this)->Cell(plane, slot, column);
+}

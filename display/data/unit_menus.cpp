@@ -1,0 +1,6 @@
+#include "data/unit_menus.h"
+
+UnitMenuAccess& UnitMenus() {
+  static UnitMenuAccess access = MenuWindowUnitMenus();
+  return access;
+}

@@ -1,0 +1,20 @@
+#include "map/module1_map.h"
+
+namespace Module1 {
+
+void ResetMap() {
+  BoxMinX = BoxMaxX = BoxMinY = BoxMaxY = 0;
+  CenterX = CenterY = 0;
+  FitZoom = 0;
+  PendingPageFit.clear();
+  PageFitSent = false;
+  PageSignalPrefix.clear();
+  ZoneEditPending = false;
+  ZoneEditAction = ZoneEditTarget = 0;
+  TileMask.Clear();
+  TileCount = 0;
+  TileFiles.clear();
+  TileEncodeThreads = 0;
+}
+
+}  // namespace Module1

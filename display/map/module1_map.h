@@ -1,0 +1,69 @@
+#pragma once
+// Module1 variables of the map: the view state of the page, the bridge's own state and the
+// overlay tiles of the last render. The shell's module1.h holds those the start-up sets.
+#include <QHash>
+#include <QString>
+#include <cstdint>
+
+#include "map/tiles/tile_masks.h"
+
+namespace Module1 {
+
+// ---- map view (fits and page reports) ----
+inline int32_t BoxMinX = 0, BoxMaxX = 0, BoxMinY = 0, BoxMaxY = 0;
+inline int32_t CenterX = 0, CenterY = 0;
+inline int32_t FitZoom = 0;
+// A first positioning made before the page reported "S" "1": written to TxtL then.
+inline QString PendingPageFit;
+inline bool PageFitSent = false;
+
+// ---- page bridge ----
+inline QString PageSignalPrefix;  // "http://" + page host + "/dummy/"
+
+// Zone edit in progress on the page: the zone command and target of the moment TxtZN or TxtZE
+// was written; cleared by a zone reload (TxtZL "*") and by the page's answer.
+inline bool ZoneEditPending = false;
+inline int32_t ZoneEditAction = 0;
+inline int32_t ZoneEditTarget = 0;
+
+// ---- overlay tiles of the last render ----
+inline TileMasks TileMask;
+inline int32_t TileCount = 0;
+// The files of the last render by the last 14 digits of their TileKey (zoom, column, row).
+inline QHash<QString, QString> TileFiles;
+// Threads that encode tile files (0: every core).
+inline int TileEncodeThreads = 0;
+
+// The first value of every variable above, for tests.
+void ResetMap();
+
+}  // namespace Module1
+
+// Zone code the map calls (map/zones/ builds them; stubs in map/seams.cpp until then).
+#include <vector>
+class AlertCheck;
+namespace Module1 {
+int32_t CurrentZoneAction();  // the pending zone command (ZoneAction)
+int32_t CurrentEditZoneID();  // its target zone (EditZoneID)
+bool TopZoneTypeAlerted();    // the top-level zone type is "Alerted"
+// Saves the shape the page finished, for the zone command and target given.
+void SaveZoneShape(int32_t ZoneAction, int32_t EditZoneID, const std::vector<double>& lat,
+                   const std::vector<double>& lon);
+// Right click: replaces the "&Zones" submenu's right-click items by those of the zone whose
+// command base is commandBase (none when commandBase < 0).
+void OfferZoneCommands(int32_t commandBase, const QString& name);
+// The display's alert check of the zone file.
+AlertCheck& DisplayAlertCheck();
+}  // namespace Module1
+
+// Shell and table code the bridge calls.
+namespace Module1 {
+QString PageHost();  // host[:port] of the web site
+// The map popup's zone-editing items: Finish, Delete This Vertex, Cancel, the separator.
+void SetPopupZoneItemsVisible(bool finish, bool deleteVertex, bool cancel, bool separator);
+void ShowPopupZoneFinishItems();  // Finish and Delete This Vertex
+// Hides the timeline tip and the keyboard-help overlays (the pointer moved over the map).
+void HidePageOverlays();
+// The address answer: caption of the nearby-points and "Been Here?" windows' address labels.
+void SetReverseGeoCodeCaptions(const QString& Text);
+}  // namespace Module1

@@ -1,0 +1,77 @@
+#pragma once
+// Draws the units' tracks into tile masks at one zoom level: point marks and the three-pixel
+// track segments of every unit in slot order, then the blue and the red contact rings, then the
+// first-point and newest-point markers. Only the drawing window (the browser's size plus a tile
+// on every side, around the map centre) is drawn. All pixel arithmetic is 64-bit.
+//
+// As by-products it ranks the fastest drawn points and reports each unit's newest time.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "map/tiles/drawing_tables.h"
+#include "map/tiles/tile_masks.h"
+
+// One data point as the unit data keeps it (world X and Y).
+struct TrackPoint {
+  int32_t time = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t speedHeading = 0;
+};
+
+struct TrackInput {
+  std::span<const TrackPoint> points;  // columns 1..n of the unit's array, ascending time
+  int32_t menuIndex = 0;               // the unit's place in the unit menu
+};
+
+struct RenderView {
+  int64_t unitsPerPixel = 1;
+  int64_t centerX = 0;  // world units
+  int64_t centerY = 0;
+  int64_t width = 0;  // browser pixels
+  int64_t height = 0;
+  bool blueRings = true;  // "Display Sent/Received Points (Blue)"
+  bool redRings = false;  // "Display Sent/NOT Received Points (Red)"
+};
+
+struct SpeedEntry {
+  int32_t column = 0;  // the point's column in its unit's array; 0 for the guard and the filler
+  int32_t speed = 0;
+  int32_t menuIndex = 0;
+};
+
+struct RenderByProducts {
+  std::vector<SpeedEntry> maxSpeed;  // [0] guard (speed 512), then fastest first, at most 21
+  std::vector<std::pair<int64_t, int64_t>> blueRingPoints, redRingPoints;
+  std::vector<std::optional<int32_t>> newestTime;  // per unit, in input order; none without points
+};
+
+class TrackRenderer {
+ public:
+  static constexpr int kMaxRanked = 21;
+
+  TrackRenderer(const RenderView& view, const DrawingTables& tables, TileMasks& masks)
+      : view_(view), tables_(tables), masks_(masks) {}
+
+  // Draws everything (the masks are not cleared first).
+  RenderByProducts Render(std::span<const TrackInput> units);
+
+ private:
+  struct Pixel {
+    int64_t x, y;
+  };
+  Pixel PixelOf(const TrackPoint& point) const;
+  bool InWindow(Pixel p) const;
+  void DrawTrack(const TrackInput& unit, RenderByProducts& out);
+  void Mark(Pixel p);
+  void Segment(Pixel newer, Pixel older);
+  void Rank(int32_t speed, int32_t column, int32_t menuIndex, std::vector<SpeedEntry>& table);
+  void Stamp(std::span<const std::pair<int64_t, int64_t>> points, std::span<const Module1::Offset> pattern,
+             uint8_t code);
+
+  RenderView view_;
+  const DrawingTables& tables_;
+  TileMasks& masks_;
+};
