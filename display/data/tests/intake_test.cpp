@@ -45,7 +45,7 @@ class IntakeTest : public DisplayFixture {
     Module1::TilesFolder = Path("data/Tiles/");
     Module1::TilesZonesFolder = Path("data/Tiles_Zones/");
     form_ = &MakeMainForm();
-    form_->lblCaption = new QLabel(form_);
+    form_->lblCaption = new CaptionLabel(form_);
     form_->EnumerateMUs();
   }
   void TearDown() override {
