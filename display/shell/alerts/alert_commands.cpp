@@ -104,8 +104,8 @@ void formMain::UpdateAlertMenus() {
     Module1::CheckMenuItem(mnu.mnuOptionsAlertSoundArray, Module1::AlertSound);
   const int mode = std::clamp(Module1::AlertEnabled, 0, 2);
   const int sound = (Module1::AlertSound >= 1 && Module1::AlertSound <= 7) ? Module1::AlertSound : 4;
-  mnu.mnuOptionsAlert.SetCaption(QStringLiteral("Alert ") + AlertTags::kModes[mode] + " \"" + AlertTags::kSounds[sound] +
-                                 "\"");
+  mnu.mnuOptionsAlert.SetCaption(QStringLiteral("Alert ") + AlertTags::kModes[mode] + " \"" +
+                                 AlertTags::kSounds[sound] + "\"");
 }
 
 void formMain::mnuOptionsAlertEnabledArray_Click(int Index) {
@@ -128,4 +128,3 @@ void formMain::mnuOptionsAlertSoundArray_Click(int Index) {
 }
 
 void formMain::mnuOptionsAlertTest_Click() { Alert(); }
-

@@ -5,11 +5,11 @@
 
 #include "display_fixture.h"
 #include "settings_store.h"
-#include "shell/alerts/timed_alert_player.h"
-#include "shell/form_mnu.h"
 #include "shell/alerts/form_persist.h"
 #include "shell/alerts/module1_alerts.h"
+#include "shell/alerts/timed_alert_player.h"
 #include "shell/alerts/wav_duration.h"
+#include "shell/form_mnu.h"
 
 namespace {
 
