@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -31,6 +32,7 @@ struct ServerLinkState;
 struct IntakeState;
 class QPushButton;
 class TimelineStrip;
+class QCheckBox;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -151,10 +153,33 @@ class formMain : public QWidget {
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  // Hot keys and focus keeper (shell/keys/). CreateHotKeys makes FocusGetter, starts
+  // tmrFocusGetter and the key preview; Form_Load calls it.
+  void CreateHotKeys();
+  QCheckBox* FocusGetter();
+  void tmrFocusGetter_Timer();
+  void Form_KeyDown(int KeyCode, int Shift);
+  // Keyboard help (shell/help/). CreateKeyboardHelp makes the "kbd" and "tbl" buttons and their
+  // panels; Form_Load calls it. HideHelpPanels hides both (the page's mouse-move message).
+  void CreateKeyboardHelp();
+  void pctHelp_1_MouseMove();
+  void pctHelp_2_MouseMove();
+  void lblKey_MouseMove(int Index);
+  void HideHelpPanels();
+  QWidget* HelpPanel(int Index);  // 1 pctKeyboard, 2 pctKeyList
+  // Alert sound (shell/alerts/).
+  void MMC_Done();
+  void PersistTimer_Timer();
+  void Persist_Check();
+  void DisableAlertSignal();
   void UpdateAlertMenus();
   void mnuOptionsAlertEnabledArray_Click(int Index);
   void mnuOptionsAlertSoundArray_Click(int Index);
   void mnuOptionsAlertTest_Click();
+  // Data server service control (shell/service/) and demo mode (shell/demo/).
+  // Runs the service wrapper; the transcript, and the wrapper's exit code when asked.
+  QString RunServiceWrapper(const QStringList& Arguments, int* exitCode = nullptr);
+  bool ServiceWrapperPending();
   void mnuOptionsDataServerInstall_Click();
   void mnuOptionsDataServerStart_Click();
   void mnuOptionsDataServerStop_Click();
