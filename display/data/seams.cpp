@@ -17,12 +17,8 @@ void formMain::HideScaleMarks() {}
 void formMain::RemoveScaleMarks() {}
 void formMain::RebuildCursorControls() {}
 
-void formMain::TimeCursorFromPage(int32_t, int32_t) {}
+void formMain::TimeCursorFromPage(float, float) {}
 void formMain::PageClick() {}
-
-namespace Module1 {
-void HideBox() {}
-}  // namespace Module1
 
 // The menu window is not built yet: no units, the timeline shown, "Do &Nothing".
 UnitMenuAccess MenuWindowUnitMenus() {

@@ -88,8 +88,19 @@ class formMain : public QWidget {
   // ======== end data ========
 
   // ======== timeline interaction, tables, "Been Here?" ========
-  void TimeCursorFromPage(int32_t worldX, int32_t worldY);
+  // The page message "m": the time cursor follows the pointer over the map (window pixels).
+  void TimeCursorFromPage(float X, float Y);
+  // The page message "c": accepted and ignored.
   void PageClick();
+  // The highlight box: four black bars around one point on the map, hidden after a second.
+  void BoxTimer_Timer();
+  QWidget* H1 = nullptr;
+  QWidget* H2 = nullptr;
+  QWidget* V1 = nullptr;
+  QWidget* V2 = nullptr;
+  QTimer* BoxTimer = nullptr;
+  // Makes the bars and BoxTimer on first use.
+  void MakeHighlightBox();
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========
