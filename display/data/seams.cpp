@@ -11,15 +11,6 @@ void formMain::SetDTPFormat(int) {}
 void formMain::CreateDatePickers() {}
 void formMain::CloseServerLink() {}
 
-// Timeline interaction (scale, time cursor).
-void formMain::TimelineScalePass() {}
-void formMain::HideScaleMarks() {}
-void formMain::RemoveScaleMarks() {}
-void formMain::RebuildCursorControls() {}
-
-void formMain::TimeCursorFromPage(float, float) {}
-void formMain::PageClick() {}
-
 // The menu window is not built yet: no units, the timeline shown, "Do &Nothing".
 UnitMenuAccess MenuWindowUnitMenus() {
   return {[] { return std::vector<UnitMenuEntry>{}; }, [](const QStringList&) {}, [] { return true; },
