@@ -50,8 +50,9 @@ class TimelineMouseHooks : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseMove:
-        Mouse(watched, static_cast<QMouseEvent*>(event));
-        break;
+        // The timeline's own widgets take their events, as a control does: a press on a strip
+        // never reaches the frame beneath it as a second press.
+        return Mouse(watched, static_cast<QMouseEvent*>(event));
       default:
         break;
     }
@@ -59,7 +60,8 @@ class TimelineMouseHooks : public QObject {
   }
 
  private:
-  void Mouse(QObject* watched, QMouseEvent* e) {
+  // True when the event stops here.
+  bool Mouse(QObject* watched, QMouseEvent* e) {
     const int button = int(e->buttons() | e->button()), shift = int(e->modifiers() >> 25);
     const QPointF p = e->position();
     const float x = float(p.x() * kTwips), y = float(p.y() * kTwips);
@@ -67,7 +69,9 @@ class TimelineMouseHooks : public QObject {
     const bool press = type == QEvent::MouseButtonPress, release = type == QEvent::MouseButtonRelease;
     if (watched == main_) {
       if (!press && !release) main_->Form_MouseMove(button, shift, float(p.x()), float(p.y()));
-    } else if (watched == main_->frameTimeLine) {
+      return false;
+    }
+    if (watched == main_->frameTimeLine) {
       if (press)
         main_->frameTimeLine_MouseDown(button, shift, x, y);
       else if (release)
@@ -90,19 +94,27 @@ class TimelineMouseHooks : public QObject {
         main_->picData_MouseMove(d, button, shift, x, y);
     } else if (watched == main_->frameTimelineInfo) {
       if (!press && !release) main_->frameTimelineInfo_MouseMove(button, shift, x, y);
-    } else if (!press && !release) {
-      for (int k = 0; k < 2; ++k) {
-        QWidget* picker = main_->DTP[size_t(k)];
-        if (picker && (watched == picker || watched == picker->findChild<QLineEdit*>())) {
-          const QPointF inPicker = static_cast<QWidget*>(watched)->mapTo(picker, p);
-          main_->DTP_MouseMove(k, button, shift, float(inPicker.x() * kTwips), y);
-          return;
-        }
-      }
-      for (size_t s = 1; s < main_->txtDP_Info.size(); ++s)
-        if (watched == main_->txtDP_Info[s])
-          main_->TimeCursorTrack(int16_t(main_->txtDP_Info[s]->x() + int(std::nearbyint(x)) / kTwips));
+    } else {
+      if (!press && !release) OtherMove(watched, button, shift, p, x, y);
+      return false;
     }
+    e->accept();
+    return true;
+  }
+
+  // Moves over the pickers and the info boxes drive the time cursor; the widgets keep them.
+  void OtherMove(QObject* watched, int button, int shift, QPointF p, float x, float y) {
+    for (int k = 0; k < 2; ++k) {
+      QWidget* picker = main_->DTP[size_t(k)];
+      if (picker && (watched == picker || watched == picker->findChild<QLineEdit*>())) {
+        const QPointF inPicker = static_cast<QWidget*>(watched)->mapTo(picker, p);
+        main_->DTP_MouseMove(k, button, shift, float(inPicker.x() * kTwips), y);
+        return;
+      }
+    }
+    for (size_t s = 1; s < main_->txtDP_Info.size(); ++s)
+      if (watched == main_->txtDP_Info[s])
+        main_->TimeCursorTrack(int16_t(main_->txtDP_Info[s]->x() + int(std::nearbyint(x)) / kTwips));
   }
 
   formMain* main_;
