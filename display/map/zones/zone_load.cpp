@@ -32,14 +32,14 @@ bool ReadCurrentZone(ZoneFileReader& reader) {
   EndHHMM = zone.endHHMM;
   ZoneLat.clear();
   ZoneLon.clear();
-  ZoneBox = {90, -90, 180, -180};
+  Module1::ZoneBox = {90, -90, 180, -180};
   for (const ZoneVertex& v : zone.vertices) {
     ZoneLat.append(v.lat);
     ZoneLon.append(v.lon);
-    ZoneBox[0] = std::min(ZoneBox[0], v.lat);
-    ZoneBox[1] = std::max(ZoneBox[1], v.lat);
-    ZoneBox[2] = std::min(ZoneBox[2], v.lon);
-    ZoneBox[3] = std::max(ZoneBox[3], v.lon);
+    Module1::ZoneBox[0] = std::min(Module1::ZoneBox[0], v.lat);
+    Module1::ZoneBox[1] = std::max(Module1::ZoneBox[1], v.lat);
+    Module1::ZoneBox[2] = std::min(Module1::ZoneBox[2], v.lon);
+    Module1::ZoneBox[3] = std::max(Module1::ZoneBox[3], v.lon);
   }
   return true;
 }
