@@ -147,6 +147,15 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
   }
 }
 
+TEST_F(StartupTest, AGuardThatCannotBeMadeEndsTheProgram) {
+  QFile blocker(Path("not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  qputenv("WANDOREL_COMMON_APPDATA", Path("not-a-folder").toLocal8Bit());
+  formMain& form = MakeMainForm();
+  EXPECT_FALSE(form.Form_Initialize());
+  EXPECT_EQ(MessageTexts(), QStringList{"Error 881212: CreateMutex failed"});
+}
+
 TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {
   timeZoneBias_ = std::nullopt;
   inputs_->answers = {QString("-3.5")};
