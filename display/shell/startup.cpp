@@ -13,6 +13,7 @@
 #include "page_browser.h"
 #include "run_error.h"
 #include "settings_store.h"
+#include "map/map_startup.h"
 #include "shell/alert_player.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -219,6 +220,7 @@ void formMain::Form_Load() {
 
     Module1::PinkBrush = Module1::ToQColor(0xC0C0FF);
     Module1::RedBrush = Module1::ToQColor(0xFF);
+    Module1::StartMap(*this);
     Module1::TilesFolder = PrepareTileFolder(QStringLiteral("Tiles"));
     Module1::TilesZonesFolder = PrepareTileFolder(QStringLiteral("Tiles_Zones"));
     Module1::MUIndex.clear();
