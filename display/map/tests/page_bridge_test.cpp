@@ -13,6 +13,7 @@ class PageBridgeTest : public MapFixture {
   void SetUp() override {
     MapFixture::SetUp();
     Module1::PageSignalPrefix = "http://Map.Example:80/dummy/";
+    Module1::ZoneFile = Path("common/ZoneMenus.txt");  // a cancelled edit reloads the zones
     form_ = &MakeMapForm();
   }
   bool Send(const QString& message) { return form_->WB_BeforeNavigate2("http://map.example/dummy/" + message); }
