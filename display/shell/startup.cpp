@@ -132,6 +132,10 @@ void formMain::Form_Load() {
   loaded_ = true;
   Module1::Trace(QStringLiteral("Starting..."));
   try {
+    // Where the relay service and the web site are (settings of this system, not of the user).
+    Module1::RelayHost = Library::GetStartup(QStringLiteral("Relay Host"), QStringLiteral("127.0.0.2"));
+    Module1::RelayPort = Vb::CLng(Library::GetStartup(QStringLiteral("Relay Port"), QStringLiteral("2435")));
+    Module1::WebSite = Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780"));
     CreateShellControls();
     CreateDatePickers();
     SetUserValue(QStringLiteral("Main Window Handle"), QString::number(static_cast<qulonglong>(winId())));
