@@ -133,6 +133,8 @@ void formMain::Form_Load() {
   try {
     CreateShellControls();
     CreateDatePickers();
+    CreateHotKeys();
+    CreateKeyboardHelp();
     SetUserValue(QStringLiteral("Main Window Handle"), QString::number(static_cast<qulonglong>(winId())));
     formMnu& mnu = Mnu();
 

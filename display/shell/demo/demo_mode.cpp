@@ -8,6 +8,8 @@
 #include "shell/demo/demo_restart.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
+#include "shell/instance_guard.h"
 #include "shell/module1.h"
 
 int LaunchDetached(const QString& program, const QString& folder) {
@@ -50,10 +52,37 @@ QString LaunchErrorText(int result) {
   }
 }
 
+namespace {
+
+// The guard this copy gave up for the new copy, kept to be taken back if that copy cannot start.
+std::shared_ptr<InstanceGuard>& ReleasedGuard() {
+  static std::shared_ptr<InstanceGuard> guard;
+  return guard;
+}
+
+DemoRestart DesktopDemoRestart() {
+  DemoRestart hooks;
+  hooks.launch = LaunchDetached;
+  hooks.releaseGuard = [] {
+    if (!Module1::MutexHandle) return;
+    Module1::MutexHandle->Release();  // also stops the bring-to-front server
+    ReleasedGuard() = std::move(Module1::MutexHandle);
+    Module1::MutexHandle.reset();
+  };
+  hooks.retakeGuard = [] {
+    auto guard = std::move(ReleasedGuard());
+    if (guard && guard->Acquire() == InstanceGuard::Result::Acquired) Module1::MutexHandle = std::move(guard);
+  };
+  hooks.unload = [] {
+    if (formMain* form = MainForm()) form->UnloadMain();
+  };
+  return hooks;
+}
+
+}  // namespace
+
 DemoRestart& DemoRestartHooks() {
-  static DemoRestart hooks{LaunchDetached, {}, {}, [] {
-                             if (formMain* form = MainForm()) form->close();
-                           }};
+  static DemoRestart hooks = DesktopDemoRestart();
   return hooks;
 }
 
@@ -61,6 +90,7 @@ namespace {
 
 void SetDemoMode(bool on) {
   Module1::DemoMode = on;
+  Mnu().mnuOptionsDemoMode.SetChecked(on);
   Library::SaveStartup(QStringLiteral("Demo Mode"), on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
@@ -71,7 +101,7 @@ void formMain::mnuOptionsDemoMode_Click() {
       QStringLiteral("Do you want to ") + (Module1::DemoMode ? "exit" : "enter") +
       " Demo Mode?\r\nIf you do, then Wandorel Display will\r\n   exit and restart in the new mode.";
   if (ShowMessage(question, QStringLiteral("wandorel"), MsgButtons::OkCancel) != MsgAnswer::Ok) return;
-  const bool before = Module1::DemoMode;
+  const bool before = Mnu().mnuOptionsDemoMode.Checked();
   DemoRestart& hooks = DemoRestartHooks();
   if (hooks.releaseGuard) hooks.releaseGuard();
   SetDemoMode(!before);

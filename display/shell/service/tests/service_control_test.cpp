@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "display_fixture.h"
-#include "shell/service/service_run_state.h"
+#include "shell/form_mnu.h"
 
 namespace {
 
@@ -137,17 +137,16 @@ TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
 
 TEST_F(ServiceControlTest, OneRunAtATimeAndClosingEndsTheWait) {
   WriteWrapper("sleep 0.6");
-  std::vector<bool> itemsEnabled;
-  ServiceRunState::enableItems = [&](bool enabled) { itemsEnabled.push_back(enabled); };
-  bool pendingSeen = false;
+  bool pendingSeen = false, itemsEnabledDuringRun = true;
   QTimer::singleShot(200, [&] {
     pendingSeen = form_->ServiceWrapperPending();
+    itemsEnabledDuringRun = Mnu().mnuOptionsDataServerStop.Enabled() || Mnu().mnuOptionsDataServerInstall.Enabled();
     form_->mnuOptionsDataServerStop_Click();  // nests in the first run: refused
   });
   form_->mnuOptionsDataServerStart_Click();
-  ServiceRunState::enableItems = nullptr;
   EXPECT_TRUE(pendingSeen);
-  EXPECT_EQ(itemsEnabled, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(itemsEnabledDuringRun);
+  EXPECT_TRUE(Mnu().mnuOptionsDataServerStop.Enabled());
   EXPECT_EQ(Args(), "-r\nWandorel_Service\n");
   ASSERT_EQ(messages_->shown.size(), 1);
   const int count = messages_->shown[0].text.section("Count = ", 1).section("\r\n", 0, 0).toInt();
