@@ -7,18 +7,9 @@
 #include "shell/module1.h"
 
 
-// Timeline interaction (scale, time cursor).
-void formMain::TimelineScalePass() {}
-void formMain::HideScaleMarks() {}
-void formMain::RemoveScaleMarks() {}
-void formMain::RebuildCursorControls() {}
-
-void formMain::TimeCursorFromPage(int32_t, int32_t) {}
-void formMain::PageClick() {}
 void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
-void HideBox() {}
 void SetReverseGeoCodeCaptions(const QString&) {}
+void ShowBeenHereArea(double, double, double, double) {}
 }  // namespace Module1
-

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -258,6 +259,13 @@ class formMain : public QWidget {
   QUdpSocket* WS_Client_A = nullptr;
   QTcpSocket* WS_Client_B = nullptr;
   QTcpSocket* WS_Client_C = nullptr;
+  // What a batch's end calls of the map and the alerts; empty members call formMain's own
+  // Fit, Pan and Alert (tests and benches put fakes in).
+  struct BatchEndActions {
+    std::function<void(int Slot)> fit;
+    std::function<void(double Lat, double Lon)> pan;
+    std::function<void()> alert;
+  } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
   std::shared_ptr<ServerLinkState> Link;
@@ -275,10 +283,59 @@ class formMain : public QWidget {
   // ======== end data ========
 
   // ======== timeline interaction, tables, "Been Here?" ========
-  void TimeCursorFromPage(int32_t worldX, int32_t worldY);
+  // The page message "m": the time cursor follows the pointer over the map (window pixels).
+  void TimeCursorFromPage(float X, float Y);
+  // The page message "c": accepted and ignored.
   void PageClick();
   // Shows formClosestDP (modeless, owned by the main window) filled from table.
   void ShowClosestDP(const LongArray2D& table);
+  // The highlight box: four black bars around one point on the map, hidden after a second.
+  void BoxTimer_Timer();
+  QWidget* H1 = nullptr;
+  QWidget* H2 = nullptr;
+  QWidget* V1 = nullptr;
+  QWidget* V2 = nullptr;
+  QTimer* BoxTimer = nullptr;
+  // Makes the bars and BoxTimer on first use.
+  void MakeHighlightBox();
+  // The scale labels above the first strip, by element (element x for pixel column x; element
+  // 0 is the template, made on first use).
+  std::map<int, QLabel*> ScaleMark;
+  QLabel* ScaleMarkElement(int x);
+  // The time cursor: every second call reaches Module1::ShowTimeCursor.
+  void TimeCursorTrack(int16_t X);
+  bool TimeCursorFlag = false;
+  // Per slot 1..MUCount (element 0 unused): the frame bars around the cursor's point, the
+  // measuring label and the info box beside it.
+  std::vector<QWidget*> HF1{nullptr}, HF2{nullptr}, VF1{nullptr}, VF2{nullptr};
+  std::vector<QLabel*> lblDP_Info{nullptr};
+  std::vector<QLabel*> txtDP_Info{nullptr};
+  QWidget* Shape_TimeMarker = nullptr;  // red bar through the timeline, beneath the strips
+  // The drag zoom over the timeline: press, move, release (Action 1, 0, 2), X in twips.
+  void TimelineMouse(int Action, int Button, int Shift, float X, float Y);
+  void frameTimeLine_MouseDown(int Button, int Shift, float X, float Y);
+  void frameTimeLine_MouseUp(int Button, int Shift, float X, float Y);
+  void frameTimeLine_MouseMove(int Button, int Shift, float X, float Y);
+  void picData_MouseDown(int Index, int Button, int Shift, float X, float Y);
+  void picTime_MouseDown(int Index, int Button, int Shift, float X, float Y);
+  void picData_MouseUp(int Index, int Button, int Shift, float X, float Y);
+  void picTime_MouseUp(int Index, int Button, int Shift, float X, float Y);
+  void frameTimelineInfo_MouseMove(int Button, int Shift, float X, float Y);
+  void DTP_MouseMove(int Index, int Button, int Shift, float X, float Y);
+  bool Dragging = false;
+  int32_t DragX0 = 0;
+  QWidget* shpZoomInterval = nullptr;
+  // Timeline tips: the unit under the mouse, hidden 10 s after the last move.
+  void picTime_MouseMove(int Index, int Button, int Shift, float X, float Y);
+  void picData_MouseMove(int Index, int Button, int Shift, float X, float Y);
+  void Form_MouseMove(int Button, int Shift, float X, float Y);
+  void ShowTimelineInfo(int Index, float X);
+  void tmrTimelineInfo_Timer();
+  QWidget* frameTimelineInfo = nullptr;
+  QLabel* lblTimelineInfo = nullptr;
+  QTimer* tmrTimelineInfo = nullptr;
+  // Makes the marks, the tip and the mouse hooks of the timeline on first use.
+  void MakeTimelineInteraction();
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========
