@@ -1,7 +1,9 @@
 // Demo mode: the switch saves the new mode and restarts the display in it.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include "message_sink.h"
 #include "settings_store.h"
@@ -88,6 +90,16 @@ DemoRestart& DemoRestartHooks() {
 
 namespace {
 
+// Runs work from the event loop once no popup menu is open any more.
+void AfterPopups(QObject* context, std::function<void()> work) {
+  QTimer::singleShot(0, context, [context, work = std::move(work)]() mutable {
+    if (QApplication::activePopupWidget())
+      AfterPopups(context, std::move(work));
+    else
+      work();
+  });
+}
+
 void SetDemoMode(bool on) {
   Module1::DemoMode = on;
   Mnu().mnuOptionsDemoMode.SetChecked(on);
@@ -108,7 +120,7 @@ void formMain::mnuOptionsDemoMode_Click() {
   const int result = hooks.launch ? hooks.launch(QCoreApplication::applicationFilePath(), Services().programFolder) : 0;
   if (result > 32) {
     // Not from inside the menu's own event: the popup menu's exec must return first.
-    if (hooks.unload) QMetaObject::invokeMethod(this, hooks.unload, Qt::QueuedConnection);
+    if (hooks.unload) AfterPopups(this, hooks.unload);
     return;
   }
   // The new copy did not start: this copy goes on in the old mode, holding the guard again.
