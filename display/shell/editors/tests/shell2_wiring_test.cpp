@@ -1,5 +1,6 @@
 // The started display: hot keys act on the unit menu, the editors open from their menu commands
 // and write through the settings and the menu readers, the Data Server items follow a run.
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -34,7 +35,12 @@ TEST_F(Shell2WiringTest, DigitKeyShowsOneUnitAndTheUnitEditorStoresTheList) {
   ASSERT_EQ(mnu.mnuOptionsMUArray.UBound(), 3);
   ASSERT_NE(form.FocusGetter(), nullptr);
 
-  form.Form_KeyDown(50, 0);
+  form.activateWindow();
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activeWindow() == &form; }));
+  form.FocusGetter()->setFocus();
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form.FocusGetter(); }));
+  QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, 11, 0, 0, "2");
+  QApplication::sendEvent(QApplication::focusWidget(), &two);
   EXPECT_FALSE(mnu.mnuOptionsMUArray(1).Checked());
   EXPECT_TRUE(mnu.mnuOptionsMUArray(2).Checked());
   EXPECT_GE(beeps_, 1);
