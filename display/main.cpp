@@ -3,18 +3,23 @@
 //
 // Test hook: with WANDOREL_SCREENSHOT=<file.png> in the environment the program saves its window
 // as a PNG once the map page has loaded, and ends (exit code 0 when saved).
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
 
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
+#include "shutdown_signals.h"
 #include "widget_input_box.h"
 #include "widget_message_sink.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wandorel"));
+  QApplication::setQuitOnLastWindowClosed(false);
   if (OnRealDesktop()) {
     UseWidgetMessages();
     UseWidgetInputBoxes();
@@ -22,7 +27,24 @@ int main(int argc, char* argv[]) {
   Library::InitSettings(SettingsStore::Variant::Display);
   Services() = DesktopServices();
 
-  formMain form;
-  QTimer::singleShot(0, &form, [&form] { form.Form_Load(); });
-  return app.exec();
+  int status = 0;
+  {
+    formMain form;
+    if (!form.Form_Initialize()) return 0;
+    // SIGTERM and SIGINT close the window as Exit does.
+    OnShutdownSignal([&form] { form.UnloadMain(); });
+    const QString screenshot = qEnvironmentVariable("WANDOREL_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+      form.onStartupFinished = [&form, screenshot] {
+        const bool saved = form.grab().save(screenshot, "PNG");
+        form.UnloadMain();
+        QCoreApplication::exit(saved ? 0 : 1);
+      };
+    }
+    // Loaded from the event loop, so that a failed start-up can close the window and end.
+    QTimer::singleShot(0, &form, [&form] { form.Form_Load(); });
+    status = app.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return status;
 }

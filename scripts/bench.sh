@@ -11,3 +11,5 @@ echo "== beenhere: 50 units, a year of hour files each, searched by area, zone a
 build/bin/bench_beenhere
 echo "== history: one unit, a year of hour files, served through the display link"
 build/bin/bench_history 3
+echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"
+build/bin/bench_render

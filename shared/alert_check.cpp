@@ -128,8 +128,9 @@ void AlertCheck::BuildZoneLevel(ZoneFileReader& reader, ZoneEntry current) {
     } else {
       const QString text = QStringLiteral("Internal Error 9703: NestingLevel = ") + QString::number(level);
       // The data server checks inside its packet worker: a box there would hold the intake, so
-      // its report goes to the handler (its log) when it has one.
-      if (variant_ == Variant::Display || !onLoadError_) ShowMessage(text, QCoreApplication::applicationName());
+      // its report goes to the handler (its log) when it has one. The display's handler is its
+      // zone reader, which has shown the box already.
+      if (!onLoadError_) ShowMessage(text, QCoreApplication::applicationName());
       ReportLoadError(text);
       return;
     }

@@ -51,7 +51,7 @@ class AlertCheck {
   // than "Alerted" or "Non-Alert" reads as no zones at all); the text of that
   // failure stays here until the next load and is handed once to the handler, if one is set.
   // A nesting level that does not fit also shows "Internal Error 9703: NestingLevel = <n>"
-  // (the data server's variant with a handler hands that text to the handler alone).
+  // (with a handler set, that text goes to the handler alone).
   const QString& LoadError() const { return loadError_; }
   void SetLoadErrorHandler(std::function<void(const QString&)> handler) { onLoadError_ = std::move(handler); }
 

@@ -53,6 +53,34 @@ QString SettingsStore::SaveSettingX(const QString& app, const QString& section, 
   }
 }
 
+void SettingsStore::SaveSettingsX(const QString& app, const QString& section,
+                                  const QList<QPair<QString, QString>>& keyValues) {
+  std::lock_guard guard(mutex_);
+  const auto save = [&] {
+    LoadOnce();
+    for (const auto& [key, value] : keyValues) {
+      const QString compositeKey = CompositeKey(app, section, key);
+      RequireStorable(compositeKey);
+      RequireStorable(value);
+    }
+    for (const auto& [key, value] : keyValues) {
+      const QString compositeKey = CompositeKey(app, section, key);
+      map_.Set(compositeKey, value);
+      savedSinceWrite_.insert(compositeKey);
+    }
+    WriteMerged();
+  };
+  if (variant_ == Variant::Display) {
+    Library::MakeDir(QFileInfo(filePath_).path());
+    save();
+    return;
+  }
+  try {
+    save();
+  } catch (const RunError&) {
+  }
+}
+
 QString SettingsStore::Run(const QString& compositeKey, const QString& value, bool readOnly) {
   LoadOnce();
   RequireStorable(compositeKey);
@@ -127,6 +155,10 @@ QString GetStartup(const QString& key, const QString& def) {
 
 void SaveStartup(const QString& key, const QString& value) {
   SaveSettingX(QString::fromLatin1(kApp), QString::fromLatin1(kSection), key, value, false);
+}
+
+void SaveStartupMany(const QList<QPair<QString, QString>>& keyValues) {
+  Settings().SaveSettingsX(QString::fromLatin1(kApp), QString::fromLatin1(kSection), keyValues);
 }
 
 }  // namespace Library

@@ -6,6 +6,8 @@
 // file anew: under a lock it re-reads the file, applies this process's saved keys and the keys
 // it added, and replaces the file through a temporary file, so keys that another program saved
 // meanwhile are kept and no reader ever sees a half-written file.
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -27,6 +29,9 @@ class SettingsStore {
   QString GetSettingX(const QString& app, const QString& section, const QString& key, const QString& def);
   QString SaveSettingX(const QString& app, const QString& section, const QString& key, const QString& value,
                        bool readOnly);
+  // Several keys saved in one write of the file, as the same saves one after another would
+  // leave it.
+  void SaveSettingsX(const QString& app, const QString& section, const QList<QPair<QString, QString>>& keyValues);
 
   Variant GetVariant() const { return variant_; }
   const QString& FilePath() const { return filePath_; }
@@ -65,5 +70,6 @@ QString SaveSettingX(const QString& app, const QString& section, const QString& 
 // App "wandorel browser", section "Startup".
 QString GetStartup(const QString& key, const QString& def);
 void SaveStartup(const QString& key, const QString& value);
+void SaveStartupMany(const QList<QPair<QString, QString>>& keyValues);
 
 }  // namespace Library

@@ -1,6 +1,7 @@
 #include "zone_file.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -133,4 +134,53 @@ QByteArray FormatZoneFile(const QString& typeLine, const QList<ZoneEntry>& zones
     }
   }
   return out;
+}
+
+namespace {
+
+QString TextProblem(const QString& text) {
+  for (const QChar c : text) {
+    if (c == QLatin1Char('"')) return QStringLiteral("a text holds a double quote");
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return QStringLiteral("a text holds a line end");
+    if (c.unicode() > 0xFF) return QStringLiteral("a text holds a character the file cannot hold");
+  }
+  return {};
+}
+
+}  // namespace
+
+QString ZoneFileProblem(const QString& typeLine, const QList<ZoneEntry>& zones) {
+  QString problem = TextProblem(typeLine);
+  int previousLevel = 0;
+  for (qsizetype i = 0; i < zones.size() && problem.isEmpty(); ++i) {
+    const ZoneEntry& z = zones[i];
+    for (const QString* text : {&z.aux, &z.description, &z.daysMask, &z.startHHMM, &z.endHHMM}) {
+      if (problem.isEmpty()) problem = TextProblem(*text);
+    }
+    if (problem.isEmpty() && (z.nestingLevel < 1 || z.nestingLevel > previousLevel + 1))
+      problem = QStringLiteral("a nesting level does not follow the zone before it");
+    if (problem.isEmpty() && z.vertices.isEmpty()) problem = QStringLiteral("a zone has no vertex");
+    for (const ZoneVertex& v : z.vertices) {
+      if (problem.isEmpty() && !(std::isfinite(v.lat) && std::isfinite(v.lon)))
+        problem = QStringLiteral("a vertex is not a finite number");
+    }
+    if (!problem.isEmpty()) problem = QStringLiteral("zone %1: %2").arg(i + 1).arg(problem);
+    previousLevel = z.nestingLevel;
+  }
+  return problem;
+}
+
+bool SaveZoneFile(const QString& path, const QString& typeLine, const QList<ZoneEntry>& zones, QString* error) {
+  const QString problem = ZoneFileProblem(typeLine, zones);
+  if (!problem.isEmpty()) {
+    if (error) *error = QStringLiteral("The zone file was not written: ") + problem;
+    return false;
+  }
+  QSaveFile file(path);
+  const QByteArray bytes = FormatZoneFile(typeLine, zones);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (error) *error = QStringLiteral("The zone file %1 could not be written: %2").arg(path, file.errorString());
+    return false;
+  }
+  return true;
 }

@@ -55,3 +55,14 @@ class ZoneFileReader {
 
 // The file text for a type line and zones in file order (CR LF line ends, 15 significant digits).
 QByteArray FormatZoneFile(const QString& typeLine, const QList<ZoneEntry>& zones);
+
+// Why these zones cannot be written so that a reader reads them back, or an empty text when
+// they can: a text holding a quote, a line end or a character outside Latin-1 (texts have no
+// escape, one byte a character); a zone without vertices or with a number that is not finite; a
+// nesting level that does not follow the zone before it.
+QString ZoneFileProblem(const QString& typeLine, const QList<ZoneEntry>& zones);
+
+// Replaces the zone file as a whole: the bytes go to a temporary file in the same folder, which
+// is then renamed over the old one, so a crash or a failed write leaves the old file or the new
+// one, never a torn one. Refuses (false, with the reason in *error) what ZoneFileProblem finds.
+bool SaveZoneFile(const QString& path, const QString& typeLine, const QList<ZoneEntry>& zones, QString* error);

@@ -22,7 +22,11 @@ void ResetData() {
   FirstFitDone = false;
   LatestX = LatestY = 0;
   LatestLat = LatestLon = 0.0;
+  ConnectTimeoutMs = 20000;
+  LookupTimeoutMs = 10000;
   RetryAnswer.clear();
+  RetryErrorCount = 0;
+  RetryTickMs = 94;
   RowWidthTw = RowHeightTw = RowW = RowH = 0;
   RowDC.clear();
   TimelineStart = {};

@@ -27,8 +27,14 @@ inline int32_t LatestY = 0;
 inline double LatestLat = 0.0;
 inline double LatestLon = 0.0;
 
+// ---- server link ----
+inline int32_t ConnectTimeoutMs = 20000;  // probe or data connection not made: error 10060
+inline int32_t LookupTimeoutMs = 10000;   // relay lookup without a reply: relay error 10060
+
 // ---- retry window ----
 inline QString RetryAnswer;
+inline int32_t RetryErrorCount = 0;  // prompts asked since the program started
+inline int32_t RetryTickMs = 94;     // the countdown's tick
 
 // ---- timeline ----
 inline int32_t RowWidthTw = 0;

@@ -41,6 +41,7 @@ void ResetMap();
 
 // Zone code the map calls (map/zones/ builds them; stubs in map/seams.cpp until then).
 #include <vector>
+class AlertCheck;
 namespace Module1 {
 int32_t CurrentZoneAction();  // the pending zone command (ZoneAction)
 int32_t CurrentEditZoneID();  // its target zone (EditZoneID)
@@ -51,4 +52,18 @@ void SaveZoneShape(int32_t ZoneAction, int32_t EditZoneID, const std::vector<dou
 // Right click: replaces the "&Zones" submenu's right-click items by those of the zone whose
 // command base is commandBase (none when commandBase < 0).
 void OfferZoneCommands(int32_t commandBase, const QString& name);
+// The display's alert check of the zone file.
+AlertCheck& DisplayAlertCheck();
+}  // namespace Module1
+
+// Shell and table code the bridge calls.
+namespace Module1 {
+QString PageHost();  // host[:port] of the web site
+// The map popup's zone-editing items: Finish, Delete This Vertex, Cancel, the separator.
+void SetPopupZoneItemsVisible(bool finish, bool deleteVertex, bool cancel, bool separator);
+void ShowPopupZoneFinishItems();  // Finish and Delete This Vertex
+// Hides the timeline tip and the keyboard-help overlays (the pointer moved over the map).
+void HidePageOverlays();
+// The address answer: caption of the nearby-points and "Been Here?" windows' address labels.
+void SetReverseGeoCodeCaptions(const QString& Text);
 }  // namespace Module1

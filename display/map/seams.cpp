@@ -3,9 +3,7 @@
 #include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
-#include "data/map_updating.h"
 
-bool formMain::WB_BeforeNavigate2(const QString&) { return false; }
 void formMain::mnuPopupPanorama_Click() {}
 void formMain::mnuPopupStreetView_Click() {}
 void formMain::mnuPopupDsplyDataPoints_Click() {}
@@ -13,21 +11,11 @@ void formMain::mnuPopupBeenHere_Click() {}
 void formMain::mnuPopupZoneFinish_Click() {}
 void formMain::mnuPopupZoneCancel_Click() {}
 void formMain::mnuPopupZoneDeleteVertex_Click() {}
-void formMain::Fit(int) {}
-void formMain::mnuViewFit_Click() {}
-void formMain::mnuViewFitToMU_Array_Click(int) {}
 void formMain::mnuViewMapTypeArray_Click(int) {}
 void formMain::mnuViewMapData_Click() {}
 void formMain::mnuViewTrackingData_Click() {}
 void formMain::mnuViewZones_Click() {}
 void formMain::mnuViewTimeline_Click() {}
-
-void formMain::LoadZones() {}
-void formMain::SaveZones() {}
-void formMain::mnuZonesAdd_Click() {}
-void formMain::mnuZonesDeleteAllZones_Click() {}
-void formMain::mnuZonesChange_Click() {}
-void formMain::MessageLoopTimer_Timer() {}
 
 namespace Module1 {
 int32_t CurrentZoneAction() { return 0; }
@@ -37,9 +25,3 @@ void SaveZoneShape(int32_t, int32_t, const std::vector<double>&, const std::vect
 void OfferZoneCommands(int32_t, const QString&) {}
 }  // namespace Module1
 
-namespace formMapUpdating {
-void Show(const QString&) {}
-QString StatusText() { return {}; }
-void SetStatusText(const QString&) {}
-void Hide() {}
-}  // namespace formMapUpdating

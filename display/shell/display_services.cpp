@@ -2,10 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QTimeZone>
 
+#include "shell/alert_player.h"
+#include "time_zone.h"
 #include "web_page_browser.h"
 
 DisplayServices& Services() {
@@ -27,5 +32,20 @@ DisplayServices DesktopServices() {
     auto* view = new WebPageBrowser(parent);
     return BrowserParts{view, view};
   };
+  s.makeAlertPlayer = [] { return std::make_shared<NullAlertPlayer>(); };
+  s.timeZoneBias = []() -> std::optional<int> {
+    if (!QTimeZone::systemTimeZone().isValid()) return std::nullopt;
+    return ReadTimeZoneBias().TotalBias();
+  };
+  s.showModal = [](QWidget& window) {
+    QPointer<QWidget> shown(&window);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (shown && shown->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (shown) shown->setWindowModality(Qt::NonModal);
+  };
+  s.quit = [] { QCoreApplication::quit(); };
   return s;
 }

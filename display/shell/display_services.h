@@ -9,6 +9,10 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class AlertPlayer;
 
 class QMenu;
 class QWidget;
@@ -22,12 +26,20 @@ struct BrowserParts {
 };
 
 struct DisplayServices {
-  std::function<QDateTime()> nowUtc;                      // the clock, in UTC
-  std::function<QRect()> workArea;                        // the desktop's work area, in pixels
-  QString programFolder;                                  // blank_blue.html, Alerts/, ServiceName/
+  std::function<QDateTime()> nowUtc;                          // the clock, in UTC
+  std::function<QRect()> workArea;                            // the desktop's work area, in pixels
+  QString programFolder;                                      // blank_blue.html, Alerts/, ServiceName/
   std::function<void(QMenu& menu, QPoint global)> showPopup;  // returns when the menu has closed
   std::function<void(const QUrl& url)> openUrl;
   std::function<BrowserParts(QWidget* parent)> makeBrowser;
+  std::function<std::shared_ptr<AlertPlayer>()> makeAlertPlayer;  // MMC
+  // The bias in force (UTC = local + bias, minutes), or nothing when the system's time zone
+  // cannot be read.
+  std::function<std::optional<int>()> timeZoneBias;
+  // Shows window modally; returns when it has closed.
+  std::function<void(QWidget& window)> showModal;
+  // Ends the program once the main window has closed.
+  std::function<void()> quit;
 };
 
 // The services in force; main() and the test fixture replace them.

@@ -7,15 +7,30 @@
 // of those folders; the members here are the entry points the rest of the display calls.
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QPoint>
+#include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
-class PageBrowser;
+#include "shell/caption_label.h"
+
+class AlertPlayer;
 class DataPointArray;
+class LongArray2D;
+class PageBrowser;
+class RunError;
 class QTimer;
+class QUdpSocket;
+class QTcpSocket;
+struct ServerLinkState;
+struct IntakeState;
+class QPushButton;
 class TimelineStrip;
 
 class formMain : public QWidget {
@@ -25,28 +40,131 @@ class formMain : public QWidget {
   ~formMain() override;
 
   // ======== shell: start-up, shutdown, menus, options, window frame, layout ========
+  // Start-up and shutdown. Form_Initialize answers false when this copy must end at once
+  // (another copy runs, or the single-instance guard failed).
+  bool Form_Initialize();
   void Form_Load();
-  void Form_Resize();
   void Form_Unload();
-  void ShowPopupMenu(bool Enable);
-  void pctMenu_Click();
-  void Pan(double Lat, double Lon);  // one "TxtP" write
-  void LastUpdateTimer_Timer();
-  void mnuOptionsContactPointsArray_Click(int Index);
-  void mnuPopupDsplyMaxSpeed_Click();
-  // Handles the page message "S" n (start-up steps of the map page).
-  void PageStartupStep(int n);
+  // Closes the main window (runs Form_Unload once) and ends the program.
+  void UnloadMain();
+  bool Unloaded() const { return unloaded_; }
 
-  QWidget* WB = nullptr;            // the map browser as a widget (placement)
-  PageBrowser* WBPage = nullptr;    // the same browser as a page (fields, messages)
-  QLabel* lblCaption = nullptr;
+  // Unit and hotspot list menus.
+  void LoadMobileUnits();
+  void LoadSSIDs();
+  void LoadSecureSSIDs();
+
+  // Menus.
+  void ShowPopupMenu(bool Enable);
+  void PageStartupStep(int n);  // the page message "S" n
+  // Called once the map page has reported the end of its start-up.
+  std::function<void()> onStartupFinished;
+
+  // Data and list options.
+  void mnuHelpHelp_Click();
+  void mnuHelpFAQs_Click();
+  void mnuHelpAbout_Click();
+  void mnuExit_Click();
+  void mnuViewReload_Click();
+  void mnuPopupDsplyMaxSpeed_Click();
+  void mnuOptionsContactPointsArray_Click(int Index);
+  void mnuoptionsOnStartupLoadArray_Click(int Index);
+  void mnuOptionsOnUpdateArray_Click(int Index);
+  void mnuOptionsMUArray_Click(int Index);
+  void SaveMUArray();
+  void mnuOptionsMUEdit_Click();
+  void mnuOptionsPortBase_Click();
+  void mnuOptionsUOM_Array_Click(int Index);
+  void mnuOptionsSecureHotSpotsEdit_Click();
+  void mnuOptionsHotSpotsEdit_Click();
+  void mnuOptionsHotSpotsChange_Click();
+  void HotSpotsChange(QString& Mode, bool Keep);
+
+  // Alert options and recipients.
+  void mnuAlertsStaleArray_Click(int Index);
+  void mnuAlertsNOW_Click();
+  void mnuAlertsNOW_Clr_Click();
+  void mnuAlertsNOW_Set_Click();
+  void mnuAlertsNOW_Array_Click(int Index);
+  void mnuAlertsEmailMe_Click();
+  void mnuAlertsTextMePhone_Click();
+  void mnuAlertsTextMeProviderArray_Click(int Index);
+  // The start-up form of the carrier choice: mark, name and domain, custom item; no saves.
+  void ApplyStoredProvider(int Index);
+
+  // Window frame and modes.
+  void pctButton_FullScreen_Click();
+  void pctButton_Minimize_Click();
+  void pctButton_Normal_Click();
+  void pctButton_Maximize_Click();
+  void pctButton_Exit_Click();
+  // Sizer drags: the pointer's global position in pixels (X11 moves windows asynchronously, so
+  // positions within the piece would lag behind).
+  void pctSizer_MouseDown(int Index, QPoint globalPos);
+  void pctSizer_MouseMove(int Index, QPoint globalPos);
+  void pctSizer_MouseUp(int Index, QPoint globalPos);
+  void pctMenu_Click();
+  void Form_Click();
+  void Form_DblClick();
+  void LastUpdateTimer_Timer();
+  void lblCaption_Change();
+
+  // Layout.
+  void Form_Resize();
+  void Pan(double Lat, double Lon);  // one "TxtP" write
+
+  QWidget* WB = nullptr;          // the map browser as a widget (placement)
+  PageBrowser* WBPage = nullptr;  // the same browser as a page (fields, messages)
+  CaptionLabel* lblCaption = nullptr;
+  QLabel* txtCaption = nullptr;
+  QWidget* Picture1 = nullptr;
+  QWidget* Picture2 = nullptr;
+  QWidget* pctMenu = nullptr;
   QLabel* lblMenu = nullptr;
+  QWidget* pctButton_Minimize = nullptr;
+  QWidget* pctButton_Normal = nullptr;
+  QWidget* pctButton_Maximize = nullptr;
+  QWidget* pctButton_FullScreen = nullptr;
+  QWidget* pctButton_Exit = nullptr;
+  std::array<QWidget*, 32> pctSizer{};
+  std::array<QWidget*, 2> X_Center{};
   QWidget* frameTimeLine = nullptr;
+  QWidget* lineTimeLineBorder = nullptr;
+  QTimer* LastUpdateTimer = nullptr;
+  std::shared_ptr<AlertPlayer> MMC;  // the alert sound player
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void CreateShellControls();
+  void StartupFailed(const RunError& error);
+  bool unloaded_ = false;
+  bool loaded_ = false;
+
+ public:
   // ======== end shell ========
 
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  void UpdateAlertMenus();
+  void mnuOptionsAlertEnabledArray_Click(int Index);
+  void mnuOptionsAlertSoundArray_Click(int Index);
+  void mnuOptionsAlertTest_Click();
+  void mnuOptionsDataServerInstall_Click();
+  void mnuOptionsDataServerStart_Click();
+  void mnuOptionsDataServerStop_Click();
+  void mnuOptionsDataServerUninstall_Click();
+  void mnuOptionsDemoMode_Click();
+  // The list editors (modeless, owned by the main window).
+  void OpenMobileUnitEditor();
+  void OpenHotSpotsEditor();
+  void OpenSecureHotSpotsEditor(const QString& caption);
   // ======== end shell 2 ========
 
   // ======== data: unit data, server link, data frames, timeline, pickers ========
@@ -74,14 +192,58 @@ class formMain : public QWidget {
   void RemoveScaleMarks();
   // Loads the time cursor's per-slot controls for slots 1..MUCount, dropping the old ones.
   void RebuildCursorControls();
+  // The date pickers' events (user edits only reach DTP_Change).
+  void DTP_Change(int Index);
+  void DTP_CloseUp(int Index);
+  void DTP_DropDown(int Index);
+  void DTP_GotFocus(int Index);
   void DTP_LostFocus(int Index);
   void SetDTPFormat(int Index);
-  // Makes the two date pickers DTP(0) and DTP(1) inside the main window.
+  void cmdok_Reload_Click();
+  void tmrDTP_Timer();
+  // Makes the two date pickers DTP(0) and DTP(1), cmdOK_Reload and tmrDTP inside the main
+  // window. Safe to call again.
   void CreateDatePickers();
+  // Writes a picker's value as the program does (start-up, hot keys, timeline drag, "Been
+  // Here?"): no DTP_Change follows.
+  void SetPickerValue(int Index, const QDateTime& Value);
   // Closes the three server-link sockets (shutdown).
   void CloseServerLink();
+  // The server link: relay lookup (WS_Client_A), reset probe (WS_Client_B), data connection
+  // (WS_Client_C). The sockets live for the whole run; a restart aborts them.
+  void SendServerLink(const QByteArray& Text);
+  void WS_Client_A_DataArrival();
+  void WS_Client_A_Error(int Number, const QString& Description);
+  void WS_Client_B_Connect();
+  void WS_Client_B_Error(int Number, const QString& Description);
+  void WS_Client_C_Connect();
+  void WS_Client_C_Error(int Number, const QString& Description);
+  void WS_Client_C_DataArrival();
+  // The retry prompt: true for "Retry", false for "Stop Retrying" or when closing.
+  bool AskRetryAfterError(const QString& Code, const QString& Message);
+  // The data frame intake: every chunk of the data connection, in arrival order.
+  void DataProcess(qint64 BytesTotal, const QByteArray& Data);
+  static QString StrToHex(QByteArrayView Data);
+  // A new data connection starts with empty receive buffers.
+  void ResetIntake();
+  // Cuts and merges the buffered frames: false when one waits for more bytes.
+  bool TakeFrames();
+  // The end of a batch: caption, front, alert, newest point, fit or centre, redraw.
+  void FinishBatch();
+
+  QUdpSocket* WS_Client_A = nullptr;
+  QTcpSocket* WS_Client_B = nullptr;
+  QTcpSocket* WS_Client_C = nullptr;
+  // Answers retry prompts instead of the retry window when set (tests, benches).
+  std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
+  std::shared_ptr<ServerLinkState> Link;
+  std::shared_ptr<IntakeState> Intake;
 
   std::array<QDateTimeEdit*, 2> DTP{};
+  QPushButton* cmdOK_Reload = nullptr;
+  QTimer* tmrDTP = nullptr;
+  // Moves the mouse pointer (screen pixels); tests replace it.
+  std::function<void(QPoint)> MovePointer;
   QTimer* tmrRedraw = nullptr;
   std::vector<TimelineStrip*> picTime{nullptr};  // per slot; element 0 is the template
   std::vector<TimelineStrip*> picData{nullptr};
@@ -140,6 +302,8 @@ class formMain : public QWidget {
   QTimer* tmrTimelineInfo = nullptr;
   // Makes the marks, the tip and the mouse hooks of the timeline on first use.
   void MakeTimelineInteraction();
+  // Shows formClosestDP (modeless, owned by the main window) filled from table.
+  void ShowClosestDP(const LongArray2D& table);
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========
@@ -152,7 +316,11 @@ class formMain : public QWidget {
   void mnuPopupZoneFinish_Click();
   void mnuPopupZoneCancel_Click();
   void mnuPopupZoneDeleteVertex_Click();
+  // Fits the map to every unit's points (Slot 0) or one unit's; renders; positions the page.
   void Fit(int Slot);
+  // Fits the map to Box: pixels of WB (left, right, top, bottom) or degrees (min lat, max lat,
+  // min lon, max lon).
+  void FitToBox(const std::array<double, 4>& Box, bool IsPixels);
   void mnuViewFit_Click();
   void mnuViewFitToMU_Array_Click(int Index);
   void mnuViewMapTypeArray_Click(int Index);
@@ -160,15 +328,37 @@ class formMain : public QWidget {
   void mnuViewTrackingData_Click();
   void mnuViewZones_Click();
   void mnuViewTimeline_Click();
+  // Box zoom: makes picP, the band picPP(0..3) and the 100 ms timer tmrP (start-up).
+  void CreateBoxZoomControls();
+  void tmrP_Timer();
+  void picP_MouseDown();
+  void picP_MouseMove();
+  void picP_MouseUp();
+  QPoint BoxZoomPointerPos() const;  // the pointer in window pixels
+
+  QTimer* tmrP = nullptr;
+  QWidget* picP = nullptr;
+  std::array<QWidget*, 4> picPP{};
   // ======== end map ========
 
   // ======== zones: zone file, zone menus and commands ========
   void LoadZones();
-  void SaveZones();
+  void ReadZoneLevel(class ZoneFileReader& Reader, struct ZoneTreeNode& Node, class QMenu* ParentMenu,
+                     const QString& ParentPath);
+  // Action "Add", "Mod" or "Del"; Target "X" or "X." & ZonePath.
+  void SaveZones(const QString& Action, const QString& Target);
+  void WriteZoneLevel(const ZoneTreeNode& Node, const QString& Action, const QString& Target, const QString& CurPath,
+                      QList<struct ZoneEntry>& Out);
+  QMenu* AddZone(QMenu* ParentMenu, int Level, const QString& Path, const QString& Description);
+  // Positions count the visible items of Menu, from 0.
+  class QAction* AddMenuItem(QMenu* Menu, int Position, int Number, const QString& Caption, QMenu* SubMenu);
+  QString GetMenuItemCaption(QMenu* Menu, int Position);
   void mnuZonesAdd_Click();
   void mnuZonesDeleteAllZones_Click();
   void mnuZonesChange_Click();
   void MessageLoopTimer_Timer();
+
+  class QTimer* MessageLoopTimer = nullptr;  // single-shot, 1 ms; made on first use
   // ======== end zones ========
 };
 

@@ -84,6 +84,7 @@ MenuItem& MenuItemArray::Load(int index) {
   MenuItem& ref = *item;
   items_[index] = std::move(item);
   Attach(index, ref);
+  Show(index, ref);
   return ref;
 }
 
@@ -111,4 +112,19 @@ void MenuItemArray::Attach(int index, MenuItem& item) {
   item.SetHandler([this, index] {
     if (onClick_) onClick_(index);
   });
+}
+
+void MenuItemArray::PlaceIn(QMenu* menu) {
+  menu_ = menu;
+  end_ = std::make_unique<QAction>();
+  end_->setVisible(false);
+  menu_->addAction(end_.get());
+  for (auto& [index, item] : items_) Show(index, *item);
+}
+
+void MenuItemArray::Show(int index, MenuItem& item) {
+  if (!menu_) return;
+  const auto next = items_.upper_bound(index);
+  QAction* before = next == items_.end() ? end_.get() : next->second->Action();
+  menu_->insertAction(before, item.Action());
 }

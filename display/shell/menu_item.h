@@ -20,6 +20,7 @@ class MenuItem {
   MenuItem& operator=(const MenuItem&) = delete;
 
   const QString& Name() const { return name_; }
+  void SetName(const QString& name) { name_ = name; }
   const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);
   const QString& Tag() const { return tag_; }
@@ -63,6 +64,7 @@ class MenuItem {
 class MenuItemArray {
  public:
   explicit MenuItemArray(QString name = {}) : name_(std::move(name)) {}
+  const QString& Name() const { return name_; }
 
   MenuItem& operator()(int index);
   const MenuItem& operator()(int index) const;
@@ -78,10 +80,17 @@ class MenuItemArray {
   // Called with the Index of the chosen item.
   void SetHandler(std::function<void(int index)> onClick);
 
+  // Shows the set in menu at the place reached so far: items loaded later go there too, in
+  // Index order.
+  void PlaceIn(QMenu* menu);
+
  private:
   void Attach(int index, MenuItem& item);
+  void Show(int index, MenuItem& item);
 
   QString name_;
   std::map<int, std::unique_ptr<MenuItem>> items_;
   std::function<void(int)> onClick_;
+  QMenu* menu_ = nullptr;
+  std::unique_ptr<QAction> end_;  // invisible marker after the set's last item
 };

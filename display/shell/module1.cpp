@@ -12,6 +12,27 @@ void ResetShell() {
   ZoneFile.clear();
   TilesFolder.clear();
   TilesZonesFolder.clear();
+  RelayHost = QStringLiteral("127.0.0.2");
+  RelayPort = 2435;
+  WebSite = QStringLiteral("127.0.0.1:18780");
+  MutexHandle.reset();
+  AlertPersist = false;
+  AlertStaleIndex = 2;
+  AlertSound = 4;
+  AlertEnabled = 1;
+  MobileProviderIndex = 1;
+  MobileProviderName.clear();
+  MobileProviderURL.clear();
+  CustomProviderName.clear();
+  CustomProviderURL.clear();
+  MobilePhoneNumber.clear();
+  EmailAddress.clear();
+  AlertMethod.clear();
+  WindowMode = 0;
+  FullScreen = false;
+  NormalBounds = {};
+  ResizeLock = Sizing = false;
+  SizerX0 = SizerY0 = 0;
 
   StartDate = {};
   EndDate = {};

@@ -18,6 +18,7 @@
 
 #include "long_array_2d.h"
 
+class InstanceGuard;
 class cGDIP;
 class cBitmap;
 class cGraphics;
@@ -37,14 +38,39 @@ struct Offset {
 
 // ---- shell: run state and options ----
 inline bool Closing = false;
-inline int32_t UtcBias = 0;      // minutes: UTC = local + UtcBias
+inline int32_t UtcBias = 0;       // minutes: UTC = local + UtcBias
 inline int32_t PortBase = 18801;  // "PortBase"
 inline int32_t UOM = 0;           // 0 miles and mph, else kilometres and kph
 inline bool DemoMode = false;
-inline QString DemoMUList;        // the unit list while in demo mode, as "Mobile Units" holds it
-inline QString ZoneFile;          // full path of the zone file in use
-inline QString TilesFolder;       // ends in "/"
-inline QString TilesZonesFolder;  // ends in "/"
+inline QString DemoMUList;                               // the unit list while in demo mode, as "Mobile Units" holds it
+inline QString ZoneFile;                                 // full path of the zone file in use
+inline QString TilesFolder;                              // ends in "/"
+inline QString TilesZonesFolder;                         // ends in "/"
+inline QString RelayHost = QStringLiteral("127.0.0.2");  // "Relay Host": the relay socket's remote host
+inline int32_t RelayPort = 2435;                         // "Relay Port": its remote port
+inline QString WebSite = QStringLiteral("127.0.0.1:18780");  // "Web Site": host[:port]
+inline std::shared_ptr<InstanceGuard> MutexHandle;           // this copy's single-instance guard; empty when none
+inline bool AlertPersist = false;
+inline int32_t AlertStaleIndex = 2;  // "Alert Stale Index"
+inline int32_t AlertSound = 4;       // "AlertSound"
+inline int32_t AlertEnabled = 1;     // "AlertEnabled"
+inline int16_t MobileProviderIndex = 1;
+inline QString MobileProviderName;
+inline QString MobileProviderURL;
+inline QString CustomProviderName;
+inline QString CustomProviderURL;
+inline QString MobilePhoneNumber;
+inline QString EmailAddress;
+inline QString AlertMethod;  // "Email", "Text Message" or empty
+
+// ---- shell: window modes and sizers ----
+inline int32_t WindowMode = 0;  // 0 normal, 1 minimised, 2 maximised to the work area, 99 full screen
+inline bool FullScreen = false;
+inline std::array<float, 5> NormalBounds{};  // 1..4: left, top, width, height in pixels
+inline bool ResizeLock = false;
+inline bool Sizing = false;
+inline int32_t SizerX0 = 0;  // pointer position at the last drag event, global twips
+inline int32_t SizerY0 = 0;
 
 // ---- unit data, server link and timeline: values the start-up sets ----
 inline QDateTime StartDate;  // local, naive
@@ -52,8 +78,8 @@ inline QDateTime EndDate;    // local, naive
 inline int16_t FocusBits = 0;
 inline bool CalendarOpen = false;
 inline int32_t MUCount = 0;
-inline QHash<QString, int> MUIndex;        // unit ID -> unit menu index
-inline QString IDList;                     // "D" + the enabled units' IDs
+inline QHash<QString, int> MUIndex;          // unit ID -> unit menu index
+inline QString IDList;                       // "D" + the enabled units' IDs
 inline std::vector<QDateTime> LastDataTime;  // 0..MUCount; element 0 is the "no data" mark
 inline int32_t TotalDPs = 0;
 inline QString HomeServerIP;
@@ -97,11 +123,15 @@ inline std::shared_ptr<cFont> Font;
 // The first value of every variable above, for tests.
 void ResetShell();
 
+// A trace mark: the elapsed time is formatted and dropped.
+void Trace(const QString& Text);
+
 }  // namespace Module1
 
 // Operations of Module1 that other folders define.
 namespace Module1 {
-void HideBox();                                            // data/: highlight box and point list
-void RenderTiles();                                        // map/: redraws every overlay tile
+void HideBox();                                                // data/: highlight box and point list
+void RenderTiles();                                            // map/: redraws every overlay tile
 void SetPageTxtPn(const QString& Name, const QString& Value);  // map/: the "txtPn" field
+void BuildKeyHelp();                                           // shell/ (keys): the key help lists
 }  // namespace Module1

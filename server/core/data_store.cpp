@@ -100,6 +100,11 @@ int DataStore::OpenFile(const QString& relPath) {
   return fd;
 }
 
+bool DataStore::FileStat(const QString& relPath, struct stat* st) const {
+  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) return ::fstat(it->fd, st) == 0;
+  return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
+}
+
 void DataStore::CloseFile(const QString& relPath) {
   const auto it = open_.find(relPath);
   if (it == open_.end()) return;

@@ -16,6 +16,7 @@
 // is done before the packet is acknowledged. Power loss is not covered, as before.
 //
 // Temporary files start with ".tmp-", so they never match an hour file's "YYMMDDhh-*" name.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ class DataStore {
   const QString& FailedPath() const { return failedPath_; }
 
   const QString& DataFolder() const { return dataFolder_; }
+  // The file's state: through its open descriptor when the store holds one, else by path.
+  bool FileStat(const QString& relPath, struct stat* st) const;
 
   static constexpr char kTempPrefix[] = ".tmp-";
 

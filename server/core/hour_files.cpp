@@ -140,10 +140,12 @@ FileChanges HourFiles::TakeChanges() {
   return changes;
 }
 
-void HourFiles::Committed() {
+void HourFiles::Committed(const DataStore* store) {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
     struct stat st;
-    if (::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) != 0 || st.st_size != it->image.size()) {
+    const bool found = store ? store->FileStat(it.key(), &st)
+                             : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
+    if (!found || st.st_size != it->image.size()) {
       // Not what we staged (an untouched file of odd length): read again next time.
       if (cache_.remove(it.key())) cacheOrder_.removeOne(it.key());
       continue;

@@ -37,8 +37,9 @@ class HourFiles {
   // The packet's changes, one per file touched: an append when every new record went after
   // the old ones, else the whole new file.
   FileChanges TakeChanges();
-  // After the changes are on disk: the staged images become the cached ones.
-  void Committed();
+  // After the changes are on disk: the staged images become the cached ones. With the store
+  // that wrote them, their files are checked through its open descriptors (no path lookup).
+  void Committed(const class DataStore* store = nullptr);
 
   // The name of the unit's file for the UTC hour key "YYMMDDhh", or empty.
   QString ExistingName(const QString& unitId, const QString& hourKey);

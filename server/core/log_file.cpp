@@ -38,7 +38,7 @@ bool LogFile::EnsureOpen() {
 }
 
 void LogFile::WriteToLog(QString& text) {
-  QByteArray bytes = text.toUtf8();
+  QByteArray bytes = text.toLatin1();  // one byte per character, as the settings hold the texts
   bytes += "\r\n";
   text.clear();
   if (!EnsureOpen()) return;  // the log is a trace: a failed write is dropped

@@ -25,7 +25,8 @@ PacketWorker::PacketWorker(WorkerSetup setup)
                QString text = line;
                s_.log.WriteToLog(text);
              }),
-      maps_(s_.module1.DataFolder) {}
+      maps_(s_.module1.DataFolder),
+      unknownNotices_(s_.monotonicMs) {}
 
 void PacketWorker::Refuse(const QString& text) {
   if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
@@ -95,9 +96,13 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   const int unitIndex = s_.units.UnitIndexByID.value(unitId, 0);
   if (unitId.isEmpty() || unitIndex == 0) {
     ++packetCount_;
-    Refuse(QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
-           QStringLiteral("Error: MAC Address \"") + Convert::Dsply(unitBytes) + QStringLiteral("\" not recognized"));
-    if (s_.notice) s_.notice(logText_);
+    const QString line = QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") + NowText() +
+                         QStringLiteral("   ") + QStringLiteral("Error: MAC Address \"") + Convert::Dsply(unitBytes) +
+                         QStringLiteral("\" not recognized");
+    Refuse(line);
+    // The operator hears of it paced, and only this refusal, not the whole pending text.
+    if (s_.notice)
+      if (const std::optional<QString> notice = unknownNotices_.Take(unitBytes, line)) s_.notice(*notice);
     return;
   }
   if (idHash != s_.units.IDHashes.value(unitIndex)) {
@@ -192,7 +197,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
                  .arg(e.Description()));
     return;
   }
-  hours_.Committed();
+  hours_.Committed(&s_.store);
 
   // The packet line, after the pending error texts.
   const QString firstText = LocalTime::TimeText(firstLocal);

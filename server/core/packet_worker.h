@@ -18,6 +18,7 @@
 #include "record_processing.h"
 #include "record_sinks.h"
 #include "server_state.h"
+#include "unknown_unit_notices.h"
 
 // The two units that get the short acknowledgement (byte 0 and the AckList, no hotspot lists).
 inline constexpr char kShortAckUnitA[] = "000000000001";
@@ -36,6 +37,7 @@ struct WorkerSetup {
   std::function<void(const QString&)> fatal;   // a data file cannot be written: ends the server
   std::function<void()> tick;                  // the tick sound, when "Server Sound" is on
   std::function<WallTime()> localNow;          // the present local time (null: the clock)
+  std::function<qint64()> monotonicMs;         // paces the notices (null: the steady clock)
 };
 
 class PacketWorker {
@@ -61,6 +63,7 @@ class PacketWorker {
   HourFiles hours_;
   PacketMaps maps_;
   RecordProcessing::AlertState alertState_;
+  UnknownUnitNotices unknownNotices_;
   QString logText_;                    // frmMain.LogText: pending error texts
   QByteArray ackList_;                 // frmMain.AckList: last five full packets, newest first
   int packetCount_ = 0;                // frmMain.PacketCount

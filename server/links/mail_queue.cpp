@@ -28,7 +28,7 @@ QByteArray MailQueue::AlertMailRequest(const QString& to, const QString& subject
                        QStringLiteral("&Subject=") + Library::URL_Convert(subject) + QStringLiteral("&Message=") +
                        Library::URL_Convert(message) + QStringLiteral(" HTTP/1.1\r\nHost:  ") + host +
                        QStringLiteral("\r\n\r\n");
-  return line.toUtf8();
+  return line.toLatin1();  // one byte per character, as the settings and the zone file hold the texts
 }
 
 bool MailQueue::QueueMail(const QString& to, const QString& subject, const QString& message) {

@@ -28,7 +28,7 @@ namespace RelayMessages {
 std::optional<QByteArray> BuildStatus(const QString& unitMacList, int portBase, const QString& alertAddress,
                                       const Hash::HashKeys& keys) {
   const qsizetype units = unitMacList.size() / 18;
-  const QByteArray address = alertAddress.toUtf8();
+  const QByteArray address = alertAddress.toLatin1();  // one byte per character, as the settings hold it
   if (units > 255 || address.size() > 255 || portBase + units - 1 > 65535 || portBase < 0) return std::nullopt;
   QString text = QStringLiteral("S") + HexField(units, 2) + HexField(address.size(), 2);
   for (qsizetype k = 1; k <= units; ++k) {

@@ -1,9 +1,11 @@
 // The real program on loopback: acknowledgements, hour files, packet maps, log lines.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "server_process.h"
 #include "test_records.h"
@@ -110,6 +112,24 @@ TEST_F(IntakeE2E, RefusedPacketsAreLoggedWithTheNextLineAndIntakeGoesOn) {
   EXPECT_TRUE(lines[1].startsWith("Error: Packet size (5)"));
   EXPECT_TRUE(lines[2].startsWith("001   "));
   EXPECT_TRUE(lines[3].startsWith("0002   "));
+}
+
+// Anyone can frame packets for a unit that is not listed: a flood of them neither floods the
+// output nor holds a listed unit.
+TEST_F(IntakeE2E, AFloodOfUnknownUnitsKeepsTheOutputSmallAndTheUnitsAnswered) {
+  UnitClient stranger(Port(1));
+  for (int i = 0; i < 3000; ++i) {
+    stranger.Send(Packet("0F0F0F0F0F0F", i % 16000, false, 1, {MakeRecord(2024, 3, 10, 15, 0, 0)}));
+    if (i % 200 == 199) QThread::msleep(5);  // within what a socket buffer takes
+  }
+  UnitClient a(Port(1));
+  QElapsedTimer answered;
+  answered.start();
+  a.Send(Packet(kUnitA, 1, false, 1, {MakeRecord(2024, 3, 10, 15, 0, 1)}));
+  EXPECT_TRUE(ParseAckReply(a.Receive(5000), kKeys));
+  EXPECT_LT(answered.elapsed(), 2000);
+  EXPECT_LT(server_.Stderr().size(), 2000) << server_.Stderr().size();
+  EXPECT_TRUE(server_.Stderr().contains("not recognized"));
 }
 
 TEST_F(IntakeE2E, ABurstOnEveryUnitSocketIsAnsweredInFull) {

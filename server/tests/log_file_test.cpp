@@ -14,12 +14,12 @@ TEST(LogFileTest, LinesEndInCrLfAndRotationsInOneSecondKeepEveryFile) {
   bool valid = false;
   const WallTime now = WallTime::FromFields(2026, 12, 14, 21, 5, 9, &valid);
   LogFile log(path, [now] { return now; });
-  QString text = "first";
+  QString text = QString::fromLatin1("first jos\xe9");
   log.WriteToLog(text);
   EXPECT_TRUE(text.isEmpty());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "first\r\n");
+  EXPECT_EQ(f.readAll(), "first jos\xe9\r\n");  // one byte per character
   f.close();
 
   // Two rotations within the same second.
@@ -32,7 +32,7 @@ TEST(LogFileTest, LinesEndInCrLfAndRotationsInOneSecondKeepEveryFile) {
   log.WriteToLog(after);
   const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
   EXPECT_EQ(files, (QStringList{"LogFile.txt", "LogFile_261214-210509.txt", "LogFile_261214-210509_2.txt"}));
-  EXPECT_EQ(QFileInfo(dir.path() + "/LogFile_261214-210509.txt").size(), 7 + LogFile::kRotateAbove + 2);
+  EXPECT_EQ(QFileInfo(dir.path() + "/LogFile_261214-210509.txt").size(), 12 + LogFile::kRotateAbove + 2);
 }
 
 TEST(LogFileTest, ALogRemovedByTheOperatorStartsAgainWithTheNextLine) {

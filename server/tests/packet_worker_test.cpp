@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -63,6 +64,7 @@ class PacketWorkerTest : public ::testing::Test {
       WorkerSetup setup{module1_, units_, reportFresh, store_, log_, links_, alerts_, {}, {}, {}, {}, {}};
       setup.localNow = [] { return WallTime{}; };
       setup.notice = [this](const QString& text) { notices_ << text; };
+      setup.monotonicMs = [this] { return nowMs_; };
       setup.fatal = [this](const QString& text) { onFatal_(text); };
       worker_ = std::make_unique<PacketWorker>(setup);
     }
@@ -97,6 +99,7 @@ class PacketWorkerTest : public ::testing::Test {
   RecordingLinks links_;
   EveryPlaceAlerts alerts_;
   QStringList notices_;
+  qint64 nowMs_ = 1000;
   std::function<void()> onReply_ = [] {};
   std::function<void(const QString&)> onFatal_ = [](const QString& text) { FAIL() << text.toStdString(); };
   std::unique_ptr<PacketWorker> worker_;
@@ -212,6 +215,31 @@ TEST_F(PacketWorkerTest, RefusedPacketsGetNoAnswerAndTheirTextsPrecedeTheNextPac
   EXPECT_TRUE(lines[9].startsWith("0002   "));
 }
 
+// Anyone can frame packets for units that are not listed: the operator is told once per unit
+// and minute (with the count left unsaid), a few units a minute at most, and the intake goes on.
+TEST_F(PacketWorkerTest, AFloodOfUnknownUnitsIsToldPacedAndHoldsNoUnit) {
+  const QByteArray unknown = Packet("0F0F0F0F0F0F", 3, false, 1, {RecordAt(1)});
+  for (int i = 0; i < 3000; ++i) EXPECT_TRUE(Send(unknown).isEmpty());
+  ASSERT_EQ(notices_.size(), 1);
+  EXPECT_LT(notices_[0].size(), 200);
+  for (int u = 0; u < 40; ++u)
+    Send(Packet(QString("1F0F0F0F0F%1").arg(u, 2, 10, QChar('0')), 3, false, 1, {RecordAt(1)}));
+  EXPECT_EQ(notices_.size(), UnknownUnitNotices::kUnitsPerMinute);
+  EXPECT_FALSE(Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)})).isEmpty());
+
+  nowMs_ += UnknownUnitNotices::kWindowMs;
+  Send(unknown);
+  ASSERT_EQ(notices_.size(), UnknownUnitNotices::kUnitsPerMinute + 1);
+  EXPECT_TRUE(
+      notices_.last().contains("not recognized\r\n(2999 more packets of this unit not shown)\r\n"
+                               "(25 packets of other unknown units not shown)"))
+      << notices_.last().toStdString();
+  // The log keeps every refusal line, its pending part bounded.
+  EXPECT_FALSE(Send(Packet(kUnitA, 2, false, 1, {RecordAt(2)})).isEmpty());
+  EXPECT_LT(QFileInfo(dir_.path() + "/LogFile.txt").size(), 200000);
+  EXPECT_TRUE(Log().contains("0F\" not recognized\r\n"));
+}
+
 TEST_F(PacketWorkerTest, PacketNumbersPastTheMapAreLoggedAndLeaveItAlone) {
   Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)}));
   const QByteArray before = ReadFile(QString("Log_") + kUnitA + "/Log");
@@ -233,6 +261,11 @@ TEST_F(PacketWorkerTest, FilesRemovedByHandWhileRunningAreMadeAnewWithTheNextPac
   ASSERT_EQ(marks.size(), PacketMaps::kMapSize);
   EXPECT_EQ(marks.at(1), '\xff');
   EXPECT_EQ(marks.at(2), '\1');
+
+  // The whole unit folder too.
+  ASSERT_TRUE(QDir(module1_.DataFolder + kUnitA).removeRecursively());
+  ASSERT_FALSE(Send(Packet(kUnitA, 3, false, 1, {RecordAt(4)})).isEmpty());
+  EXPECT_EQ(ReadFile(hourFile), RecordAt(4).Bytes());
 }
 
 // Random and mutated datagrams, most of them framed so that they pass the hash check and reach

@@ -27,6 +27,8 @@ class HttpRequestParser {
   static constexpr qsizetype kMaxBodyBytes = 64 * 1024;
 
   void Feed(const QByteArray& bytes) { buffer_ += bytes; }
+  // Part of a request has come (a request in progress, not an idle connection).
+  bool HasPendingBytes() const { return !buffer_.isEmpty(); }
 
   enum class Status { NeedMore, Ready, Bad };
   // Ready fills request and removes it from the buffer; Bad leaves the reader spent.

@@ -1,4 +1,6 @@
 // wandorel_site: the web site of the system: base page, mail gateway, FAQ page, map page.
+#include <sys/resource.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +10,12 @@
 #include "tool_options.h"
 
 int main(int argc, char** argv) {
+  // Many connections at once (see SiteServer::Options): take every descriptor the system allows.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("wandorel_site");
 

@@ -45,30 +45,44 @@ bool IsHostText(const QByteArray& host) {
   return true;
 }
 
-// One client connection: reads requests as they come and answers them in order.
+// One client connection: reads requests as they come and answers them in order. A request has
+// one deadline for all of its bytes, however they trickle in; between requests the connection
+// may stay idle for a while.
 class SiteConnection : public QObject {
  public:
-  SiteConnection(QTcpSocket* socket, SiteServer* site, int idleTimeoutMs, std::function<void()> onGone)
+  SiteConnection(QTcpSocket* socket, SiteServer* site, const SiteServer::Options& options, std::function<void()> onGone)
       : QObject(socket), socket_(socket), site_(site), onGone_(std::move(onGone)) {
     idle_.setSingleShot(true);
-    idle_.setInterval(idleTimeoutMs);
+    idle_.setInterval(options.idleTimeoutMs);
+    deadline_.setSingleShot(true);
+    deadline_.setInterval(options.requestDeadlineMs);
     connect(&idle_, &QTimer::timeout, socket_, &QTcpSocket::abort);
+    connect(&deadline_, &QTimer::timeout, this, [this] { Answer(TextResponse(408, "request timeout", true), false); });
     connect(socket_, &QTcpSocket::readyRead, this, &SiteConnection::Read);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
+      idle_.stop();
+      deadline_.stop();
       onGone_();
       socket_->deleteLater();
     });
-    idle_.start();
+    deadline_.start();  // the first request is due from the start
   }
 
  private:
   void Read() {
-    idle_.start();
+    idle_.stop();
+    if (!deadline_.isActive()) deadline_.start();  // the first byte of a request
     parser_.Feed(socket_->readAll());
     HttpRequest request;
     while (socket_->state() == QAbstractSocket::ConnectedState) {
       const auto status = parser_.Next(request);
-      if (status == HttpRequestParser::Status::NeedMore) return;
+      if (status == HttpRequestParser::Status::NeedMore) {
+        if (!parser_.HasPendingBytes()) {
+          deadline_.stop();
+          idle_.start();
+        }
+        return;
+      }
       if (status == HttpRequestParser::Status::Bad) {
         Answer(TextResponse(400, "bad request", true), false);
         return;
@@ -77,12 +91,17 @@ class SiteConnection : public QObject {
       if (!request.KeepAlive()) response.close = true;
       Answer(response, request.method == "HEAD");
       if (response.close) return;
+      deadline_.start();  // bytes of the next request, if any, are due from now
     }
   }
 
   void Answer(const HttpResponse& response, bool headOnly) {
     socket_->write(response.Serialize(headOnly));
-    if (response.close) socket_->disconnectFromHost();
+    if (response.close) {
+      idle_.stop();
+      deadline_.stop();
+      socket_->disconnectFromHost();
+    }
   }
 
   QTcpSocket* socket_;
@@ -90,6 +109,7 @@ class SiteConnection : public QObject {
   std::function<void()> onGone_;
   HttpRequestParser parser_;
   QTimer idle_;
+  QTimer deadline_;
 };
 
 }  // namespace
@@ -133,14 +153,24 @@ bool SiteServer::Start() {
 
 void SiteServer::Accept() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    if (connections_ >= kMaxConnections) {
+    const QHostAddress peer = socket->peerAddress();
+    int& fromPeer = perAddress_[peer];
+    if (connections_ >= options_.maxConnections || fromPeer >= options_.maxPerAddress) {
+      if (fromPeer == 0) perAddress_.remove(peer);
       socket->write(TextResponse(503, "busy", true).Serialize(false));
       socket->disconnectFromHost();
-      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+      else
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
       continue;
     }
     ++connections_;
-    new SiteConnection(socket, this, options_.idleTimeoutMs, [this] { --connections_; });
+    ++fromPeer;
+    new SiteConnection(socket, this, options_, [this, peer] {
+      --connections_;
+      if (--perAddress_[peer] <= 0) perAddress_.remove(peer);
+    });
   }
 }
 

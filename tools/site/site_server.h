@@ -15,6 +15,13 @@
 //        a client may send its next mail on it; a missing or unusable recipient answers 400.
 //   GET  /FAQs.html, /fullscreen/index.php (placeholder; query keys X and Y are accepted).
 // A request the site cannot read answers 400 and closes the connection.
+//
+// Slow clients cannot lock the site out: a request's head and body must arrive whole within
+// requestDeadlineMs of its first byte (or of the connection, for the first request), else 408
+// and a close; a connection kept open between requests is closed after idleTimeoutMs. At most
+// maxConnections are open, maxPerAddress of them from one client address; any further
+// connection is answered 503 at once.
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
@@ -42,6 +49,9 @@ class SiteServer : public QObject {
     QString outboxPath;
     QString sendmailProgram;  // empty: the outbox only
     int idleTimeoutMs = 30000;
+    int requestDeadlineMs = 5000;
+    int maxConnections = 1000;
+    int maxPerAddress = 200;
   };
   using LogSink = std::function<void(const QString&)>;
   using Clock = std::function<QDateTime()>;
@@ -52,8 +62,6 @@ class SiteServer : public QObject {
 
   HttpResponse Route(const HttpRequest& request);
 
-  static constexpr int kMaxConnections = 64;
-
  private:
   void Accept();
   HttpResponse BasePage(const HttpRequest& request);
@@ -63,7 +71,9 @@ class SiteServer : public QObject {
   Options options_;
   LogSink log_;
   Clock clock_;
+  // Before the listening socket: connections it still holds report their close as it goes.
+  int connections_ = 0;
+  QHash<QHostAddress, int> perAddress_;
   QTcpServer server_;
   MailOutbox outbox_;
-  int connections_ = 0;
 };

@@ -56,12 +56,11 @@ void SetBack(QWidget* w, const QColor& color) {
 
 void ApplyRangeToMainWindow(const QDateTime& start, const QDateTime& end) {
   formMain* main = MainForm();
-  if (!main || !main->DTP[0] || !main->DTP[1]) return;
-  main->DTP[0]->setDateTime(start);
-  main->DTP[1]->setDateTime(end);
-  Module1::StartDate = start;
-  Module1::EndDate = end;
-  main->MapReload();
+  if (!main) return;
+  main->CreateDatePickers();
+  main->SetPickerValue(0, start);
+  main->SetPickerValue(1, end);
+  main->cmdok_Reload_Click();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "map/module1_map.h"
 #include "run_error.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 namespace {
@@ -119,7 +120,7 @@ void ShowTimeCursor(int16_t X) {
   if (!marker) return;
   marker->hide();
   int markerLeftTw = 0;
-  const bool tracking = TrackingDataChecked();
+  const bool tracking = TrackingDataChecked ? TrackingDataChecked() : Mnu().mnuViewTrackingData.Checked();
   if (!tracking) {
     for (int s = 1; s <= MUCount; ++s)
       for (QWidget* w : {main->HF1[size_t(s)], main->HF2[size_t(s)], main->VF1[size_t(s)], main->VF2[size_t(s)],

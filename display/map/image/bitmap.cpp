@@ -3,9 +3,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include "map/image/image_encoders.h"
+#include "map/image/png_writer.h"
 
 namespace {
 
@@ -90,6 +90,10 @@ void cBitmap::SetPixelLong(int x, int y, uint32_t argb) {
 bool cBitmap::Encode(QIODevice& device, const QByteArray& clsid, int compressionLevel) {
   const ImageEncoder* encoder = EncoderOfClsid(clsid);
   if (!encoder) return false;
+  if (encoder->format == "png" && compressionLevel >= 0 && compressionLevel <= kFastPngLevel) {
+    const QByteArray png = PngWriter::Encode(image_);
+    return !png.isEmpty() && device.write(png) == png.size();
+  }
   QImageWriter writer(&device, encoder->format);
   if (encoder->format == "png") writer.setQuality(PngQualityOfLevel(compressionLevel));
   return writer.write(image_);
@@ -97,9 +101,12 @@ bool cBitmap::Encode(QIODevice& device, const QByteArray& clsid, int compression
 
 int cBitmap::SaveToFile(const QString& path, const QByteArray& clsid, int compressionLevel) {
   if (image_.isNull() || !EncoderOfClsid(clsid)) return SetStatus(GdipStatus::InvalidParameter);
-  QSaveFile file(path);
+  QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return SetStatus(GdipStatus::Win32Error);
-  if (!Encode(file, clsid, compressionLevel) || !file.commit()) return SetStatus(GdipStatus::Win32Error);
+  if (!Encode(file, clsid, compressionLevel) || !file.flush()) {
+    file.remove();  // never leave a torn image behind
+    return SetStatus(GdipStatus::Win32Error);
+  }
   return SetStatus(GdipStatus::Ok);
 }
 

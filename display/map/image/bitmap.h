@@ -51,7 +51,9 @@ class cBitmap {
   // The loop count of an animation; a still image has none (0).
   int GetLoopCount() const { return 0; }
 
-  // compressionLevel: PNG's zlib level 0-9 (-1: Qt's default); other encoders ignore it.
+  // compressionLevel: PNG's zlib level 0-9 (-1: the encoder's default); up to kFastPngLevel
+  // the fast writer (no row filters) is used. Other encoders ignore it.
+  static constexpr int kFastPngLevel = 3;
   int SaveToFile(const QString& path, const QByteArray& clsid, int compressionLevel = -1);
   // Fills bytes with the encoded image; returns the byte count (0 on failure).
   int SaveToStream(QByteArray& bytes, const QByteArray& clsid, int compressionLevel = -1);

@@ -15,11 +15,15 @@ class ImageClassesTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-TEST_F(ImageClassesTest, PngRoundTripKeepsEveryPixelExactly) {
+class PngRoundTripTest : public ImageClassesTest, public ::testing::WithParamInterface<int> {};
+
+// Few colours go out as a palette, many as full pixels; both come back exactly.
+TEST_P(PngRoundTripTest, KeepsEveryPixelExactly) {
   cBitmap bitmap;
   ASSERT_EQ(bitmap.CreateFromScan0(256, 256, 1024, cBitmap::kPixelFormat32bppARGB), 0);
   EXPECT_EQ(bitmap.GetPixelLong(17, 200), 0u);  // created transparent
-  for (int i = 0; i < 256; ++i) bitmap.SetPixelLong(i, (i * 7) % 256, 0xFF000000u | uint32_t(i * 0x010203));
+  const int colours = GetParam();
+  for (int i = 0; i < 256; ++i) bitmap.SetPixelLong(i, (i * 7) % 256, 0xFF000000u | uint32_t((i % colours) * 0x010203));
   bitmap.SetPixelLong(3, 4, 0x80FF00FFu);  // half transparent survives unpremultiplied
   const int png = bitmap.ExtensionExists("*.png");
   ASSERT_GE(png, 0);
@@ -37,6 +41,7 @@ TEST_F(ImageClassesTest, PngRoundTripKeepsEveryPixelExactly) {
       for (int x = 0; x < 256; ++x) ASSERT_EQ(loaded.GetPixelLong(x, y), bitmap.GetPixelLong(x, y)) << x << "," << y;
   }
 }
+INSTANTIATE_TEST_SUITE_P(Colours, PngRoundTripTest, ::testing::Values(5, 256));
 
 TEST_F(ImageClassesTest, EncoderPatternsIgnoreCaseAndIdentifiersAreStable) {
   cBitmap a, b;

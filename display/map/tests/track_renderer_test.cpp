@@ -18,25 +18,18 @@ constexpr int32_t kNoMarks = (1 << 10) | (1 << 11);  // neither contact mark ask
 struct Pt {
   int32_t x, y, speedHeading = kNoMarks;
 };
-LongArray2D Points(std::initializer_list<Pt> pts) {
-  LongArray2D a(1, 4, 0, static_cast<int>(pts.size()));
-  int i = 1;
-  for (const Pt& p : pts) {
-    a.At(1, i) = i;
-    a.At(2, i) = p.x;
-    a.At(3, i) = p.y;
-    a.At(4, i) = p.speedHeading;
-    ++i;
-  }
+std::vector<TrackPoint> Points(std::initializer_list<Pt> pts) {
+  std::vector<TrackPoint> a;
+  for (const Pt& p : pts) a.push_back({static_cast<int32_t>(a.size() + 1), p.x, p.y, p.speedHeading});
   return a;
 }
 
 class TrackRendererTest : public ::testing::Test {
  protected:
-  RenderByProducts Render(std::vector<LongArray2D> units, RenderView view = {}) {
+  RenderByProducts Render(std::vector<std::vector<TrackPoint>> units, RenderView view = {}) {
     units_ = std::move(units);
     std::vector<TrackInput> inputs;
-    for (size_t k = 0; k < units_.size(); ++k) inputs.push_back({&units_[k], static_cast<int32_t>(k + 1)});
+    for (size_t k = 0; k < units_.size(); ++k) inputs.push_back({units_[k], static_cast<int32_t>(k + 1)});
     if (view.width == 0) view = {1, 1000, 1000, 400, 300, false, false};
     return TrackRenderer(view, tables_, masks_).Render(inputs);
   }
@@ -44,7 +37,7 @@ class TrackRendererTest : public ::testing::Test {
 
   DrawingTables tables_ = DrawingTables::Standard();
   TileMasks masks_;
-  std::vector<LongArray2D> units_;
+  std::vector<std::vector<TrackPoint>> units_;
 };
 
 TEST_F(TrackRendererTest, PatternsAreClosedRingsOfDistinctPixels) {
@@ -131,12 +124,8 @@ TEST_F(TrackRendererTest, SpeedRankingTiesFillerAndFullTable) {
   auto made = Render({Points({{1000, 1000, kNoMarks | 5}, {1010, 1000, kNoMarks | 5}, {1020, 1000, kNoMarks | 3}})});
   EXPECT_EQ(speeds(made), (std::vector<std::pair<int, int>>{{0, 512}, {2, 5}, {1, 5}, {3, 3}, {0, 0}}));
 
-  LongArray2D many(1, 4, 0, 23);
-  for (int i = 1; i <= 23; ++i) {
-    many.At(2, i) = 1000 + i;
-    many.At(3, i) = 1000;
-    many.At(4, i) = kNoMarks | (i == 23 ? 20 : 10);
-  }
+  std::vector<TrackPoint> many;
+  for (int i = 1; i <= 23; ++i) many.push_back({i, 1000 + i, 1000, kNoMarks | (i == 23 ? 20 : 10)});
   made = Render({many});
   ASSERT_EQ(made.maxSpeed.size(), 22u);  // guard and 21 ranked; the filler is gone
   EXPECT_EQ(made.maxSpeed[1].column, 23);
@@ -154,8 +143,8 @@ TEST_F(RenderTilesTest, FilesCarryTheKeyAndDecodeToTheMaskColours) {
   ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
   stale.close();
 
-  LongArray2D unit = Points({{600, 1300, 0}});
-  const TrackInput input{&unit, 1};
+  const auto unit = Points({{600, 1300, 0}});
+  const TrackInput input{unit, 1};
   Module1::RenderTracks({&input, 1}, {1, 600, 1300, 400, 300, true, false});
   EXPECT_EQ(Module1::TileGeneration, 0);
   const QStringList files = QDir(Module1::TilesFolder).entryList(QDir::Files);
@@ -174,8 +163,8 @@ TEST_F(RenderTilesTest, FilesCarryTheKeyAndDecodeToTheMaskColours) {
 
 TEST_F(RenderTilesTest, NoPointInsideTheWindowWritesNoTileButStillTxtR) {
   MakeMapForm();
-  LongArray2D unit = Points({{100000, 100000}});
-  const TrackInput input{&unit, 1};
+  const auto unit = Points({{100000, 100000}});
+  const TrackInput input{unit, 1};
   Module1::RenderTracks({&input, 1}, {1, 600, 1300, 400, 300, true, false});
   Module1::RenderTracks({}, {1, 600, 1300, 400, 300, true, false});
   EXPECT_TRUE(QDir(Module1::TilesFolder).entryList(QDir::Files).isEmpty());

@@ -16,13 +16,11 @@ int PhaseOf(int64_t step, int64_t at) {
   return static_cast<int>(m < 0 ? m + 4 : m);
 }
 
-int LastColumn(const LongArray2D& points) { return points.IsEmpty() ? 0 : points.ColHigh(); }
-
 }  // namespace
 
-TrackRenderer::Pixel TrackRenderer::PixelOf(const LongArray2D& points, int column) const {
+TrackRenderer::Pixel TrackRenderer::PixelOf(const TrackPoint& point) const {
   // Integer division truncating toward zero, as the world-to-pixel rule asks.
-  return {int64_t{points.At(2, column)} / view_.unitsPerPixel, int64_t{points.At(3, column)} / view_.unitsPerPixel};
+  return {int64_t{point.x} / view_.unitsPerPixel, int64_t{point.y} / view_.unitsPerPixel};
 }
 
 bool TrackRenderer::InWindow(Pixel p) const {
@@ -35,20 +33,17 @@ RenderByProducts TrackRenderer::Render(std::span<const TrackInput> units) {
   out.maxSpeed = {{0, 512, 0}, {0, 0, 0}};
   out.newestTime.resize(units.size());
   for (size_t k = 0; k < units.size(); ++k) {
-    if (!units[k].points) continue;
-    const int n = LastColumn(*units[k].points);
-    if (n >= 1) out.newestTime[k] = units[k].points->At(1, n);
+    if (!units[k].points.empty()) out.newestTime[k] = units[k].points.back().time;
     DrawTrack(units[k], out);
   }
   if (view_.blueRings) Stamp(out.blueRingPoints, tables_.blueRing, kBlue);
   if (view_.redRings) Stamp(out.redRingPoints, tables_.redRing, kRed);
   for (const bool newest : {false, true})
     for (const TrackInput& unit : units) {
-      if (!unit.points) continue;
-      const int n = LastColumn(*unit.points);
+      const size_t n = unit.points.size();
       if (n < 1) continue;
-      const int column = newest ? n : 1;
-      const Pixel p = PixelOf(*unit.points, column);
+      const size_t column = newest ? n : 1;
+      const Pixel p = PixelOf(unit.points[column - 1]);
       if (!InWindow(p)) continue;
       const uint8_t code = column == 1 ? kGreen : kMagenta;
       for (const auto& [dx, dy] : tables_.marker) masks_.Set(p.x + dx, p.y + dy, code);
@@ -57,19 +52,18 @@ RenderByProducts TrackRenderer::Render(std::span<const TrackInput> units) {
 }
 
 void TrackRenderer::DrawTrack(const TrackInput& unit, RenderByProducts& out) {
-  const LongArray2D& points = *unit.points;
-  const int n = LastColumn(points);
-  if (n < 1) return;
-  Pixel previous = PixelOf(points, 1);
+  const auto points = unit.points;
+  if (points.empty()) return;
+  Pixel previous = PixelOf(points[0]);
   bool previousInside = InWindow(previous);
-  for (int i = 1; i <= n; ++i) {
-    const Pixel p = PixelOf(points, i);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Pixel p = PixelOf(points[i]);
     const bool inside = InWindow(p);
     if (inside) {
-      const int32_t speedHeading = points.At(4, i);
+      const int32_t speedHeading = points[i].speedHeading;
       if (view_.blueRings && !(speedHeading & kReceivedMarkBit)) out.blueRingPoints.emplace_back(p.x, p.y);
       if (view_.redRings && !(speedHeading & kNotReceivedMarkBit)) out.redRingPoints.emplace_back(p.x, p.y);
-      Rank(speedHeading & kSpeedBits, i, unit.menuIndex, out.maxSpeed);
+      Rank(speedHeading & kSpeedBits, static_cast<int32_t>(i + 1), unit.menuIndex, out.maxSpeed);
       Mark(p);
       if (previousInside) Segment(p, previous);
     }

@@ -10,13 +10,20 @@
 #include <span>
 #include <vector>
 
-#include "long_array_2d.h"
 #include "map/tiles/drawing_tables.h"
 #include "map/tiles/tile_masks.h"
 
+// One data point as the unit data keeps it (world X and Y).
+struct TrackPoint {
+  int32_t time = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t speedHeading = 0;
+};
+
 struct TrackInput {
-  const LongArray2D* points = nullptr;  // rows 1 time, 2 X, 3 Y, 4 speed and heading; columns 1..n
-  int32_t menuIndex = 0;                // the unit's place in the unit menu
+  std::span<const TrackPoint> points;  // columns 1..n of the unit's array, ascending time
+  int32_t menuIndex = 0;               // the unit's place in the unit menu
 };
 
 struct RenderView {
@@ -55,7 +62,7 @@ class TrackRenderer {
   struct Pixel {
     int64_t x, y;
   };
-  Pixel PixelOf(const LongArray2D& points, int column) const;
+  Pixel PixelOf(const TrackPoint& point) const;
   bool InWindow(Pixel p) const;
   void DrawTrack(const TrackInput& unit, RenderByProducts& out);
   void Mark(Pixel p);

@@ -1,3 +1,4 @@
+#include "map/geometry/map_fit.h"
 #include "map/tiles/render_tiles.h"
 #include "shell/module1.h"
 
@@ -9,5 +10,7 @@ std::vector<TrackInput> CurrentTracks() { return {}; }
 bool ContactPointOption(int Index) { return Index == 0; }
 
 void SetLastDataTimeFromPacked(int, int32_t) {}
+
+bool FirstFitDone() { return false; }
 
 }  // namespace Module1

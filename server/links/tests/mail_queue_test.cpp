@@ -4,6 +4,7 @@
 
 #include "fake_http_server.h"
 #include "links_test_support.h"
+#include "relay_messages.h"
 #include "url_codec.h"
 
 using TestWait::Until;
@@ -24,6 +25,23 @@ TEST(UrlCodec, DecodeKeepsTextAroundEscapesAndRefusesBrokenOnes) {
   EXPECT_FALSE(Library::URLDecode("50%"));
   EXPECT_FALSE(Library::URLDecode("%4"));
   EXPECT_FALSE(Library::URLDecode("%G1"));
+}
+
+// Texts leave one byte per character, as the settings file and the zone file hold them; the
+// relay reads the address length as characters.
+TEST(OutgoingText, IsOneBytePerCharacter) {
+  const QString address = QString::fromLatin1("jos\xe9@example.com");
+  const auto status = RelayMessages::BuildStatus("", 18801, address, Hash::HashKeys());
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->mid(6), QByteArray("S0010jos\xe9@example.com"));
+
+  const QString description = QString::fromLatin1("Camion \xc0 l'\xe9t\xe9");
+  const QByteArray request =
+      MailQueue::AlertMailRequest(address, "Wandorel Alert", description + QString::fromLatin1(" in Z\xf4ne\r\n"), "h");
+  EXPECT_TRUE(request.startsWith("POST /sendmail.php?To=jos\xe9@example.com&Subject=Wandorel+Alert&Message="));
+  EXPECT_TRUE(request.contains("Camion+\xc0+l'\xe9t\xe9")) << request.toStdString();
+  EXPECT_TRUE(request.contains("Z\xf4ne")) << request.toStdString();
+  EXPECT_FALSE(request.contains('\xc3'));
 }
 
 class MailQueueTest : public ::testing::Test {

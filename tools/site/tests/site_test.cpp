@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
 
 #include "form_codec.h"
 #include "http_request.h"
@@ -63,10 +66,10 @@ TEST(FormCodec, DecodesWhatTheServerEncodes) {
 
 class SiteServerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start({}); }
+  void Start(SiteServer::Options options) {
     TestWait::EnsureCoreApp();
     ASSERT_TRUE(dir_.isValid());
-    SiteServer::Options options;
     options.port = 0;
     options.outboxPath = dir_.filePath("outbox.mbox");
     site_ = std::make_unique<SiteServer>(
@@ -123,6 +126,68 @@ TEST_F(SiteServerTest, MailRequestsAreAnsweredOneByOneOnOneConnection) {
             "Date: Thu, 17 Dec 2026 04:05:06 +0000\nTo: 5551212@txt.example\nSubject: Wandorel Alert\n"
             "Content-Type: text/plain; charset=utf-8\n\n"
             "Vehicle in alert zone:\nVan,\n12/17/26 04:05:06a,\nHome\n>From here&/?%#\n\n");
+}
+
+// Slow clients, each sending a byte now and then, and idle ones cannot keep a plain request
+// out: every request has one deadline for all its bytes, and connections are plenty.
+TEST_F(SiteServerTest, SlowAndIdleClientsCannotLockTheSiteOut) {
+  SiteServer::Options options;
+  options.requestDeadlineMs = 1500;
+  Start(options);
+  std::vector<std::unique_ptr<QTcpSocket>> slow(80);
+  for (auto& socket : slow) {
+    socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, site_->Port());
+  }
+  ASSERT_TRUE(TestWait::Until([&] {
+    return std::all_of(slow.begin(), slow.end(),
+                       [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+  }));
+  QElapsedTimer clock;
+  clock.start();
+  const QByteArray head = "GET /FAQs.html HTTP/1.1\r\nHost: x\r\n";
+  QTimer drip;
+  int sent = 0;
+  QObject::connect(&drip, &QTimer::timeout, [&] {
+    for (int i = 0; i < 40; ++i) slow[i]->write(head.mid(sent % head.size(), 1));  // half send bytes, half idle
+    ++sent;
+  });
+  drip.start(100);
+
+  QTcpSocket plain;
+  Connect(plain);
+  plain.write("GET /FAQs.html HTTP/1.1\r\nHost: x\r\n\r\n");
+  QElapsedTimer answered;
+  answered.start();
+  EXPECT_TRUE(ReadAnswers(plain, 1).startsWith("HTTP/1.1 200 OK\r\n"));
+  EXPECT_LT(answered.elapsed(), 1000);
+
+  // The dripping and the idle connections are cut at their deadline, with 408.
+  ASSERT_TRUE(TestWait::Until(
+      [&] {
+        return std::all_of(slow.begin(), slow.end(),
+                           [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+      },
+      10000));
+  EXPECT_GE(clock.elapsed(), 1000);  // not before their deadline
+  EXPECT_TRUE(slow[0]->readAll().startsWith("HTTP/1.1 408 "));
+}
+
+TEST_F(SiteServerTest, ConnectionsPastTheCapsAreAnswered503AtOnce) {
+  SiteServer::Options options;
+  options.maxPerAddress = 3;
+  Start(options);
+  QTcpSocket held[3];
+  for (QTcpSocket& socket : held) Connect(socket);
+  QTcpSocket refused;  // answered and closed at once, maybe before it is seen connected
+  refused.connectToHost(QHostAddress::LocalHost, site_->Port());
+  EXPECT_TRUE(ReadAnswers(refused, 1).startsWith("HTTP/1.1 503 "));
+  held[0].abort();
+  TestWait::Settle(200);  // the site sees the close
+  QTcpSocket next;
+  Connect(next);
+  next.write("GET /FAQs.html HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(ReadAnswers(next, 1).startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST_F(SiteServerTest, BadRequestsGet400AndTheSiteGoesOn) {

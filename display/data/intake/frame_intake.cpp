@@ -1,0 +1,152 @@
+// The data frame intake: the data connection's bytes cut into frames, each frame's points
+// merged into its unit's slot, then one round of caption, alert, fit and redraw per batch.
+//
+// A batch never runs inside another: chunks that come while one runs (a message box, the
+// pending events of step 9, a fit that waits for the page) wait in the pending buffer and a
+// queued call takes them in order when the batch ends.
+#include <QCoreApplication>
+#include <cmath>
+
+#include "data/intake/data_frame.h"
+#include "data/intake/intake_state.h"
+#include "data/module1_data.h"
+#include "data/unit_menus.h"
+#include "hash_settings.h"
+#include "library.h"
+#include "message_sink.h"
+#include "shell/form_main.h"
+#include "shell/module1.h"
+
+namespace {
+
+int SlotOf(QByteArrayView id) {
+  const int menuIndex = Module1::MUIndex.value(QString::fromLatin1(id), 0);
+  if (menuIndex < 1 || menuIndex >= static_cast<int>(Module1::MUSlot.size())) return 0;
+  return Module1::MUSlot[static_cast<size_t>(menuIndex)];
+}
+
+}  // namespace
+
+void formMain::ResetIntake() {
+  if (!Intake) Intake = std::make_shared<IntakeState>();
+  Intake->buffer.clear();
+  Intake->offset = 0;
+  Intake->pending.clear();
+}
+
+void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
+  if (!Intake) Intake = std::make_shared<IntakeState>();
+  IntakeState& rx = *Intake;
+  if (rx.inBatch || Module1::DataBusy) {
+    rx.pending += Data;
+    return;
+  }
+  if (BytesTotal == 0 && rx.Available() == 0 && rx.pending.isEmpty()) return;
+  rx.inBatch = true;
+  Module1::DataBusy = true;
+  rx.buffer += rx.pending;
+  rx.buffer += Data;
+  rx.pending.clear();
+  Module1::HideBox();
+  if (TakeFrames()) FinishBatch();
+  rx.inBatch = false;
+  Module1::DataBusy = false;
+  if (!rx.pending.isEmpty() && !rx.drainQueued) {
+    rx.drainQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          Intake->drainQueued = false;
+          DataProcess(0, {});
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+bool formMain::TakeFrames() {
+  IntakeState& rx = *Intake;
+  const Hash::HashKeys keys = Hash::KeysFromSettings();
+  for (;;) {
+    const qsizetype available = rx.Available();
+    if (available == 0) {
+      rx.Clear();
+      return true;
+    }
+    // A header cut by the chunk's end waits for the rest, like a frame cut anywhere else.
+    if (available < DataFrame::kHeaderSize) {
+      rx.Compact();
+      return false;
+    }
+    const QByteArrayView rest(rx.buffer.constData() + rx.offset, available);
+    uint32_t raw = 0;
+    const int64_t length = DataFrame::Length(rest, &raw);
+    if (length < 0) {
+      rx.Clear();
+      ShowMessage(QStringLiteral("Error: Packet size of %1 is not a multiple of 14").arg(raw),
+                  QStringLiteral("wandorel"));
+      return true;
+    }
+    if (length > available - DataFrame::kHeaderSize) {
+      rx.Compact();
+      return false;
+    }
+    const QByteArrayView frame = rest.first(DataFrame::kHeaderSize + length);
+    if (Hash::HashCode(frame.sliced(DataFrame::kHeaderSize), true, keys) != frame.first(DataFrame::kHeaderSize)) {
+      rx.Clear();
+      rx.pending.clear();
+      return true;
+    }
+    rx.offset += frame.size();
+    if (length > DataFrame::kIdSize) {
+      DataPointArray points(DataFrame::Points(frame));
+      const int slot = SlotOf(frame.sliced(DataFrame::kHeaderSize, DataFrame::kIdSize));
+      if (slot != 0 && points.UBound() > 0) MergeDataPoints(points, slot);
+    }
+  }
+}
+
+void formMain::FinishBatch() {
+  Module1::TotalDPs = 0;
+  for (int s = 1; s <= Module1::MUCount && s < static_cast<int>(Module1::DPs.size()); ++s)
+    Module1::TotalDPs += Module1::DPs[static_cast<size_t>(s)].UBound();
+  if (lblCaption) lblCaption->setText(QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
+  QCoreApplication::processEvents();
+  raise();
+  activateWindow();
+  Alert();
+
+  int32_t best = 0;
+  for (int s = 1; s <= Module1::MUCount && s < static_cast<int>(Module1::DPs.size()); ++s) {
+    const DataPoint& last = Module1::DPs[static_cast<size_t>(s)].Last();
+    if (last.MaskedTime() > best) {
+      best = last.MaskedTime();
+      Module1::LatestX = last.x;
+      Module1::LatestY = last.y;
+    }
+  }
+  Module1::LatestLat =
+      (2 * std::atan(std::pow(2.71828182845905, (0.5 - Module1::LatestY / 1073741824.0) * 6.28318530717958)) -
+       3.14159265358979 / 2) *
+      (180 / 3.14159265358979);
+  Module1::LatestLon = (Module1::LatestX / 1073741824.0 - 0.5) * 360;
+
+  // From here a failing step is skipped.
+  try {
+    const int choice = UnitMenus().onUpdateChoice ? UnitMenus().onUpdateChoice() : 0;
+    if (choice == 1 || !Module1::FirstFitDone) {
+      Module1::FirstFitDone = true;
+      Fit(0);
+    } else if (choice == 2) {
+      Pan(Module1::LatestLat, Module1::LatestLon);
+    }
+  } catch (const std::exception&) {
+  }
+  if (frameTimeLine && frameTimeLine->isVisible()) RequestTimelineRedraw();
+}
+
+QString formMain::StrToHex(QByteArrayView Data) {
+  QString text;
+  text.reserve(Data.size() * 2);
+  for (char c : Data) text += Library::HexPad(static_cast<unsigned char>(c), 2);
+  return text;
+}

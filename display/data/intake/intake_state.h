@@ -1,0 +1,25 @@
+#pragma once
+// The receive buffers of one data connection. The buffer is read from an offset and cut only
+// when a frame waits for more bytes, so a long history is never copied frame by frame.
+#include <QByteArray>
+
+struct IntakeState {
+  QByteArray buffer;  // RxBuf: bytes from offset on are not consumed yet
+  qsizetype offset = 0;
+  QByteArray pending;  // RxPending: chunks that came while a batch ran
+  bool inBatch = false;
+  bool drainQueued = false;
+
+  qsizetype Available() const { return buffer.size() - offset; }
+  void Clear() {
+    buffer.clear();
+    offset = 0;
+  }
+  // Drops the consumed bytes once they are the larger part, so appends stay cheap.
+  void Compact() {
+    if (offset > 0 && offset >= buffer.size() / 2) {
+      buffer.remove(0, offset);
+      offset = 0;
+    }
+  }
+};

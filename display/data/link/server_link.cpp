@@ -1,0 +1,252 @@
+// The server link of the main window: the relay lookup, the reset probe and the data
+// connection, each failure a retry prompt whose "Retry" restarts the whole chain.
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "data/link/link_formats.h"
+#include "data/link/server_link_state.h"
+#include "data/module1_data.h"
+#include "data/unit_menus.h"
+#include "hash_settings.h"
+#include "message_sink.h"
+#include "settings_store.h"
+#include "shell/form_main.h"
+#include "shell/module1.h"
+
+namespace {
+
+QString WebSite() { return Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780")); }
+
+QTimer* OneShot(QObject* parent, std::function<void()> onTimeout) {
+  auto* timer = new QTimer(parent);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, parent, std::move(onTimeout));
+  return timer;
+}
+
+}  // namespace
+
+void formMain::ConnectServerLink() {
+  if (!Link) {
+    Link = std::make_shared<ServerLinkState>();
+    WS_Client_A = new QUdpSocket(this);
+    WS_Client_B = new QTcpSocket(this);
+    WS_Client_C = new QTcpSocket(this);
+    ServerLinkState& link = *Link;
+    link.lookupTimer = OneShot(this, [this] { WS_Client_A_Error(10060, QStringLiteral("Connection timed out")); });
+    link.probeTimer = OneShot(this, [this] {
+      WS_Client_B->abort();
+      WS_Client_B_Error(10060, QStringLiteral("Connection timed out"));
+    });
+    link.dataTimer = OneShot(this, [this] {
+      WS_Client_C->abort();
+      WS_Client_C_Error(10060, QStringLiteral("Connection timed out"));
+    });
+    connect(WS_Client_A, &QUdpSocket::readyRead, this, [this] { WS_Client_A_DataArrival(); });
+    // Errors are handled from a queued call of their own chain: a prompt never runs inside a
+    // socket's signal, and a restart in between makes the old chain's errors moot.
+    const auto queueError = [this](QAbstractSocket* socket, void (formMain::*handler)(int, const QString&)) {
+      connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket, handler](QAbstractSocket::SocketError e) {
+        if (socket == WS_Client_C && e == QAbstractSocket::RemoteHostClosedError) return;  // silent, as ever
+        const int number = LinkFormats::SocketErrorNumber(e);
+        const QString description = socket->errorString();
+        const unsigned generation = Link->generation;
+        if (socket == WS_Client_B) Link->probeTimer->stop();
+        if (socket == WS_Client_C) Link->dataTimer->stop();
+        QMetaObject::invokeMethod(
+            this,
+            [this, handler, number, description, generation] {
+              if (Link->generation == generation) (this->*handler)(number, description);
+            },
+            Qt::QueuedConnection);
+      });
+    };
+    queueError(WS_Client_A, &formMain::WS_Client_A_Error);
+    queueError(WS_Client_B, &formMain::WS_Client_B_Error);
+    queueError(WS_Client_C, &formMain::WS_Client_C_Error);
+    connect(WS_Client_B, &QTcpSocket::connected, this, [this] { WS_Client_B_Connect(); });
+    connect(WS_Client_C, &QTcpSocket::connected, this, [this] { WS_Client_C_Connect(); });
+    connect(WS_Client_C, &QTcpSocket::readyRead, this, [this] { WS_Client_C_DataArrival(); });
+  }
+  ServerLinkState& link = *Link;
+  ++link.generation;
+  link.lookupTimer->stop();
+  link.probeTimer->stop();
+  link.dataTimer->stop();
+  WS_Client_A->abort();
+  WS_Client_B->abort();
+  WS_Client_C->abort();
+  ResetIntake();
+
+  link.keys = Hash::KeysFromSettings();
+  const QString host = Library::GetStartup(QStringLiteral("Relay Host"), QStringLiteral("127.0.0.2"));
+  link.relayPort =
+      static_cast<quint16>(Library::GetStartup(QStringLiteral("Relay Port"), QStringLiteral("2435")).toUInt());
+  link.relayAddress = QHostAddress(host);
+  if (link.relayAddress.isNull()) {
+    const QList<QHostAddress> found = QHostInfo::fromName(host).addresses();
+    for (const QHostAddress& a : found)
+      if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+        link.relayAddress = a;
+        break;
+      }
+  }
+  WS_Client_A->bind(QHostAddress::AnyIPv4, 0);
+  SendServerLink(LinkFormats::RelayLookup(Module1::IDList, link.keys));
+}
+
+void formMain::SendServerLink(const QByteArray& Text) {
+  if (Module1::Closing) return;
+  ServerLinkState& link = *Link;
+  int number = 0;
+  QString description;
+  if (link.relayAddress.isNull()) {
+    number = 11001;
+    description = QStringLiteral("Host not found");
+  } else if (WS_Client_A->writeDatagram(Text, link.relayAddress, link.relayPort) != Text.size()) {
+    number = LinkFormats::SocketErrorNumber(WS_Client_A->error());
+    description = WS_Client_A->errorString();
+  }
+  if (number == 0) {
+    link.lookupTimer->start(Module1::LookupTimeoutMs);
+    return;
+  }
+  const QString code = QStringLiteral("%1/%2").arg(number == 10014 ? 90721 : 90722).arg(number);
+  const QString message = LinkFormats::SendFailureMessage(number, description);
+  const unsigned generation = link.generation;
+  QMetaObject::invokeMethod(
+      this,
+      [this, code, message, generation] {
+        if (Link->generation == generation && AskRetryAfterError(code, message)) ConnectServerLink();
+      },
+      Qt::QueuedConnection);
+}
+
+void formMain::WS_Client_A_DataArrival() {
+  ServerLinkState& link = *Link;
+  while (WS_Client_A->hasPendingDatagrams()) {
+    const QNetworkDatagram datagram = WS_Client_A->receiveDatagram();
+    // Only the relay answers; anything else is read and dropped.
+    if (QHostAddress(datagram.senderAddress().toIPv4Address()) != link.relayAddress ||
+        datagram.senderPort() != link.relayPort)
+      continue;
+    link.lookupTimer->stop();
+    const QByteArray reply = datagram.data();
+    const LinkFormats::RelayReply read = LinkFormats::ReadRelayReply(reply, link.relayPromptOpen, link.keys);
+    switch (read.kind) {
+      case LinkFormats::RelayReply::NoMatch:
+      case LinkFormats::RelayReply::WrongLength: {
+        if (link.relayPromptOpen) break;
+        link.relayPromptOpen = true;
+        const bool noMatch = read.kind == LinkFormats::RelayReply::NoMatch;
+        const QString code = noMatch ? QStringLiteral("634298") : QStringLiteral("166308");
+        const QString message =
+            noMatch ? LinkFormats::NoMatchMessage(WebSite()) : LinkFormats::WrongLengthMessage(reply.size(), WebSite());
+        QMetaObject::invokeMethod(
+            this,
+            [this, code, message] {
+              if (AskRetryAfterError(code, message)) {
+                ConnectServerLink();
+                Link->relayPromptOpen = false;
+              }
+            },
+            Qt::QueuedConnection);
+        break;
+      }
+      case LinkFormats::RelayReply::HashMismatch:
+        if (lblCaption)
+          lblCaption->setText(
+              QStringLiteral("Error: HashCode mismatch; should be ") + StrToHex(QByteArrayView(reply).first(6)) +
+              QStringLiteral(", not ") +
+              StrToHex(Hash::HashCode((Module1::FirstMUID.toLatin1() + reply.mid(6)), false, link.keys)));
+        break;
+      case LinkFormats::RelayReply::NoAddress:
+        QMetaObject::invokeMethod(
+            this, [] { ShowMessage(LinkFormats::NoAddressMessage(), QStringLiteral("wandorel")); },
+            Qt::QueuedConnection);
+        break;
+      case LinkFormats::RelayReply::Address:
+        Module1::HomeServerIP = read.address;
+        if (lblCaption)
+          lblCaption->setText(QStringLiteral("IP Address of Home Server = ") + Module1::HomeServerIP +
+                              QStringLiteral(", Port Number = ") + QString::number(Module1::PortBase - 2));
+        WS_Client_B->abort();
+        WS_Client_B->connectToHost(QHostAddress(Module1::HomeServerIP), static_cast<quint16>(Module1::PortBase - 2));
+        link.probeTimer->start(Module1::ConnectTimeoutMs);
+        break;
+    }
+  }
+}
+
+void formMain::WS_Client_B_Connect() {
+  Link->probeTimer->stop();
+  WS_Client_C->abort();
+  ResetIntake();
+  WS_Client_C->connectToHost(QHostAddress(Module1::HomeServerIP), static_cast<quint16>(Module1::PortBase - 1));
+  Link->dataTimer->start(Module1::ConnectTimeoutMs);
+  WS_Client_B->abort();
+}
+
+void formMain::WS_Client_C_Connect() {
+  Link->dataTimer->stop();
+  if (Module1::MUCount < 1) return;
+  QStringList ids;
+  const std::vector<UnitMenuEntry> units = UnitMenus().entries ? UnitMenus().entries() : std::vector<UnitMenuEntry>{};
+  for (int s = 1; s <= Module1::MUCount; ++s) {
+    const int menuIndex = Module1::MUMenuIndex[static_cast<size_t>(s)];
+    ids << (menuIndex >= 1 && menuIndex <= static_cast<int>(units.size())
+                ? units[static_cast<size_t>(menuIndex) - 1].tag.mid(1, 12)
+                : QString());
+  }
+  const QDateTime start = DTP[0] ? DTP[0]->dateTime() : Module1::StartDate;
+  const QDateTime end = DTP[1] ? DTP[1]->dateTime() : Module1::EndDate;
+  WS_Client_C->write(LinkFormats::DisplayRequest(ids, start, end, Module1::UtcBias));
+}
+
+void formMain::WS_Client_C_DataArrival() {
+  const QByteArray data = WS_Client_C->readAll();
+  DataProcess(data.size(), data);
+}
+
+void formMain::WS_Client_A_Error(int Number, const QString& Description) {
+  Link->lookupTimer->stop();
+  if (AskRetryAfterError(QStringLiteral("843898/%1").arg(Number), QStringLiteral("\r\n\r\n") + Description))
+    ConnectServerLink();
+}
+
+void formMain::WS_Client_B_Error(int Number, const QString& Description) {
+  Link->probeTimer->stop();
+  QString code, message;
+  if (Number == 10060) {
+    code = QStringLiteral("855711/10060");
+    message = LinkFormats::ProbeTimeOutMessage();
+  } else if (Number == 10061) {
+    code = QStringLiteral("855712/10061");
+    message = LinkFormats::ProbeRefusedMessage(WebSite());
+  } else {
+    code = QStringLiteral("855713/%1").arg(Number);
+    message = LinkFormats::SocketMessage(QStringLiteral("WS_Client_B"), Description, Number);
+  }
+  if (AskRetryAfterError(code, message)) ConnectServerLink();
+}
+
+void formMain::WS_Client_C_Error(int Number, const QString& Description) {
+  Link->dataTimer->stop();
+  if (AskRetryAfterError(QStringLiteral("855713/%1").arg(Number),
+                         LinkFormats::SocketMessage(QStringLiteral("WS_Client_C"), Description, Number)))
+    ConnectServerLink();
+}
+
+void formMain::CloseServerLink() {
+  if (!Link) return;
+  ++Link->generation;
+  Link->lookupTimer->stop();
+  Link->probeTimer->stop();
+  Link->dataTimer->stop();
+  WS_Client_A->abort();
+  WS_Client_B->abort();
+  WS_Client_C->abort();
+}

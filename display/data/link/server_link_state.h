@@ -1,0 +1,18 @@
+#pragma once
+// What the server link keeps between its events.
+#include <QHostAddress>
+
+#include "hash_code.h"
+
+class QTimer;
+
+struct ServerLinkState {
+  QHostAddress relayAddress;
+  quint16 relayPort = 2435;
+  Hash::HashKeys keys;
+  bool relayPromptOpen = false;  // a relay prompt is open, or its last answer was "Stop Retrying"
+  unsigned generation = 0;       // one per restart; queued errors of older chains are dropped
+  QTimer* lookupTimer = nullptr;
+  QTimer* probeTimer = nullptr;
+  QTimer* dataTimer = nullptr;
+};

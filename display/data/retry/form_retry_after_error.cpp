@@ -1,0 +1,118 @@
+#include "data/retry/form_retry_after_error.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include "data/module1_data.h"
+#include "data/retry/retry_prompt.h"
+#include "shell/form_main.h"
+#include "shell/module1.h"
+
+namespace {
+constexpr int kTwips = 15;
+}
+
+FormRetryAfterError::FormRetryAfterError() : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral("wandorel"));
+  lblL = new QLabel(this);
+  lblL->setAlignment(Qt::AlignCenter);
+  lblT = new QLabel(this);
+  lblT->setAlignment(Qt::AlignCenter);
+  PB = new QProgressBar(this);
+  PB->setRange(0, 100);
+  PB->setTextVisible(false);
+  PB->resize(3735 / kTwips, 375 / kTwips);
+  cmdRetryNow = new QPushButton(QStringLiteral("Retry Now"), this);
+  cmdStopRetrying = new QPushButton(QStringLiteral("Stop Retrying"), this);
+  cmdQuit = new QPushButton(QStringLiteral("End Session"), this);
+  for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit}) b->resize(855 / kTwips, 615 / kTwips);
+  PlaceTwips(lblL, 2220, 240);
+  PlaceTwips(lblT, 2205, 720);
+  PlaceTwips(PB, 480, 1080);
+  PlaceTwips(cmdRetryNow, 480, 1680);
+  PlaceTwips(cmdStopRetrying, 1920, 1680);
+  PlaceTwips(cmdQuit, 3360, 1680);
+  tmrPB = new QTimer(this);
+  connect(tmrPB, &QTimer::timeout, this, [this] { tmrPB_Timer(); });
+  connect(cmdRetryNow, &QPushButton::clicked, this, [this] { cmdRetryNow_Click(); });
+  connect(cmdStopRetrying, &QPushButton::clicked, this, [this] { cmdStopRetrying_Click(); });
+  connect(cmdQuit, &QPushButton::clicked, this, [this] { cmdQuit_Click(); });
+  resize(widthTw_ / kTwips, heightTw_ / kTwips);
+  Form_Load();
+}
+
+void FormRetryAfterError::PlaceTwips(QWidget* control, int left, int top) {
+  control->move(left / kTwips, top / kTwips);
+}
+
+void FormRetryAfterError::Form_Load() {
+  if (formMain* main = MainForm()) main->setEnabled(false);
+  Module1::RetryAnswer.clear();
+  PB->setValue(0);
+  tmrPB->start(Module1::RetryTickMs);
+}
+
+void FormRetryAfterError::SetErrorText(const QString& text) {
+  lblL->setText(text);
+  lblL->adjustSize();
+  lblL_Change();
+}
+
+void FormRetryAfterError::lblL_Change() {
+  const int h = lblL->height() * kTwips, w = lblL->width() * kTwips;
+  const int left = lblT->x() * kTwips;
+  PlaceTwips(lblT, left, h + 525);
+  PlaceTwips(PB, PB->x() * kTwips, h + 885);
+  for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit}) PlaceTwips(b, b->x() * kTwips, h + 1485);
+  heightTw_ = h + 2985;
+  widthTw_ = std::max(4830, w + 300);
+  resize(widthTw_ / kTwips, heightTw_ / kTwips);
+  for (QWidget* c : {static_cast<QWidget*>(lblL), static_cast<QWidget*>(lblT), static_cast<QWidget*>(PB),
+                     static_cast<QWidget*>(cmdStopRetrying)})
+    PlaceTwips(c, (widthTw_ - c->width() * kTwips) / 2, c->y() * kTwips);
+  const int middle = cmdStopRetrying->x() * kTwips;
+  PlaceTwips(cmdRetryNow, middle - 1440, cmdRetryNow->y() * kTwips);
+  PlaceTwips(cmdQuit, middle + 1440, cmdQuit->y() * kTwips);
+}
+
+void FormRetryAfterError::tmrPB_Timer() {
+  PB->setValue(PB->value() + 1);
+  lblT->setText(QStringLiteral("Retrying in %1 Seconds").arg((109 - PB->value()) / 10));
+  lblT->adjustSize();
+  if (PB->value() >= 100) {
+    tmrPB->stop();
+    cmdRetryNow_Click();
+  }
+}
+
+void FormRetryAfterError::Answer(const QString& answer) {
+  Module1::RetryAnswer = answer;
+  if (formMain* main = MainForm()) main->setEnabled(true);
+  tmrPB->stop();
+  emit Answered();
+  RetryWindow().Unload();
+}
+
+void FormRetryAfterError::cmdRetryNow_Click() { Answer(QStringLiteral("Retry")); }
+void FormRetryAfterError::cmdStopRetrying_Click() { Answer(QStringLiteral("Stop Retrying")); }
+
+void FormRetryAfterError::cmdQuit_Click() {
+  // The shutdown runs from the event loop; the waiting prompts see Closing and return false.
+  tmrPB->stop();
+  Module1::Closing = true;
+  emit Answered();
+  RetryWindow().Unload();
+  if (formMain* main = MainForm())
+    QMetaObject::invokeMethod(
+        main, [main] { main->Form_Unload(); }, Qt::QueuedConnection);
+}
+
+void FormRetryAfterError::closeEvent(QCloseEvent* event) {
+  // The close box gives up, like "Stop Retrying".
+  event->ignore();
+  cmdStopRetrying_Click();
+}

@@ -1,0 +1,178 @@
+#include "data/intake/data_frame.h"
+#include "data/module1_data.h"
+#include "data/unit_menus.h"
+#include "display_fixture.h"
+#include "dp_record.h"
+#include "hash_code.h"
+#include "test_wait.h"
+
+namespace {
+
+constexpr char kUnitA[] = "00A0C9000001";
+constexpr char kUnitB[] = "00A0C9000002";
+
+uint32_t Time(int h, int m, int s) { return PackedTime{26, 12, 14, h, m, s}.Pack(); }
+
+// A frame of records given newest first, as the server writes them.
+QByteArray Frame(const char* id, const std::vector<DPRecord>& records) {
+  QByteArray body(id);
+  for (const DPRecord& r : records) body += r.Bytes();
+  return Hash::Frame(body, true, Hash::HashKeys{});
+}
+
+QByteArray WithLength(QByteArray frame, uint32_t length) {
+  WriteU32(frame.data() + 4, length);
+  return frame;
+}
+
+class IntakeTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    Module1::ResetData();
+    saved_ = UnitMenus();
+    UnitMenus().entries = [] {
+      return std::vector<UnitMenuEntry>{{QStringLiteral("x%1A").arg(kUnitA), {}, true},
+                                        {QStringLiteral("x%1B").arg(kUnitB), {}, true}};
+    };
+    UnitMenus().setFitToUnitItems = [](const QStringList&) {};
+    UnitMenus().onUpdateChoice = [this] {
+      if (onUpdate_) onUpdate_();
+      return 0;
+    };
+    // The tile folders as the start-up makes them.
+    for (const char* name : {"Tiles", "Tiles_Zones"}) QDir(Path("data")).mkpath(name);
+    Module1::TilesFolder = Path("data/Tiles/");
+    Module1::TilesZonesFolder = Path("data/Tiles_Zones/");
+    form_ = &MakeMainForm();
+    form_->lblCaption = new CaptionLabel(form_);
+    form_->EnumerateMUs();
+  }
+  void TearDown() override {
+    UnitMenus() = saved_;
+    DisplayFixture::TearDown();
+    Module1::ResetData();
+  }
+
+  // History of both units, a frame without records, one of an unknown unit, then a live frame
+  // with a FreshMark, a record out of order and one whose time makes no date.
+  static QByteArray Stream() {
+    QByteArray s;
+    s += Frame(kUnitA, {{Time(1, 0, 2), 600000, 600000, 1}, {Time(1, 0, 1), 0, 0, 2}, {Time(1, 0, 0), 10, 10, 3}});
+    s += Frame(kUnitB, {});
+    s += Frame("FFFFFFFFFFFF", {{Time(1, 0, 0), 1, 1, 1}});
+    s += Frame(kUnitB, {{Time(2, 0, 0), 5, 5, 5}});
+    s += Frame(kUnitA, {{Time(1, 0, 4) | kFreshMark, 7, 7, 7},
+                        {PackedTime{26, 2, 30, 1, 0, 0}.Pack(), 8, 8, 8},
+                        {Time(1, 0, 5), 9, 9, 9},
+                        {Time(1, 0, 1), 6, 6, 6}});
+    return s;
+  }
+
+  struct Result {
+    std::vector<DataPointArray> dps;
+    std::vector<std::vector<double>> dist;
+    int32_t total;
+    bool operator==(const Result&) const = default;
+  };
+  Result Take() const { return {Module1::DPs, Module1::CumDist, Module1::TotalDPs}; }
+  void Feed(const QByteArray& chunk) { form_->DataProcess(chunk.size(), chunk); }
+
+  UnitMenuAccess saved_;
+  formMain* form_ = nullptr;
+  std::function<void()> onUpdate_;
+};
+
+TEST_F(IntakeTest, AStreamCutAnywhereGivesTheSameSlots) {
+  const QByteArray stream = Stream();
+  Feed(stream);
+  const Result whole = Take();
+  ASSERT_EQ(whole.total, 6);
+  const DataPointArray& a = Module1::DPs[1];
+  ASSERT_EQ(a.UBound(), 5);
+  const int32_t times[] = {0,
+                           int32_t(Time(1, 0, 0)),
+                           int32_t(Time(1, 0, 1)),
+                           int32_t(Time(1, 0, 2)),
+                           int32_t(Time(1, 0, 4) | kFreshMark),
+                           int32_t(Time(1, 0, 5))};
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(a.At(1, c), times[c]) << c;
+  EXPECT_EQ(a.At(4, 2), 6);  // the live record replaced the history's
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 6 Data Points");
+  EXPECT_TRUE(Module1::FirstFitDone);
+  EXPECT_TRUE(messages_->shown.isEmpty());
+
+  for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+    form_->EnumerateMUs();
+    form_->ResetIntake();
+    Module1::TotalDPs = 0;
+    Feed(stream.left(cut));
+    Feed(stream.mid(cut));
+    ASSERT_EQ(Take(), whole) << "cut at " << cut;
+  }
+  EXPECT_TRUE(messages_->shown.isEmpty());
+}
+
+TEST_F(IntakeTest, BadLengthsAndHashesEmptyTheBuffers) {
+  const QByteArray good = Frame(kUnitA, {{Time(1, 0, 0), 1, 1, 1}});
+  struct Case {
+    QByteArray chunk;
+    const char* message;  // nullptr: none
+  };
+  QByteArray badHash = Frame(kUnitB, {});
+  badHash[0] = static_cast<char>(badHash[0] ^ 1);
+  const Case cases[] = {
+      {WithLength(good, 27), "Error: Packet size of 27 is not a multiple of 14"},
+      {WithLength(good, 0x80000000u + 26), "Error: Packet size of 2147483674 is not a multiple of 14"},
+      {WithLength(good, 12 - 14), "Error: Packet size of 4294967294 is not a multiple of 14"},
+      {WithLength(good, 0), "Error: Packet size of 0 is not a multiple of 14"},
+      {badHash + good, nullptr},
+  };
+  for (const Case& c : cases) {
+    messages_->shown.clear();
+    form_->ResetIntake();
+    Feed(c.chunk);
+    if (c.message) {
+      ASSERT_EQ(messages_->shown.size(), 1);
+      EXPECT_EQ(messages_->shown[0].text, QString::fromLatin1(c.message));
+    } else {
+      EXPECT_TRUE(messages_->shown.isEmpty());
+    }
+    // Nothing of the chunk is left behind: the next frame stands on its own.
+    EXPECT_EQ(Module1::DPs[1].UBound(), 0);
+    Feed(good);
+    EXPECT_EQ(Module1::DPs[1].UBound(), 1);
+    form_->ClearUnitData();
+  }
+
+  // Five bytes wait for the rest, without a message.
+  form_->ResetIntake();
+  messages_->shown.clear();
+  Feed(good.left(5));
+  EXPECT_TRUE(messages_->shown.isEmpty());
+  EXPECT_EQ(Module1::DPs[1].UBound(), 0);
+  Feed(good.mid(5));
+  EXPECT_EQ(Module1::DPs[1].UBound(), 1);
+}
+
+TEST_F(IntakeTest, AChunkDuringABatchWaitsForItsEnd) {
+  const QByteArray first = Frame(kUnitA, {{Time(1, 0, 0), 1, 1, 1}});
+  const QByteArray second = Frame(kUnitA, {{Time(1, 0, 1), 1, 1, 1}});
+  onUpdate_ = [&] {
+    onUpdate_ = nullptr;
+    Module1::DataBusy = false;  // as a reload or a fit would leave it
+    Feed(second);
+    EXPECT_EQ(Module1::DPs[1].UBound(), 1);
+  };
+  Feed(first);
+  EXPECT_EQ(Module1::DPs[1].UBound(), 1);
+  EXPECT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 2; }));
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 2 Data Points");
+}
+
+TEST_F(IntakeTest, StrToHexWritesTwoDigitsABye) {
+  EXPECT_EQ(formMain::StrToHex(QByteArray("\x01\xAB", 2)), "01AB");
+  EXPECT_EQ(formMain::StrToHex(QByteArray()), "");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "map/bridge/page_bridge.h"
+
+#include <QFile>
+
+#include "data/projection.h"
+#include "map/bridge/page_fields.h"
+#include "map_fixture.h"
+
+namespace {
+
+class PageBridgeTest : public MapFixture {
+ protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    Module1::PageSignalPrefix = "http://Map.Example:80/dummy/";
+    Module1::ZoneFile = Path("common/ZoneMenus.txt");  // a cancelled edit reloads the zones
+    form_ = &MakeMapForm();
+  }
+  bool Send(const QString& message) { return form_->WB_BeforeNavigate2("http://map.example/dummy/" + message); }
+  QStringList Texts() const {
+    QStringList texts;
+    for (const auto& m : messages_->shown) texts.append(m.text);
+    return texts;
+  }
+  formMain* form_ = nullptr;
+};
+
+TEST_F(PageBridgeTest, OnlyPageMessagesAreCancelled) {
+  const std::pair<const char*, bool> cases[] = {
+      {"about:blank", false},
+      {"file:///opt/wandorel/blank_blue.html", false},
+      {"http://map.example/fullscreen/index.php?X=779&Y=595", false},
+      {"http://map.example/Dummy/r", false},  // the path compares as it is
+      {"http://map.example:8080/dummy/r", false},
+      {"http://map.example/dummy/r", true},  // port 80 dropped, host in lower case
+      {"HTTP://MAP.EXAMPLE:80/dummy/t", true},
+      {"http://map.example/dummy/q", true},  // no handler: cancelled all the same
+      {"http://map.example/dummy/", true},
+  };
+  for (const auto& [url, cancel] : cases) EXPECT_EQ(form_->WB_BeforeNavigate2(url), cancel) << url;
+  EXPECT_TRUE(Texts().isEmpty());
+}
+
+TEST_F(PageBridgeTest, EverySecondPointerMoveIsHandledAndMalformedOnesChangeNothing) {
+  auto move = [this](int lat) { return Send(QStringLiteral("m  120  340%1%2 12").arg(lat, 10).arg(-73350000, 10)); };
+  EXPECT_TRUE(move(22500000));
+  EXPECT_EQ(Module1::MouseLat, 22500000);
+  EXPECT_EQ(Module1::MouseLon, -73350000);
+  EXPECT_EQ(Module1::MouseZoom, 12);
+  move(1);  // skipped: only resets the toggle
+  EXPECT_EQ(Module1::MouseLat, 22500000);
+  EXPECT_TRUE(Send("m  120"));  // short: nothing, the toggle stays
+  EXPECT_TRUE(Send("m  1x0  340         1         2 12"));
+  EXPECT_FALSE(Module1::PageMouseToggle);
+  move(3);
+  EXPECT_EQ(Module1::MouseLat, 3);
+}
+
+TEST_F(PageBridgeTest, ZoomReportsSetTheScaleAndRenderOnlyWhenTheyShould) {
+  Send("Z12");  // the first report renders nothing
+  EXPECT_EQ(Module1::MapZoom, 12);
+  EXPECT_EQ(Module1::UnitsPerPixel, 1024);
+  EXPECT_EQ(Module1::TileGeneration, 0);
+  for (const char* same : {"Z12", "Z23", "Z-1", "Zx", "Z"}) Send(same);
+  EXPECT_EQ(Module1::MapZoom, 12);
+  EXPECT_EQ(Module1::TileGeneration, 0);
+  Send("Z 013");
+  EXPECT_EQ(Module1::UnitsPerPixel, 512);
+  EXPECT_EQ(browser_->WritesOf("TxtR"), QStringList{"0001"});
+}
+
+TEST_F(PageBridgeTest, FirstZoomRendersWhenTilesWereDrawnWithoutOne) {
+  Module1::RenderTiles();  // a fit before the page reported its zoom: keys carry "FF"
+  Send("Z7");
+  EXPECT_EQ(browser_->WritesOf("TxtR"), (QStringList{"0001", "0002"}));
+}
+
+TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
+  Module1::MapZoom = 5;
+  Module1::UnitsPerPixel = 1 << 17;
+  Module1::TileGeneration = 6;
+  const QString name = "0007050000AB0000CD.png";
+  QFile file(Module1::TilesFolder + name);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  Module1::TileFiles.insert("050000AB0000CD", name);
+  const QString blank = Path("program/blank_x.png"), grn = Path("program/Grn.png");
+  const std::pair<const char*, QString> cases[] = {
+      {"TT050000AB0000CD", Module1::TilesFolder + name},
+      {"TT050000AB0000CE", blank},
+      {"TT050000ab0000CD", blank},   // not upper-case hex
+      {"TT050000AB0000C", blank},    // short
+      {"TT050000AB0000CDX", blank},  // long
+  };
+  for (const auto& [message, answer] : cases) {
+    browser_->writes.clear();
+    EXPECT_TRUE(Send(message));
+    EXPECT_EQ(browser_->WritesOf("TxtTT"), QStringList{answer}) << message;
+  }
+  browser_->writes.clear();
+  Send("TZ050000AB0000CD");  // zone tiles are never written
+  Send("TZ05");
+  EXPECT_EQ(browser_->WritesOf("TxtTZ"), (QStringList{grn, grn}));
+  EXPECT_EQ(Module1::TileGeneration, 6);  // same zoom: no render
+  Send("TT1F0000AB0000CD");               // zoom 31: changes nothing
+  EXPECT_EQ(Module1::MapZoom, 5);
+  Send("TT060000AB0000CD");  // a new zoom renders before the answer
+  EXPECT_EQ(Module1::MapZoom, 6);
+  EXPECT_EQ(Module1::TileGeneration, 7);
+  EXPECT_EQ(browser_->WritesOf("TxtTT").last(), blank);  // the old file went with the render
+}
+
+TEST_F(PageBridgeTest, CentreReportsProjectAndMalformedOnesAreIgnored) {
+  Send("M37.5,-122.25");
+  EXPECT_EQ(Module1::CenterY, 416059095);
+  EXPECT_EQ(Module1::CenterX, 172246084);
+  for (const char* bad : {"M37.5", "M,", "Mx,1", "M1,2,3"}) Send(bad);
+  EXPECT_DOUBLE_EQ(Module1::CenterLat, 37.5);
+  Send("M%2D10.5,20");  // arguments are percent-decoded once
+  EXPECT_DOUBLE_EQ(Module1::CenterLat, -10.5);
+}
+
+TEST_F(PageBridgeTest, StartupStepOneWritesTheWaitingFirstPositioning) {
+  for (const char* ignored : {"S18", "S0", "S01", "S"}) Send(ignored);
+  EXPECT_FALSE(Module1::PageLoaded);
+  Module1::PendingPageFit = "04+037.714321-095.500000";
+  Send("S1");
+  EXPECT_TRUE(Module1::PageLoaded);
+  EXPECT_EQ(browser_->WritesOf("TxtL"), QStringList{"04+037.714321-095.500000"});
+  Send("S1");
+  EXPECT_EQ(browser_->WritesOf("TxtL").size(), 1);
+}
+
+TEST_F(PageBridgeTest, ZoneShapeIsSavedOnlyForTheEditThatAskedForIt) {
+  Send("zF1.5~2.5~3.5~4.5~");  // no edit pending: a cancelled edit
+  EXPECT_EQ(Texts(), QStringList{"Zone Edit Canceled"});
+  Module1::WritePageField("TxtZN", " ");
+  EXPECT_TRUE(Module1::ZoneEditPending);
+  Send("zF1.5~2.5~3.5~4.5~");
+  EXPECT_FALSE(Module1::ZoneEditPending);
+  EXPECT_EQ(Texts().size(), 1);  // saved, nothing shown
+
+  Module1::WritePageField("TxtZE", "2");
+  Module1::WritePageField("TxtZL", "*");  // a zone reload ends the edit
+  Send("zF1.5~2.5~");
+  EXPECT_EQ(Texts().size(), 2);
+  Module1::WritePageField("TxtZN", " ");
+  Send("zF91~2.5~");  // not a position
+  Send("zq");
+  EXPECT_EQ(Texts().mid(2), (QStringList{"Zone Edit Canceled", "System Error 3907"}));
+}
+
+TEST_F(PageBridgeTest, AddressAndRightClick) {
+  EXPECT_EQ(Module1::URLDecode("%41%42%43%2C%20"), "ABC, ");
+  EXPECT_EQ(Module1::URLDecode("100%"), "100%");
+  EXPECT_EQ(Module1::URLDecode("%4g%e9"), QString("%4g") + QChar(0xE9));
+  EXPECT_TRUE(Send("GA"));
+  EXPECT_TRUE(Send(QStringLiteral("F%1%2").arg(22500000, 10).arg(-73350000, 10)));
+  EXPECT_EQ(Module1::ClickY, 416059095);
+  EXPECT_EQ(Module1::ClickX, 172246084);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "map/zones/zone_support.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QSaveFile>
+
+#include "library.h"
+#include "map/zones/module1_zones.h"
+#include "message_sink.h"
+#include "page_browser.h"
+#include "shell/form_main.h"
+#include "shell/module1.h"
+
+namespace ZoneSupport {
+
+QString Title() { return QCoreApplication::applicationName(); }
+
+void Message(const QString& text) { ShowMessage(text, Title()); }
+
+void WritePageField(const QString& field, const QString& value) {
+  formMain* form = MainForm();
+  if (form && form->WBPage) form->WBPage->WriteField(QStringLiteral("Form1"), field, value, nullptr);
+}
+
+void FileFailure(const QString& text) {
+  ShowMessage(text, Title(), MsgButtons::Ok, MsgIcon::Critical);
+  Library::FatalExit(1);
+}
+
+bool KeepDamagedFile() {
+  if (!Module1::ZoneFileDamaged) return true;
+  QFile damaged(Module1::ZoneFile);
+  if (!damaged.exists()) return true;
+  QSaveFile copy(Module1::ZoneFile + QStringLiteral(".bad"));
+  if (!damaged.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) || copy.write(damaged.readAll()) < 0 ||
+      !copy.commit()) {
+    FileFailure(QStringLiteral("The damaged zone file could not be kept as ") + copy.fileName());
+    return false;
+  }
+  Module1::ZoneFileDamaged = false;
+  return true;
+}
+
+ZoneEntry CurrentZoneRecord() {
+  using namespace Module1;
+  ZoneEntry record;
+  record.aux = ZoneAux;
+  record.description = ZoneDescription;
+  record.daysMask = DaysMask;
+  record.startHHMM = StartHHMM;
+  record.endHHMM = EndHHMM;
+  for (qsizetype i = 0; i < ZoneLat.size() && i < ZoneLon.size(); ++i) record.vertices.append({ZoneLat[i], ZoneLon[i]});
+  return record;
+}
+
+QString OppositeType(const QString& type) {
+  return type == QLatin1String("Alerted") ? QStringLiteral("Non-Alert") : QStringLiteral("Alerted");
+}
+
+QList<QAction*> VisibleActions(QMenu* menu) {
+  QList<QAction*> visible;
+  if (!menu) return visible;
+  for (QAction* a : menu->actions())
+    if (a->isVisible()) visible.append(a);
+  return visible;
+}
+
+}  // namespace ZoneSupport

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers the zone file reader, writer and commands share.
+#include <QString>
+
+#include "zone_file.h"
+
+class QAction;
+class QMenu;
+
+namespace ZoneSupport {
+
+// The program's title for the zone editor's boxes.
+QString Title();
+void Message(const QString& text);
+// Writes one command to the map page (a field of "Form1").
+void WritePageField(const QString& field, const QString& value);
+// A zone file that cannot be read or written: reported, and the display ends.
+void FileFailure(const QString& text);
+// Before the first save over a file that did not read whole, its bytes go to its name + ".bad".
+// False when that copy could not be made (reported; the display ends).
+bool KeepDamagedFile();
+// A zone record from the current zone values (header texts, vertices).
+ZoneEntry CurrentZoneRecord();
+// The other of the two zone types.
+QString OppositeType(const QString& type);
+// The visible items of a menu, the ones positions count.
+QList<QAction*> VisibleActions(QMenu* menu);
+
+}  // namespace ZoneSupport

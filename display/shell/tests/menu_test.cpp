@@ -1,0 +1,92 @@
+#include <QMenu>
+#include <QSet>
+
+#include "display_fixture.h"
+#include "shell/menu_routes.h"
+
+namespace {
+
+class MenuTest : public DisplayFixture {};
+
+TEST_F(MenuTest, EveryRouteNamesAnItemOfTheTreeOnce) {
+  formMnu& mnu = Mnu();
+  QSet<QString> names;
+  for (const MenuRoute& route : MenuRoutes()) {
+    const QString name = QString::fromLatin1(route.item);
+    EXPECT_FALSE(names.contains(name)) << route.item;
+    names.insert(name);
+    EXPECT_TRUE(mnu.Item(name) || mnu.Array(name)) << route.item;
+  }
+  EXPECT_EQ(names.size(), 51);
+  EXPECT_EQ(mnu.mnuAlertsTextMeProviderArray(3).Caption(), "&3 AT&T (txt.att.net)");
+  EXPECT_EQ(mnu.mnuAlertsTextMeProviderArray(21).Tag(), "US Cellular~email.uscc.net");
+  EXPECT_EQ(mnu.mnuAlertsTextMeProviderArray(6).Tag().section('~', 1),
+            mnu.mnuAlertsTextMeProviderArray(7).Tag().section('~', 1));
+  EXPECT_EQ(mnu.mnuViewTimeline.Action()->text(), "Time&line\tCtrl+L");
+  EXPECT_FALSE(mnu.mnuReports.Visible());
+}
+
+// Clicks on the items reach the main window's members of the same name.
+TEST_F(MenuTest, ClicksAreForwardedToTheMainWindow) {
+  formMain& form = StartMainForm();
+  formMnu& mnu = Mnu();
+
+  mnu.mnuOptionsUOM_Array(1).Action()->trigger();
+  EXPECT_EQ(Module1::UOM, 1);
+  EXPECT_EQ(StoredSetting("Unit Of Measure"), "1");
+
+  mnu.mnuoptionsOnStartupLoadArray(3).Action()->trigger();
+  EXPECT_EQ(StoredSetting("LoadOnStartup"), "Load Last 24 Hrs Data");
+
+  mnu.mnuOptionsHotSpotsArray(1).Action()->trigger();  // opens the editor: no index, no change
+  mnu.mnuOptionsHotSpotsChange.Action()->trigger();
+  EXPECT_EQ(StoredSetting("SSID_List_Mode"), "Prohibited");
+
+  mnu.mnuHelpFAQs.Action()->trigger();
+  EXPECT_EQ(openedUrls_, QList<QUrl>{QUrl("http://127.0.0.1:18780/FAQs.html")});
+
+  mnu.mnuExit.Action()->trigger();
+  EXPECT_TRUE(form.Unloaded());
+}
+
+TEST_F(MenuTest, CheckMenuItemLeavesOneMarkOrNone) {
+  MenuItemArray& stale = Mnu().mnuAlertsStaleArray;
+  Module1::CheckMenuItem(stale, 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(stale(i).Checked(), i == 5);
+  Module1::CheckMenuItem(stale, 7);
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(stale(i).Checked());
+  MenuItemArray& providers = Mnu().mnuAlertsTextMeProviderArray;
+  Module1::CheckMenuItem(providers, 97);  // separators too
+  EXPECT_TRUE(providers(97).Checked());
+  EXPECT_FALSE(providers(1).Checked());
+}
+
+TEST_F(MenuTest, PopupFromTheMenuButtonGreysThePlaceItems) {
+  formMain& form = StartMainForm();
+  formMnu& mnu = Mnu();
+  EXPECT_FALSE(mnu.mnuPopupZoneFinish.Visible());
+  EXPECT_FALSE(mnu.mnuPopupZoneSeparator.Visible());
+  form.pctMenu_Click();
+  ASSERT_EQ(popups_.size(), 1);
+  EXPECT_FALSE(mnu.mnuPopupBeenHere.Enabled());
+  EXPECT_FALSE(mnu.mnuPopupDsplyDataPoints.Enabled());
+  form.ShowPopupMenu(true);
+  EXPECT_TRUE(mnu.mnuPopupBeenHere.Enabled());
+  EXPECT_TRUE(mnu.mnuPopupDsplyDataPoints.Enabled());
+  form.lblMenu->setText("menu");  // compared exactly
+  form.pctMenu_Click();
+  EXPECT_EQ(popups_.size(), 2);
+}
+
+TEST_F(MenuTest, LoadedItemsKeepIndexOrderInTheirMenu) {
+  MenuItemArray& units = Mnu().mnuOptionsMUArray;
+  units.Load(2).SetCaption("two");
+  units.Load(1).SetCaption("one");
+  QStringList texts;
+  for (QAction* a : Mnu().mnuOptionsMU.SubMenu()->actions())
+    if (a->isVisible()) texts.append(a->text());
+  EXPECT_EQ(texts,
+            (QStringList{"(no mobile units declared)", "one", "two", "-", "Edit Mobile Unit List", "&Demo Mode"}));
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+#include <QFile>
+
+#include "display_fixture.h"
+#include "run_error.h"
+#include "shell/instance_guard.h"
+#include "shell/startup_rules.h"
+#include "user_values.h"
+
+namespace {
+
+int CheckedCount(MenuItemArray& items) {
+  int n = 0;
+  for (auto& [index, item] : items.Items()) n += item->Checked();
+  return n;
+}
+
+class StartupTest : public DisplayFixture {
+ protected:
+  // The guard of a finished run is free again: another copy could start.
+  bool GuardIsFree() {
+    InstanceGuard other(Path("common/wandorel"));
+    return other.Acquire() == InstanceGuard::Result::Acquired;
+  }
+};
+
+TEST_F(StartupTest, EmptySettingsStartInDemoModeMaximisedWithTheLinkStarted) {
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  formMnu& mnu = Mnu();
+  EXPECT_TRUE(messages_->shown.isEmpty()) << MessageTexts().join("\n").toStdString();
+
+  EXPECT_TRUE(Module1::DemoMode);
+  EXPECT_TRUE(mnu.mnuOptionsDemoMode.Checked());
+  ASSERT_EQ(mnu.mnuOptionsMUArray.UBound(), 9);
+  for (int k = 1; k <= 9; ++k) EXPECT_EQ(mnu.mnuOptionsMUArray(k).Checked(), k <= 4) << k;
+  EXPECT_FALSE(mnu.mnuOptionsMUArray(0).Visible());
+  EXPECT_EQ(mnu.mnuOptionsMUArray(1).Caption(), "000000000001 - Delivery Route");
+  EXPECT_EQ(Module1::IDList, "D000000000001000000000002000000000003000000000004");
+  EXPECT_EQ(Module1::FirstMUID, "000000000001");
+  EXPECT_TRUE(mnu.mnuViewFitToMU.Visible());  // more than one unit enabled
+
+  EXPECT_EQ(Module1::WindowMode, 2);
+  EXPECT_EQ(form.geometry(), workArea_);
+  EXPECT_TRUE(mnu.mnuoptionsOnStartupLoadArray(2).Checked());
+  EXPECT_EQ(mnu.mnuOptionsOnStartup.Caption(), "On Startup: Load Data Since 3 AM");
+  EXPECT_TRUE(mnu.mnuOptionsOnUpdateArray(1).Checked());
+  EXPECT_EQ(mnu.mnuOptionsOnUpdates.Caption(), "On Update: Auto &Fit");
+  EXPECT_EQ(mnu.mnuAlertsSendTo.Caption(), "Alerts to: (unconfigured)");
+  EXPECT_EQ(mnu.mnuOptionsHotSpots.Caption(), "Mobile Unit Permitted Hotspots List");
+  EXPECT_EQ(mnu.mnuOptionsPortBase.Caption(), "Local Port Range Base = 18801");
+  EXPECT_EQ(mnu.mnuAlertsStale.Caption(), "Data is Stale After: 4 Hours");
+  EXPECT_EQ(mnu.mnuOptionsUOM.Caption(), "Unit of Measure: Miles");
+  EXPECT_EQ(Module1::EmailAddress, kNoRecipientAddress);
+  EXPECT_EQ(player_->FileName(), Path("program/Alerts/Ding.wav"));
+  EXPECT_FALSE(mnu.mnuPopupZoneFinish.Visible());
+  EXPECT_EQ(Module1::CosLat[512], 1.0);
+  EXPECT_EQ(Module1::MarkerPattern.size(), 76u);
+
+  // 21:05 UTC with no bias: since 3 AM today.
+  EXPECT_EQ(Module1::StartDate, QDateTime(QDate(2026, 12, 14), QTime(3, 0), Qt::UTC));
+  EXPECT_EQ(Module1::EndDate, QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC));
+
+  ASSERT_EQ(browser_->navigations.size(), 3);
+  EXPECT_EQ(browser_->navigations[0], "about:blank");
+  EXPECT_TRUE(browser_->navigations[1].endsWith("/program/blank_blue.html"));
+  // The browser fills the window above the timeline frame.
+  EXPECT_EQ(browser_->navigations[2], QStringLiteral("http://127.0.0.1:18780/fullscreen/index.php?X=1277&Y=%1")
+                                          .arg(795 - form.frameTimeLine->height()));
+
+  EXPECT_EQ(Module1::ZoneFile, Path("common/wandorel/ZoneMenus_Demo.txt"));
+  EXPECT_TRUE(QFile::exists(Module1::ZoneFile));
+  EXPECT_TRUE(QDir(Path("data/wandorel/Tiles")).exists());
+  EXPECT_TRUE(QDir(Path("data/wandorel/Tiles_Zones")).exists());
+  EXPECT_EQ(GetUserValue("Main Window Handle", "0"), QString::number(form.winId()));
+  EXPECT_FALSE(SettingsBytes().contains("Delivery Route"));
+  EXPECT_FALSE(GuardIsFree());
+
+  form.mnuExit_Click();
+  EXPECT_TRUE(form.Unloaded());
+  EXPECT_EQ(quits_, 1);
+  EXPECT_EQ(StoredSetting("WindowState"), "2");
+  EXPECT_TRUE(Module1::Closing);
+  EXPECT_TRUE(player_->commands.contains("Close"));
+  EXPECT_EQ(browser_->stops, 1);
+  EXPECT_FALSE(formMnuInstance().IsLoaded());
+  EXPECT_TRUE(GuardIsFree());
+}
+
+TEST_F(StartupTest, NormalModeUsesStoredBoundsAndTheRealZoneFile) {
+  WriteSettings({{"Demo Mode", "False"},
+                 {"WindowState", "0"},
+                 {"WindowPos_L", "-120"},
+                 {"WindowPos_T", "15.7"},
+                 {"WindowPos_W", "700"},
+                 {"WindowPos_H", "100"},
+                 {"Mobile Units", "X000000000001Delivery Route~-000000000005To Philly Airport~"},
+                 {"LoadOnStartup", "load data since 3 am"}});
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  EXPECT_EQ(form.geometry(), QRect(0, 15, 700, 200));  // the smallest height
+  EXPECT_EQ(Module1::WindowMode, 0);
+  EXPECT_EQ(Module1::ZoneFile, Path("common/wandorel/ZoneMenus.txt"));
+  EXPECT_TRUE(QFile::exists(Path("common/wandorel/ZoneMenus_Demo.txt")));
+  EXPECT_EQ(Module1::IDList, "D000000000001");
+  EXPECT_EQ(Mnu().mnuOptionsOnStartup.Caption(), "On Startup");  // no exact match
+  EXPECT_EQ(CheckedCount(Mnu().mnuoptionsOnStartupLoadArray), 0);
+  EXPECT_EQ(browser_->navigations.size(), 3u);
+  form.mnuExit_Click();
+  EXPECT_EQ(StoredSetting("WindowState"), "0");
+}
+
+TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
+  struct Row {
+    const char* name;
+    QList<QPair<QString, QString>> settings;
+    QString message;
+    bool noDemoZones = false;
+    bool askTimeZone = false;
+    std::optional<QString> timeZoneAnswer;
+  };
+  const QList<Row> rows = {
+      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch"},
+      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range"},
+      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range"},
+      {"hotspots", {{"SSIDs", "07default0xwireless"}}, "Error 13: Type mismatch (list length)"},
+      {"demo zones", {}, "Error 53: File not found", true},
+      {"time zone cancelled", {}, "Error 13: Type mismatch", false, true, std::nullopt},
+      {"time zone abc", {}, "Error 13: Type mismatch", false, true, QString("abc")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    WriteSettings(row.settings);
+    if (row.noDemoZones) QFile::remove(Path("program/ZoneMenus_Demo.txt"));
+    if (row.askTimeZone) {
+      timeZoneBias_ = std::nullopt;
+      inputs_->answers = {row.timeZoneAnswer};
+    }
+    formMain& form = StartMainForm();
+    EXPECT_EQ(MessageTexts().value(0), row.message);
+    EXPECT_TRUE(form.Unloaded());
+    EXPECT_EQ(quits_, 1);
+    EXPECT_TRUE(Module1::Closing);
+    EXPECT_TRUE(StoredSetting("WindowState").has_value());
+    EXPECT_TRUE(GuardIsFree());
+  }
+}
+
+TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {
+  timeZoneBias_ = std::nullopt;
+  inputs_->answers = {QString("-3.5")};
+  StartMainForm();
+  ASSERT_EQ(inputs_->asked.size(), 1);
+  EXPECT_EQ(inputs_->asked[0].prompt, "Enter timezone offset in hours (example shown for Eastern Standard Time):");
+  EXPECT_EQ(inputs_->asked[0].defaultText, "5.0");
+  EXPECT_EQ(Module1::UtcBias, -210);
+}
+
+TEST_F(StartupTest, UnitListMessagesOpenTheEditorAndStartNoLink) {
+  struct Row {
+    QString units;
+    QString message;
+    MsgIcon icon;
+  };
+  const QList<Row> rows = {
+      {"", "Warning: no mobile unit(s) defined", MsgIcon::Exclamation},
+      {"-000000000005To Philly Airport~", "Note: the mobile unit is not enabled", MsgIcon::Information},
+      {"-000000000005A~-000000000006B~-000000000007C~", "Note: none of the defined mobile units are enabled",
+       MsgIcon::Information},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message.toStdString());
+    TearDown();
+    SetUp();
+    WriteSettings({{"Demo Mode", "False"}, {"Mobile Units", row.units}});
+    formMain& form = StartMainForm();
+    ASSERT_EQ(messages_->shown.size(), 1);
+    EXPECT_EQ(messages_->shown[0].text, row.message);
+    EXPECT_EQ(messages_->shown[0].icon, row.icon);
+    EXPECT_FALSE(form.Unloaded());
+    EXPECT_EQ(Module1::MUCount, 0);
+    EXPECT_EQ(browser_->navigations.size(), 3u);  // the map page still loads
+  }
+}
+
+TEST_F(StartupTest, UnknownAlertMethodIsReportedAndTheStartGoesOn) {
+  WriteSettings({{"Alert Method", "Pigeon"}});
+  formMain& form = StartMainForm();
+  EXPECT_EQ(MessageTexts(), QStringList{"Internal error 664201: illegal value for \"AlertMethod\""});
+  EXPECT_FALSE(form.Unloaded());
+}
+
+TEST_F(StartupTest, StoredRecipientAndCarrierAreShownWithoutSaving) {
+  WriteSettings({{"Alert Method", "Text Message"},
+                 {"Mobile Provider Index", "99"},
+                 {"Mobile Provider Name", "Acme"},
+                 {"Mobile Provider URL", "sms.acme.test"},
+                 {"Custom Mobile Provider Name", "Acme"},
+                 {"Custom Mobile Provider URL", "sms.acme.test"},
+                 {"Mobile Phone Number", "2125550100"},
+                 {"Email/Text Address", "kept@example.test"},
+                 {"ReportNOW", "True"}});
+  StartMainForm();
+  formMnu& mnu = Mnu();
+  EXPECT_EQ(mnu.mnuAlertsSendTo.Caption(), "&Text Me At: 2125550100@sms.acme.test");
+  EXPECT_TRUE(mnu.mnuAlertsTextMeProviderArray(99).Checked());
+  EXPECT_FALSE(mnu.mnuAlertsTextMeProviderArray(1).Checked());
+  EXPECT_EQ(mnu.mnuAlertsTextMeProviderArray(99).Caption(), "&Y     Acme (sms.acme.test)");
+  EXPECT_TRUE(mnu.mnuAlertsTextMeProviderArray(99).Visible());
+  EXPECT_TRUE(mnu.mnuAlertsNOW.Checked());
+  EXPECT_EQ(StoredSetting("Email/Text Address"), "kept@example.test");
+}
+
+TEST_F(StartupTest, WindowStateAtExitFollowsTheMode) {
+  for (const auto& [mode, stored] : QList<QPair<int, QString>>{{0, "0"}, {1, "0"}, {2, "2"}, {99, "2"}}) {
+    SCOPED_TRACE(mode);
+    TearDown();
+    SetUp();
+    formMain& form = StartMainForm();
+    Module1::WindowMode = mode;
+    form.mnuExit_Click();
+    EXPECT_EQ(StoredSetting("WindowState"), stored);
+  }
+}
+
+TEST_F(StartupTest, SecondCopyEndsWithItsMessageAndLeavesTheFirstRunning) {
+  formMain& first = StartMainForm();
+  ASSERT_FALSE(first.Unloaded());
+  auto guard = Module1::MutexHandle;
+  formMain second;
+  EXPECT_FALSE(second.Form_Initialize());
+  EXPECT_EQ(MessageTexts().last(), "There is already a copy of Wandorel running; a new one will not be created");
+  EXPECT_EQ(Module1::MutexHandle, guard);
+}
+
+TEST(StartupRulesTest, FirstTimeRangeFromTheLocalClock) {
+  const QDateTime keep(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+  const auto at = [](int h, int m) { return QDateTime(QDate(2026, 3, 10), QTime(h, m), Qt::UTC); };
+  const auto day = [](int d, int h) { return QDateTime(QDate(2026, 3, d), QTime(h, 0), Qt::UTC); };
+  struct Row {
+    int index;
+    QDateTime now, start, end;
+  };
+  const QList<Row> rows = {
+      {1, at(14, 30), day(10, 0), day(11, 0)},
+      {2, at(2, 30), day(9, 3), day(10, 3)},
+      {2, at(3, 0), day(10, 3), day(11, 3)},
+      {3, at(14, 30), at(14, 30).addDays(-1), at(14, 30)},
+      {0, at(14, 30), keep, keep},
+      {4, at(14, 30), keep, keep},
+      {-1, at(14, 30), keep, keep},
+  };
+  for (const Row& row : rows) {
+    QDateTime start = keep, end = keep;
+    StartupRules::FirstTimeRange(row.index, row.now, start, end);
+    EXPECT_EQ(start, row.start) << row.index << " " << row.now.toString().toStdString();
+    EXPECT_EQ(end, row.end) << row.index;
+  }
+}
+
+TEST(StartupRulesTest, PlacementValuesAndDrawingTables) {
+  EXPECT_EQ(StartupRules::PlacementValue("-120"), 0);
+  EXPECT_EQ(StartupRules::PlacementValue("15.7"), 15);
+  EXPECT_THROW(StartupRules::PlacementValue("x"), RunError);
+
+  StartupRules::BuildDrawingTables();
+  const auto& t = Module1::LineCodeTable;
+  EXPECT_EQ((std::vector<int>{t[0][0], t[1][0], t[0][1], t[1][1], t[0][2], t[1][2], t[0][3], t[1][3]}),
+            (std::vector<int>{2, 3, 2, 2, 3, 2, 3, 3}));
+  ASSERT_EQ(Module1::BlueRingPattern.size(), 44u);
+  EXPECT_EQ(Module1::BlueRingPattern[11].dx, 0);  // (-b0, a0) of (8, 0)
+  EXPECT_EQ(Module1::BlueRingPattern[11].dy, 8);
+  EXPECT_EQ(Module1::RedRingPattern.size(), 40u);
+  EXPECT_NEAR(Module1::CosLat[0], std::cos(85.0511287798 * M_PI / 180), 1e-9);
+  EXPECT_NEAR(Module1::CosLat[1024], Module1::CosLat[0], 1e-12);
+  EXPECT_EQ(StartupRules::TraceText(1.5), "  1.500 ");
+}
+
+}  // namespace
