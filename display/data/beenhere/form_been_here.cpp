@@ -66,6 +66,22 @@ void ApplyRangeToMainWindow(const QDateTime& start, const QDateTime& end) {
 }  // namespace
 
 formBeenHere& BeenHere() { return Instance().Get(); }
+
+void OpenBeenHereForArea(double latMin, double latMax, double lonMin, double lonMax) {
+  formBeenHere::ByArea = true;
+  formBeenHere::LatMin = latMin, formBeenHere::LatMax = latMax;
+  formBeenHere::LonMin = lonMin, formBeenHere::LonMax = lonMax;
+  BeenHere().show();
+  BeenHere().raise();
+}
+
+void OpenBeenHereForZone(const QString& zoneId, const QString& place) {
+  formBeenHere::ByArea = false;
+  formBeenHere::TargetZoneID = zoneId;
+  formBeenHere::Place = place;
+  BeenHere().show();
+  BeenHere().raise();
+}
 formBeenHere* BeenHereIfLoaded() { return Instance().IfLoaded(); }
 void UnloadBeenHere() { Instance().Unload(); }
 
