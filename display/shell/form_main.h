@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -32,6 +33,7 @@ struct ServerLinkState;
 struct IntakeState;
 class QPushButton;
 class TimelineStrip;
+class QCheckBox;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -152,10 +154,33 @@ class formMain : public QWidget {
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  // Hot keys and focus keeper (shell/keys/). CreateHotKeys makes FocusGetter, starts
+  // tmrFocusGetter and the key preview; Form_Load calls it.
+  void CreateHotKeys();
+  QCheckBox* FocusGetter();
+  void tmrFocusGetter_Timer();
+  void Form_KeyDown(int KeyCode, int Shift);
+  // Keyboard help (shell/help/). CreateKeyboardHelp makes the "kbd" and "tbl" buttons and their
+  // panels; Form_Load calls it. HideHelpPanels hides both (the page's mouse-move message).
+  void CreateKeyboardHelp();
+  void pctHelp_1_MouseMove();
+  void pctHelp_2_MouseMove();
+  void lblKey_MouseMove(int Index);
+  void HideHelpPanels();
+  QWidget* HelpPanel(int Index);  // 1 pctKeyboard, 2 pctKeyList
+  // Alert sound (shell/alerts/).
+  void MMC_Done();
+  void PersistTimer_Timer();
+  void Persist_Check();
+  void DisableAlertSignal();
   void UpdateAlertMenus();
   void mnuOptionsAlertEnabledArray_Click(int Index);
   void mnuOptionsAlertSoundArray_Click(int Index);
   void mnuOptionsAlertTest_Click();
+  // Data server service control (shell/service/) and demo mode (shell/demo/).
+  // Runs the service wrapper; the transcript, and the wrapper's exit code when asked.
+  QString RunServiceWrapper(const QStringList& Arguments, int* exitCode = nullptr);
+  bool ServiceWrapperPending();
   void mnuOptionsDataServerInstall_Click();
   void mnuOptionsDataServerStart_Click();
   void mnuOptionsDataServerStop_Click();
@@ -234,6 +259,13 @@ class formMain : public QWidget {
   QUdpSocket* WS_Client_A = nullptr;
   QTcpSocket* WS_Client_B = nullptr;
   QTcpSocket* WS_Client_C = nullptr;
+  // What a batch's end calls of the map and the alerts; empty members call formMain's own
+  // Fit, Pan and Alert (tests and benches put fakes in).
+  struct BatchEndActions {
+    std::function<void(int Slot)> fit;
+    std::function<void(double Lat, double Lon)> pan;
+    std::function<void()> alert;
+  } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
   std::shared_ptr<ServerLinkState> Link;
@@ -255,6 +287,8 @@ class formMain : public QWidget {
   void TimeCursorFromPage(float X, float Y);
   // The page message "c": accepted and ignored.
   void PageClick();
+  // Shows formClosestDP (modeless, owned by the main window) filled from table.
+  void ShowClosestDP(const LongArray2D& table);
   // The highlight box: four black bars around one point on the map, hidden after a second.
   void BoxTimer_Timer();
   QWidget* H1 = nullptr;
@@ -302,8 +336,6 @@ class formMain : public QWidget {
   QTimer* tmrTimelineInfo = nullptr;
   // Makes the marks, the tip and the mouse hooks of the timeline on first use.
   void MakeTimelineInteraction();
-  // Shows formClosestDP (modeless, owned by the main window) filled from table.
-  void ShowClosestDP(const LongArray2D& table);
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========

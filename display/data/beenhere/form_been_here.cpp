@@ -9,6 +9,7 @@
 #include "data/packed_time.h"
 #include "data/unit_menus.h"
 #include "library.h"
+#include "map/module1_map.h"
 #include "run_error.h"
 #include "shell/default_instance.h"
 #include "shell/form_main.h"
@@ -294,3 +295,11 @@ void formBeenHere::EndSearch() {
   SetBack(txtT, Qt::white);
   cmdCancel->setText(QStringLiteral("Close Window"));
 }
+
+namespace Module1 {
+
+void ShowBeenHereArea(double LatMin, double LatMax, double LonMin, double LonMax) {
+  OpenBeenHereForArea(LatMin, LatMax, LonMin, LonMax);
+}
+
+}  // namespace Module1
