@@ -13,3 +13,5 @@ echo "== history: one unit, a year of hour files, served through the display lin
 build/bin/bench_history 3
 echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"
 build/bin/bench_render
+echo "== display history: 5 units x 200,000 points through the display's whole link, one redraw, live frames"
+build/bin/bench_display_history
