@@ -265,6 +265,8 @@ class formMain : public QWidget {
     std::function<void(int Slot)> fit;
     std::function<void(double Lat, double Lon)> pan;
     std::function<void()> alert;
+    // Told of every frame merged, with its points as merged (tests).
+    std::function<void(int Slot, const DataPointArray& NewDPs)> merged;
   } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
