@@ -51,7 +51,8 @@ class DisplayFixture : public ::testing::Test {
     SetInputBoxSink(inputs_);
     Library::SetFatalExitHook([this](int code) { exitCodes_.push_back(code); });
     Module1::ResetShell();
-    QFile::copy(QCoreApplication::applicationDirPath() + "/ZoneMenus_Demo.txt", Path("program/ZoneMenus_Demo.txt"));
+    for (const char* file : {"ZoneMenus_Demo.txt", "blank_blue.html"})
+      QFile::copy(QCoreApplication::applicationDirPath() + "/" + file, Path("program/") + file);
 
     savedServices_ = Services();
     DisplayServices& s = Services();

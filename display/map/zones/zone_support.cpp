@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "library.h"
+#include "map/bridge/page_fields.h"
 #include "map/zones/module1_zones.h"
 #include "message_sink.h"
 #include "page_browser.h"
@@ -19,10 +20,7 @@ QString Title() { return QCoreApplication::applicationName(); }
 
 void Message(const QString& text) { ShowMessage(text, Title()); }
 
-void WritePageField(const QString& field, const QString& value) {
-  formMain* form = MainForm();
-  if (form && form->WBPage) form->WBPage->WriteField(QStringLiteral("Form1"), field, value, nullptr);
-}
+void WritePageField(const QString& field, const QString& value) { Module1::WritePageField(field, value); }
 
 void FileFailure(const QString& text) {
   ShowMessage(text, Title(), MsgButtons::Ok, MsgIcon::Critical);
