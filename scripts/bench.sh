@@ -9,6 +9,8 @@ echo "== intake: 100 units on loopback, 36 records a packet, one packet in fligh
 build/bin/wandorel_bench_intake --seconds "${BENCH_SECONDS:-5}"
 echo "== beenhere: 50 units, a year of hour files each, searched by area, zone and one day"
 build/bin/bench_beenhere
+echo "== timeline: 10 units x 100,000 points: redraw, time cursor, strip moves, nearby points"
+build/bin/bench_timeline
 echo "== history: one unit, a year of hour files, served through the display link"
 build/bin/bench_history 3
 echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"

@@ -5,10 +5,10 @@
 // keys, alerts, service control, editors), data/ (unit data, server link, timeline, tables,
 // "Been Here?"), map/ (page bridge, geometry, tiles, zones). Heavy work lives in plain classes
 // of those folders; the members here are the entry points the rest of the display calls.
+#include <QByteArray>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPoint>
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTimer>

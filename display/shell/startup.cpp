@@ -138,6 +138,8 @@ void formMain::Form_Load() {
     Module1::WebSite = Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780"));
     CreateShellControls();
     CreateDatePickers();
+    CreateHotKeys();
+    CreateKeyboardHelp();
     SetUserValue(QStringLiteral("Main Window Handle"), QString::number(static_cast<qulonglong>(winId())));
     formMnu& mnu = Mnu();
 
