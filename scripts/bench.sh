@@ -19,5 +19,5 @@ echo "== display shell: start-up with 9,999 units and 99 hotspots a list, layout
 build/bin/bench_display_shell 5
 echo "== editors: the unit editor on 9999 units and the secure hotspot editor's Apply, offscreen, one core"
 taskset -c 0 build/bin/bench_editors
-echo "== display history: 5 units x 200,000 points through the display's whole link, one redraw, live frames"
-build/bin/bench_display_history
+echo "== display history: 5 units x 200,000 points through the display's whole link, one redraw, live frames, one core"
+taskset -c 0 build/bin/bench_display_history

@@ -30,7 +30,7 @@ QString SignedDegrees(double value) { return QString::asprintf("%+011.6f", value
 }  // namespace
 
 void formMain::Form_Resize() {
-  if (Module1::ResizeLock || !WB) return;
+  if (Module1::ResizeLock || !WB || !pctSizer[0]) return;  // nothing to lay out before the controls exist
   if (MMC) {
     MMC->SetNotify(false);
     MMC->Command(QStringLiteral("Stop"));

@@ -108,7 +108,7 @@ void FormRetryAfterError::cmdQuit_Click() {
   RetryWindow().Unload();
   if (formMain* main = MainForm())
     QMetaObject::invokeMethod(
-        main, [main] { main->Form_Unload(); }, Qt::QueuedConnection);
+        main, [main] { main->UnloadMain(); }, Qt::QueuedConnection);
 }
 
 void FormRetryAfterError::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include "data/retry/form_retry_after_error.h"
 #include "data/retry/retry_prompt.h"
 #include "display_fixture.h"
+#include "test_wait.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ TEST_F(RetryWindowTest, CloseBoxStopsAndEndSessionCloses) {
   WhileWaiting([](FormRetryAfterError& w) { w.cmdQuit->click(); });
   EXPECT_FALSE(form_->AskRetryAfterError("Q", "end"));
   EXPECT_TRUE(Module1::Closing);
+  // The shutdown follows from the event loop, once no prompt waits.
+  EXPECT_TRUE(TestWait::Until([this] { return form_->Unloaded(); }));
+  EXPECT_EQ(quits_, 1);
 }
 
 }  // namespace
