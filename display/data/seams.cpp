@@ -3,6 +3,7 @@
 // is built.
 #include "data/unit_menus.h"
 #include "map/module1_map.h"
+#include "map/zones/module1_zones.h"
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
@@ -19,6 +20,7 @@ void formMain::PageClick() {}
 void formMain::ShowClosestDP(const LongArray2D&) {}
 
 namespace Module1 {
+void ShowBeenHereForZone(const QString&, const QString&) {}
 void HideBox() {}
 void SetReverseGeoCodeCaptions(const QString&) {}
 }  // namespace Module1

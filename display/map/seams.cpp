@@ -1,6 +1,5 @@
 // Members of the map and zone code that other folders call, not written yet. Each moves to its
 // own file when it is built.
-#include "alert_check.h"
 #include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
@@ -19,14 +18,5 @@ void formMain::mnuViewZones_Click() {}
 void formMain::mnuViewTimeline_Click() {}
 
 namespace Module1 {
-int32_t CurrentZoneAction() { return 0; }
-int32_t CurrentEditZoneID() { return 0; }
-bool TopZoneTypeAlerted() { return false; }
-void SaveZoneShape(int32_t, int32_t, const std::vector<double>&, const std::vector<double>&) {}
-void OfferZoneCommands(int32_t, const QString&) {}
-AlertCheck& DisplayAlertCheck() {
-  static AlertCheck check(AlertCheck::Variant::Display);
-  return check;
-}
 }  // namespace Module1
 

@@ -2,6 +2,7 @@
 #include "data/module1_data.h"
 #include "data/unit_menus.h"
 #include "display_fixture.h"
+#include "shell/caption_label.h"
 #include "dp_record.h"
 #include "hash_code.h"
 #include "test_wait.h"
@@ -45,7 +46,7 @@ class IntakeTest : public DisplayFixture {
     Module1::TilesFolder = Path("data/Tiles/");
     Module1::TilesZonesFolder = Path("data/Tiles_Zones/");
     form_ = &MakeMainForm();
-    form_->lblCaption = new QLabel(form_);
+    form_->lblCaption = new CaptionLabel(form_);
     form_->EnumerateMUs();
   }
   void TearDown() override {

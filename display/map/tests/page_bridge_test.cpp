@@ -1,5 +1,6 @@
 #include "map/bridge/page_bridge.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "data/projection.h"
@@ -13,6 +14,9 @@ class PageBridgeTest : public MapFixture {
   void SetUp() override {
     MapFixture::SetUp();
     Module1::PageSignalPrefix = "http://Map.Example:80/dummy/";
+    // The zone reloads that cancelled shapes make read a zone file of their own.
+    QDir().mkpath(Path("common/wandorel"));
+    Module1::ZoneFile = Path("common/wandorel/ZoneMenus.txt");
     form_ = &MakeMapForm();
   }
   bool Send(const QString& message) { return form_->WB_BeforeNavigate2("http://map.example/dummy/" + message); }

@@ -74,8 +74,9 @@ inline constexpr int kOtherZoneType = 3;    // ZoneType(3): the other type
 
 // ---- the zone file as read last ----
 inline std::unique_ptr<ZoneTreeNode> ZoneTree = std::make_unique<ZoneTreeNode>();
-// 0, 1: own and subzone type while a zone's menu is built; 2: top-level type; 3: the other one.
-inline std::array<QString, 4> ZoneType{QString(), QString(), QStringLiteral("Alerted"), QStringLiteral("Non-Alert")};
+// Empty until the first load. 0, 1: own and subzone type while a zone's menu is built; 2: top-level type; 3: the other
+// one.
+inline std::array<QString, 4> ZoneType;
 inline int ZoneCount = 0;             // zones in the file as read last
 inline bool ZonesLoaded = false;      // a LoadZones of this run read the file
 inline bool ZoneFileDamaged = false;  // the file did not read whole: kept as ".bad" before a save
@@ -98,12 +99,13 @@ inline bool ZoneFileEOF = false;
 // ---- zone menus and commands ----
 inline QMap<QString, ZoneCommand> ZoneCommands;
 inline std::optional<ZoneCommand> ZoneCmd;
-inline QString ZoneAction;  // the pending action, "Add" or "Mod"
-inline QString EditZoneID;  // the pending target: "X" or "X." & path; empty when no shape is pending
+inline QString ZoneAction;           // the pending action, "Add" or "Mod"
+inline QString EditZoneID;           // the pending target: "X" or "X." & path; empty when no shape is pending
+inline int32_t ZoneShapeTicket = 0;  // counts the shapes started; names the pending one
 inline int ZoneSerial = 0;
 inline int MenuBase = 6;
-inline QMenu* ZonesMenuHandle = nullptr;
-inline ZoneMenuParts ZoneMenus;
+inline QPointer<QMenu> ZonesMenuHandle;
+inline ZoneMenuParts ZoneMenus;  // set by tests; empty: the menu window's own items
 inline ZoneCommandHooks ZoneHooks;
 
 // The display's alert check on ZoneFile (display variant), shared by the right-click handler
@@ -120,5 +122,9 @@ void EndZoneShape();
 
 // The first value of every variable above, for tests.
 void ResetZones();
+
+// The "Been Here?" window searching one zone (TargetZoneID, Place, ByArea False), shown
+// without blocking; built with that window.
+void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place);
 
 }  // namespace Module1

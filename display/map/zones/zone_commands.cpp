@@ -56,7 +56,7 @@ QString ExecuteOptions(const QString& mode) {
 }
 
 void ShowPopupItems(bool finishAndDelete) {
-  const ZoneMenuParts& m = Module1::ZoneMenus;
+  const ZoneMenuParts m = ZoneMenusNow();
   for (MenuItem* item : {m.popupCancel, m.popupSeparator})
     if (item) item->SetVisible(true);
   if (finishAndDelete)
@@ -68,6 +68,7 @@ void ShowPopupItems(bool finishAndDelete) {
 void StartShape(const QString& target, const QString& field, const QString& value, bool editing) {
   ShowPopupItems(editing);
   Module1::EditZoneID = target;
+  ++Module1::ZoneShapeTicket;
   Module1::ZoneEditing = true;
   Module1::ZoneLat.clear();  // the shape is exactly what the page sends back
   Module1::ZoneLon.clear();
@@ -149,10 +150,19 @@ void formMain::MessageLoopTimer_Timer() {
       Message(QStringLiteral("Internal Error 9337"));
     }
   } else if (action == QLatin1String("Zoom")) {
-    if (ZoneHooks.fitToBox) ZoneHooks.fitToBox(command.box);
+    if (ZoneHooks.fitToBox) {
+      ZoneHooks.fitToBox(command.box);
+    } else {
+      FitToBox(command.box, false);
+    }
   } else if (action == QLatin1String("Been")) {
     const int number = command.key.toInt(nullptr, 16);
-    if (ZoneHooks.openBeenHere) ZoneHooks.openBeenHere(Library::HexPad(number & ~7, 4), command.description);
+    const QString zoneId = Library::HexPad(number & ~7, 4);
+    if (ZoneHooks.openBeenHere) {
+      ZoneHooks.openBeenHere(zoneId, command.description);
+    } else {
+      ShowBeenHereForZone(zoneId, command.description);
+    }
   }
 }
 

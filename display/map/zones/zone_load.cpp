@@ -32,29 +32,29 @@ bool ReadCurrentZone(ZoneFileReader& reader) {
   EndHHMM = zone.endHHMM;
   ZoneLat.clear();
   ZoneLon.clear();
-  ZoneBox = {90, -90, 180, -180};
+  Module1::ZoneBox = {90, -90, 180, -180};
   for (const ZoneVertex& v : zone.vertices) {
     ZoneLat.append(v.lat);
     ZoneLon.append(v.lon);
-    ZoneBox[0] = std::min(ZoneBox[0], v.lat);
-    ZoneBox[1] = std::max(ZoneBox[1], v.lat);
-    ZoneBox[2] = std::min(ZoneBox[2], v.lon);
-    ZoneBox[3] = std::max(ZoneBox[3], v.lon);
+    Module1::ZoneBox[0] = std::min(Module1::ZoneBox[0], v.lat);
+    Module1::ZoneBox[1] = std::max(Module1::ZoneBox[1], v.lat);
+    Module1::ZoneBox[2] = std::min(Module1::ZoneBox[2], v.lon);
+    Module1::ZoneBox[3] = std::max(Module1::ZoneBox[3], v.lon);
   }
   return true;
 }
 
 void SetFixedZoneItems(bool hasZones) {
   using namespace Module1;
+  const ZoneMenuParts m = ZoneMenusNow();
   const QString& top = ZoneType[kTopZoneType];
-  if (MenuItem* item = ZoneMenus.noZones) {
+  if (MenuItem* item = m.noZones) {
     item->SetCaption(QStringLiteral("( No ") + top + QStringLiteral(" Zones Defined)"));
     item->SetVisible(true);
   }
-  if (ZoneMenus.add) ZoneMenus.add->SetCaption(QStringLiteral("Add New ") + top + QStringLiteral(" Zone 1"));
-  if (ZoneMenus.change)
-    ZoneMenus.change->SetCaption(QStringLiteral("Change Top-Level Zone(s) to ") + ZoneType[kOtherZoneType]);
-  if (ZoneMenus.deleteAll) ZoneMenus.deleteAll->SetEnabled(hasZones);
+  if (m.add) m.add->SetCaption(QStringLiteral("Add New ") + top + QStringLiteral(" Zone 1"));
+  if (m.change) m.change->SetCaption(QStringLiteral("Change Top-Level Zone(s) to ") + ZoneType[kOtherZoneType]);
+  if (m.deleteAll) m.deleteAll->SetEnabled(hasZones);
 }
 
 void RemoveAction(QMenu* menu, QAction* action) {
@@ -68,7 +68,7 @@ void RemoveZoneMenus() {
   using namespace Module1;
   for (const ZoneCommand& command : std::as_const(ZoneCommands))
     if (command.submenu) command.submenu->deleteLater();
-  ZonesMenuHandle = ZoneMenus.zonesMenu;
+  ZonesMenuHandle = ZoneMenusNow().zonesMenu;
   QMenu* menu = ZonesMenuHandle;
   if (!menu) return;
   for (auto items = VisibleActions(menu); items.size() >= MenuBase; items = VisibleActions(menu))

@@ -7,10 +7,12 @@
 #include <QSaveFile>
 
 #include "library.h"
+#include "map/bridge/page_fields.h"
 #include "map/zones/module1_zones.h"
 #include "message_sink.h"
 #include "page_browser.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 namespace ZoneSupport {
@@ -19,10 +21,7 @@ QString Title() { return QCoreApplication::applicationName(); }
 
 void Message(const QString& text) { ShowMessage(text, Title()); }
 
-void WritePageField(const QString& field, const QString& value) {
-  formMain* form = MainForm();
-  if (form && form->WBPage) form->WBPage->WriteField(QStringLiteral("Form1"), field, value, nullptr);
-}
+void WritePageField(const QString& field, const QString& value) { Module1::WritePageField(field, value); }
 
 void FileFailure(const QString& text) {
   ShowMessage(text, Title(), MsgButtons::Ok, MsgIcon::Critical);
@@ -53,6 +52,14 @@ ZoneEntry CurrentZoneRecord() {
   record.endHHMM = EndHHMM;
   for (qsizetype i = 0; i < ZoneLat.size() && i < ZoneLon.size(); ++i) record.vertices.append({ZoneLat[i], ZoneLon[i]});
   return record;
+}
+
+ZoneMenuParts ZoneMenusNow() {
+  if (Module1::ZoneMenus.zonesMenu) return Module1::ZoneMenus;
+  formMnu& mnu = Mnu();
+  return {mnu.mnuZones.SubMenu(),      &mnu.mnuZonesArray(0),         &mnu.mnuZonesAdd,
+          &mnu.mnuZonesDeleteAllZones, &mnu.mnuZonesChange,           &mnu.mnuPopupZoneFinish,
+          &mnu.mnuPopupZoneCancel,     &mnu.mnuPopupZoneDeleteVertex, &mnu.mnuPopupZoneSeparator};
 }
 
 QString OppositeType(const QString& type) {
