@@ -13,3 +13,5 @@ echo "== history: one unit, a year of hour files, served through the display lin
 build/bin/bench_history 3
 echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"
 build/bin/bench_render
+echo "== zones: 1,024 zones with 1,000,000 vertices: load, save with reload, 1,000,000 alert checks"
+build/bin/bench_zones 3
