@@ -25,6 +25,10 @@ class ZonePageTest : public ZoneFixture {
     Form().LoadZones();
   }
   void TearDown() override {
+    formMnu& mnu = Mnu();
+    for (MenuItem* item : {&mnu.mnuPopupZoneFinish, &mnu.mnuPopupZoneCancel, &mnu.mnuPopupZoneDeleteVertex,
+                           &mnu.mnuPopupZoneSeparator})
+      item->SetVisible(false);
     Module1::ResetMap();
     ZoneFixture::TearDown();
   }
