@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWebEngineProfile>
 
+#include "map/scheme/tile_scheme.h"
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -17,9 +19,11 @@
 #include "widget_message_sink.h"
 
 int main(int argc, char* argv[]) {
+  TileScheme::Register();  // before the application object, as the web engine requires
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wandorel"));
   QApplication::setQuitOnLastWindowClosed(false);
+  TileScheme::Install(QWebEngineProfile::defaultProfile());
   if (OnRealDesktop()) {
     UseWidgetMessages();
     UseWidgetInputBoxes();

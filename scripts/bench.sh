@@ -13,5 +13,9 @@ echo "== history: one unit, a year of hour files, served through the display lin
 build/bin/bench_history 3
 echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"
 build/bin/bench_render
+echo "== display shell: start-up with 9,999 units and 99 hotspots a list, layout passes, a sizer drag"
+build/bin/bench_display_shell 5
+echo "== editors: the unit editor on 9999 units and the secure hotspot editor's Apply, offscreen, one core"
+taskset -c 0 build/bin/bench_editors
 echo "== zones: 1,024 zones with 1,000,000 vertices: load, save with reload, 1,000,000 alert checks"
 build/bin/bench_zones 3

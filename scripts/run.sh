@@ -6,8 +6,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+data="${WANDOREL_COMMON_APPDATA:-$PWD/run-data}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # The log viewer reads the packet maps once the units have reported for a few seconds.
-  (sleep 8 && WANDOREL_COMMON_APPDATA="${WANDOREL_COMMON_APPDATA:-$PWD/run-data}" build/bin/wandorel_loggraphic) &
+  (sleep 8 && WANDOREL_COMMON_APPDATA="$data" build/bin/wandorel_loggraphic) &
+  # The display, on the run's own unit list rather than its demo units.
+  (
+    sleep 6
+    registry="$data/wandorel/Registry.txt"
+    grep -q 'Startup~Demo Mode"' "$registry" 2>/dev/null ||
+      printf '"wandorel browser~Startup~Demo Mode","False"\r\n' >>"$registry"
+    # The web engine refuses to run as root inside its sandbox.
+    [ "$(id -u)" != 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
+    WANDOREL_COMMON_APPDATA="$data" build/bin/wandorel
+  ) &
 fi
-exec tools/run_local.sh build "${WANDOREL_COMMON_APPDATA:-$PWD/run-data}"
+exec tools/run_local.sh build "$data"

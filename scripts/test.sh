@@ -22,7 +22,10 @@ if [ "$sanitize" = 1 ]; then
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
   cmake --build build-sanitize --parallel "$jobs"
   # Qt's own libraries are not instrumented; their one-time allocations are not leaks of ours.
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 300
+  # The web engine's browser runs inside the program and is not built for the sanitizers, so
+  # the tests that need it run in the normal pass only.
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 300 \
+    -LE webengine
 else
   echo "sanitizer pass skipped (fewer than four cores)"
 fi

@@ -97,7 +97,7 @@ std::unique_ptr<ZoneNode> AlertCheck::MakeNode(ZoneEntry zone) {
     node->x.push_back(LonToUnitX(v.lon));
     node->y.push_back(LatToUnitY(v.lat));
   }
-  node->box = ZoneBox::Around(zone.vertices);
+  node->box = ZoneBounds::Around(zone.vertices);
   node->zone = std::move(zone);
   if (variant_ == Variant::Display) {
     node->zoneId = Library::HexPad(zoneCounter_, 4);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "zone_box.h"
+#include "zone_bounds.h"
 #include "zone_file.h"
 
 struct ZoneNode {
@@ -17,7 +17,7 @@ struct ZoneNode {
   ZoneEntry zone;
   QString zoneId;            // display only: four hex digits from "2000" in steps of 8
   std::vector<double> x, y;  // vertices on the unit square
-  ZoneBox box;               // tested before any projection
+  ZoneBounds box;            // tested before any projection
   std::vector<std::unique_ptr<ZoneNode>> children;
 
   ZoneNode() = default;

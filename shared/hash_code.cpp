@@ -4,8 +4,10 @@
 
 namespace Hash {
 
-uint32_t RawHash(QByteArrayView body, const HashKeys& keys) {
-  uint32_t h = keys.seed;
+uint32_t RawHash(QByteArrayView body, const HashKeys& keys) { return RawHashFrom(keys.seed, body, keys); }
+
+uint32_t RawHashFrom(uint32_t state, QByteArrayView body, const HashKeys& keys) {
+  uint32_t h = state;
   for (char c : body) {
     h ^= static_cast<uint8_t>(c) ^ keys.mask;
     h = (h >> 13) | (h << 19);

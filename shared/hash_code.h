@@ -23,6 +23,9 @@ constexpr int kShortHeaderSize = 6;
 constexpr int kLongHeaderSize = 8;
 
 uint32_t RawHash(QByteArrayView body, const HashKeys& keys);
+// The hash carried on over more bytes: RawHash(a + b) == RawHashFrom(RawHash(a), b). Lets a
+// long message be hashed in pieces without holding it whole.
+uint32_t RawHashFrom(uint32_t state, QByteArrayView more, const HashKeys& keys);
 
 // The HashHeader of body: 6 bytes, or 8 with longForm.
 QByteArray HashCode(QByteArrayView body, bool longForm, const HashKeys& keys);

@@ -10,7 +10,8 @@ void ResetMap() {
   PageFitSent = false;
   PageSignalPrefix.clear();
   ZoneEditPending = false;
-  ZoneEditAction = ZoneEditTarget = 0;
+  ZoneEditAction.clear();
+  ZoneEditTarget.clear();
   TileMask.Clear();
   TileCount = 0;
   TileFiles.clear();

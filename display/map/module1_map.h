@@ -23,8 +23,8 @@ inline QString PageSignalPrefix;  // "http://" + page host + "/dummy/"
 // Zone edit in progress on the page: the zone command and target of the moment TxtZN or TxtZE
 // was written; cleared by a zone reload (TxtZL "*") and by the page's answer.
 inline bool ZoneEditPending = false;
-inline int32_t ZoneEditAction = 0;
-inline int32_t ZoneEditTarget = 0;
+inline QString ZoneEditAction;
+inline QString ZoneEditTarget;
 
 // ---- overlay tiles of the last render ----
 inline TileMasks TileMask;
@@ -39,15 +39,15 @@ void ResetMap();
 
 }  // namespace Module1
 
-// Zone code the map calls (map/zones/ builds them; stubs in map/seams.cpp until then).
+// What the bridge calls of the zone editor (map/bridge/zone_calls.cpp).
 #include <vector>
 class AlertCheck;
 namespace Module1 {
-int32_t CurrentZoneAction();  // the pending zone command (ZoneAction)
-int32_t CurrentEditZoneID();  // its target zone (EditZoneID)
+QString CurrentZoneAction();  // the pending zone command (ZoneAction)
+QString CurrentEditZoneID();  // its target zone (EditZoneID)
 bool TopZoneTypeAlerted();    // the top-level zone type is "Alerted"
 // Saves the shape the page finished, for the zone command and target given.
-void SaveZoneShape(int32_t ZoneAction, int32_t EditZoneID, const std::vector<double>& lat,
+void SaveZoneShape(const QString& Action, const QString& Target, const std::vector<double>& lat,
                    const std::vector<double>& lon);
 // Right click: replaces the "&Zones" submenu's right-click items by those of the zone whose
 // command base is commandBase (none when commandBase < 0).
@@ -66,4 +66,8 @@ void ShowPopupZoneFinishItems();  // Finish and Delete This Vertex
 void HidePageOverlays();
 // The address answer: caption of the nearby-points and "Been Here?" windows' address labels.
 void SetReverseGeoCodeCaptions(const QString& Text);
+// "Been Here?" by area: the window's box in degrees (ByArea), shown without blocking.
+void ShowBeenHereArea(double LatMin, double LatMax, double LonMin, double LonMax);
+// The nearby data points of a world position, in the data point list window.
+void ShowNearbyDPs(int32_t X, int32_t Y);
 }  // namespace Module1

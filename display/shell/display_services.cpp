@@ -10,6 +10,7 @@
 #include <QTimeZone>
 
 #include "shell/alert_player.h"
+#include "shell/alerts/timed_alert_player.h"
 #include "time_zone.h"
 #include "web_page_browser.h"
 
@@ -32,7 +33,7 @@ DisplayServices DesktopServices() {
     auto* view = new WebPageBrowser(parent);
     return BrowserParts{view, view};
   };
-  s.makeAlertPlayer = [] { return std::make_shared<NullAlertPlayer>(); };
+  s.makeAlertPlayer = [] { return MakeAlertPlayer(); };  // the sound device, or silence with the same timing
   s.timeZoneBias = []() -> std::optional<int> {
     if (!QTimeZone::systemTimeZone().isValid()) return std::nullopt;
     return ReadTimeZoneBias().TotalBias();

@@ -10,10 +10,12 @@
 #include <QPoint>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct ServerLinkState;
 struct IntakeState;
 class QPushButton;
 class TimelineStrip;
+class QCheckBox;
 
 class formMain : public QWidget {
   Q_OBJECT
@@ -151,10 +154,33 @@ class formMain : public QWidget {
   // ======== shell 2: hot keys, keyboard help, alert sounds, service control, editors ========
   void Alert();
   void FocusGetter_LostFocus();
+  // Hot keys and focus keeper (shell/keys/). CreateHotKeys makes FocusGetter, starts
+  // tmrFocusGetter and the key preview; Form_Load calls it.
+  void CreateHotKeys();
+  QCheckBox* FocusGetter();
+  void tmrFocusGetter_Timer();
+  void Form_KeyDown(int KeyCode, int Shift);
+  // Keyboard help (shell/help/). CreateKeyboardHelp makes the "kbd" and "tbl" buttons and their
+  // panels; Form_Load calls it. HideHelpPanels hides both (the page's mouse-move message).
+  void CreateKeyboardHelp();
+  void pctHelp_1_MouseMove();
+  void pctHelp_2_MouseMove();
+  void lblKey_MouseMove(int Index);
+  void HideHelpPanels();
+  QWidget* HelpPanel(int Index);  // 1 pctKeyboard, 2 pctKeyList
+  // Alert sound (shell/alerts/).
+  void MMC_Done();
+  void PersistTimer_Timer();
+  void Persist_Check();
+  void DisableAlertSignal();
   void UpdateAlertMenus();
   void mnuOptionsAlertEnabledArray_Click(int Index);
   void mnuOptionsAlertSoundArray_Click(int Index);
   void mnuOptionsAlertTest_Click();
+  // Data server service control (shell/service/) and demo mode (shell/demo/).
+  // Runs the service wrapper; the transcript, and the wrapper's exit code when asked.
+  QString RunServiceWrapper(const QStringList& Arguments, int* exitCode = nullptr);
+  bool ServiceWrapperPending();
   void mnuOptionsDataServerInstall_Click();
   void mnuOptionsDataServerStart_Click();
   void mnuOptionsDataServerStop_Click();
@@ -233,6 +259,13 @@ class formMain : public QWidget {
   QUdpSocket* WS_Client_A = nullptr;
   QTcpSocket* WS_Client_B = nullptr;
   QTcpSocket* WS_Client_C = nullptr;
+  // What a batch's end calls of the map and the alerts; empty members call formMain's own
+  // Fit, Pan and Alert (tests and benches put fakes in).
+  struct BatchEndActions {
+    std::function<void(int Slot)> fit;
+    std::function<void(double Lat, double Lon)> pan;
+    std::function<void()> alert;
+  } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;
   std::shared_ptr<ServerLinkState> Link;
@@ -250,10 +283,59 @@ class formMain : public QWidget {
   // ======== end data ========
 
   // ======== timeline interaction, tables, "Been Here?" ========
-  void TimeCursorFromPage(int32_t worldX, int32_t worldY);
+  // The page message "m": the time cursor follows the pointer over the map (window pixels).
+  void TimeCursorFromPage(float X, float Y);
+  // The page message "c": accepted and ignored.
   void PageClick();
   // Shows formClosestDP (modeless, owned by the main window) filled from table.
   void ShowClosestDP(const LongArray2D& table);
+  // The highlight box: four black bars around one point on the map, hidden after a second.
+  void BoxTimer_Timer();
+  QWidget* H1 = nullptr;
+  QWidget* H2 = nullptr;
+  QWidget* V1 = nullptr;
+  QWidget* V2 = nullptr;
+  QTimer* BoxTimer = nullptr;
+  // Makes the bars and BoxTimer on first use.
+  void MakeHighlightBox();
+  // The scale labels above the first strip, by element (element x for pixel column x; element
+  // 0 is the template, made on first use).
+  std::map<int, QLabel*> ScaleMark;
+  QLabel* ScaleMarkElement(int x);
+  // The time cursor: every second call reaches Module1::ShowTimeCursor.
+  void TimeCursorTrack(int16_t X);
+  bool TimeCursorFlag = false;
+  // Per slot 1..MUCount (element 0 unused): the frame bars around the cursor's point, the
+  // measuring label and the info box beside it.
+  std::vector<QWidget*> HF1{nullptr}, HF2{nullptr}, VF1{nullptr}, VF2{nullptr};
+  std::vector<QLabel*> lblDP_Info{nullptr};
+  std::vector<QLabel*> txtDP_Info{nullptr};
+  QWidget* Shape_TimeMarker = nullptr;  // red bar through the timeline, beneath the strips
+  // The drag zoom over the timeline: press, move, release (Action 1, 0, 2), X in twips.
+  void TimelineMouse(int Action, int Button, int Shift, float X, float Y);
+  void frameTimeLine_MouseDown(int Button, int Shift, float X, float Y);
+  void frameTimeLine_MouseUp(int Button, int Shift, float X, float Y);
+  void frameTimeLine_MouseMove(int Button, int Shift, float X, float Y);
+  void picData_MouseDown(int Index, int Button, int Shift, float X, float Y);
+  void picTime_MouseDown(int Index, int Button, int Shift, float X, float Y);
+  void picData_MouseUp(int Index, int Button, int Shift, float X, float Y);
+  void picTime_MouseUp(int Index, int Button, int Shift, float X, float Y);
+  void frameTimelineInfo_MouseMove(int Button, int Shift, float X, float Y);
+  void DTP_MouseMove(int Index, int Button, int Shift, float X, float Y);
+  bool Dragging = false;
+  int32_t DragX0 = 0;
+  QWidget* shpZoomInterval = nullptr;
+  // Timeline tips: the unit under the mouse, hidden 10 s after the last move.
+  void picTime_MouseMove(int Index, int Button, int Shift, float X, float Y);
+  void picData_MouseMove(int Index, int Button, int Shift, float X, float Y);
+  void Form_MouseMove(int Button, int Shift, float X, float Y);
+  void ShowTimelineInfo(int Index, float X);
+  void tmrTimelineInfo_Timer();
+  QWidget* frameTimelineInfo = nullptr;
+  QLabel* lblTimelineInfo = nullptr;
+  QTimer* tmrTimelineInfo = nullptr;
+  // Makes the marks, the tip and the mouse hooks of the timeline on first use.
+  void MakeTimelineInteraction();
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========

@@ -114,17 +114,22 @@ void MenuItemArray::Attach(int index, MenuItem& item) {
   });
 }
 
+// The menu shows the set's items from its next opening on: a list of thousands of units is
+// loaded without rebuilding the menu item by item.
 void MenuItemArray::PlaceIn(QMenu* menu) {
   menu_ = menu;
   end_ = std::make_unique<QAction>();
   end_->setVisible(false);
   menu_->addAction(end_.get());
-  for (auto& [index, item] : items_) Show(index, *item);
+  QObject::connect(menu_, &QMenu::aboutToShow, end_.get(), [this] { SyncMenu(); });
+  dirty_ = true;
 }
 
-void MenuItemArray::Show(int index, MenuItem& item) {
-  if (!menu_) return;
-  const auto next = items_.upper_bound(index);
-  QAction* before = next == items_.end() ? end_.get() : next->second->Action();
-  menu_->insertAction(before, item.Action());
+void MenuItemArray::Show(int, MenuItem&) { dirty_ = menu_ != nullptr; }
+
+void MenuItemArray::SyncMenu() {
+  if (!dirty_) return;
+  dirty_ = false;
+  for (auto& [index, item] : items_) menu_->removeAction(item->Action());
+  for (auto& [index, item] : items_) menu_->insertAction(end_.get(), item->Action());
 }

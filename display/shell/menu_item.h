@@ -83,6 +83,8 @@ class MenuItemArray {
   // Shows the set in menu at the place reached so far: items loaded later go there too, in
   // Index order.
   void PlaceIn(QMenu* menu);
+  // Brings the menu up to date with the set (done when the menu is about to show).
+  void SyncMenu();
 
  private:
   void Attach(int index, MenuItem& item);
@@ -93,4 +95,5 @@ class MenuItemArray {
   std::function<void(int)> onClick_;
   QMenu* menu_ = nullptr;
   std::unique_ptr<QAction> end_;  // invisible marker after the set's last item
+  bool dirty_ = false;
 };

@@ -13,6 +13,7 @@
 #include "page_browser.h"
 #include "run_error.h"
 #include "settings_store.h"
+#include "map/map_startup.h"
 #include "shell/alert_player.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -131,6 +132,10 @@ void formMain::Form_Load() {
   loaded_ = true;
   Module1::Trace(QStringLiteral("Starting..."));
   try {
+    // Where the relay service and the web site are (settings of this system, not of the user).
+    Module1::RelayHost = Library::GetStartup(QStringLiteral("Relay Host"), QStringLiteral("127.0.0.2"));
+    Module1::RelayPort = Vb::CLng(Library::GetStartup(QStringLiteral("Relay Port"), QStringLiteral("2435")));
+    Module1::WebSite = Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780"));
     CreateShellControls();
     CreateDatePickers();
     SetUserValue(QStringLiteral("Main Window Handle"), QString::number(static_cast<qulonglong>(winId())));
@@ -215,6 +220,7 @@ void formMain::Form_Load() {
 
     Module1::PinkBrush = Module1::ToQColor(0xC0C0FF);
     Module1::RedBrush = Module1::ToQColor(0xFF);
+    Module1::StartMap(*this);
     Module1::TilesFolder = PrepareTileFolder(QStringLiteral("Tiles"));
     Module1::TilesZonesFolder = PrepareTileFolder(QStringLiteral("Tiles_Zones"));
     Module1::MUIndex.clear();

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   TickPlayer tick(frmMain::TickFile(), desktop);
 
   frmMain::Hooks hooks;
-  hooks.makeLinks = MakeLinksFactory();
+  hooks.makeLinks = MakeLinksFactory(desktop);
   hooks.tick = [&tick] { tick.Play(); };
   hooks.quit = [](int code) { QCoreApplication::exit(code); };
   if (desktop) {

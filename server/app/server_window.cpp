@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -32,26 +33,42 @@ void ServerWindow::Restore() {
   activateWindow();
 }
 
-void ServerWindow::ShowTray() {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // the window stays reachable
-  tray_ = new QSystemTrayIcon(windowIcon(), this);
-  tray_->setToolTip(QStringLiteral("Wandorel Server"));
-  auto* menu = new QMenu(QStringLiteral("&SysTray"), this);
-  connect(menu->addAction(QStringLiteral("&Restore")), &QAction::triggered, this, &ServerWindow::Restore);
+void ServerWindow::MakeCommands() {
+  if (!commands_.isEmpty()) return;
   // A check mark that always shows the core's state after its click.
-  const auto addCheckable = [this, menu](const QString& caption, void (frmMain::*click)(),
-                                         bool (frmMain::*state)() const) {
-    QAction* action = menu->addAction(caption);
+  const auto addCheckable = [this](const QString& caption, void (frmMain::*click)(), bool (frmMain::*state)() const) {
+    auto* action = new QAction(caption, this);
     action->setCheckable(true);
     action->setChecked((core_.*state)());
     connect(action, &QAction::triggered, this, [this, action, click, state] {
       (core_.*click)();
       action->setChecked((core_.*state)());
     });
+    commands_.append(action);
   };
   addCheckable(QStringLiteral("Enable &Mobile Unit Input"), &frmMain::mPopEnableMUs_Click, &frmMain::UnitInputEnabled);
   addCheckable(QStringLiteral("Alert &Sound"), &frmMain::mPopSound_Click, &frmMain::ServerSound);
-  connect(menu->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, [this] { close(); });
+  auto* exit = new QAction(QStringLiteral("&Exit"), this);
+  connect(exit, &QAction::triggered, this, [this] { close(); });
+  commands_.append(exit);
+}
+
+void ServerWindow::ShowTray(bool trayAvailable) {
+  MakeCommands();
+  if (!trayAvailable) {
+    // The window stays reachable and carries the commands itself.
+    addActions(commands_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* bar = new QMenuBar(this);
+    bar->addMenu(QStringLiteral("&Server"))->addActions(commands_);
+    layout()->setMenuBar(bar);
+    return;
+  }
+  tray_ = new QSystemTrayIcon(windowIcon(), this);
+  tray_->setToolTip(QStringLiteral("Wandorel Server"));
+  auto* menu = new QMenu(QStringLiteral("&SysTray"), this);
+  connect(menu->addAction(QStringLiteral("&Restore")), &QAction::triggered, this, &ServerWindow::Restore);
+  menu->addActions(commands_);
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) Restore();

@@ -1,6 +1,8 @@
 #pragma once
 // The server's window (caption and base page) and its tray icon with the menu
 // "&Restore", "Enable &Mobile Unit Input", "Alert &Sound", "&Exit". Only made on a desktop.
+// Where the desktop has no system tray (a plain X session, Xvfb) the window itself carries the
+// three commands, with their check marks, as its context menu and in a small menu bar.
 #include <QAction>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -15,7 +17,11 @@ class ServerWindow : public QWidget {
   explicit ServerWindow(frmMain& core);
   void SetCaption(const QString& caption);  // applied a few times a second at most
   void AttachBasePage(QWidget* view);
-  void ShowTray();
+  // The tray icon, or the window's own menus when there is no tray.
+  void ShowTray() { ShowTray(QSystemTrayIcon::isSystemTrayAvailable()); }
+  void ShowTray(bool trayAvailable);
+  // The three commands, in menu order ("Enable &Mobile Unit Input", "Alert &Sound", "&Exit").
+  const QList<QAction*>& Commands() const { return commands_; }
   void Restore();  // mPopRestore and a left click on the icon
 
  signals:
@@ -29,5 +35,8 @@ class ServerWindow : public QWidget {
   frmMain& core_;
   QString pendingCaption_;
   QTimer captionTimer_;
+  void MakeCommands();
+
   QSystemTrayIcon* tray_ = nullptr;
+  QList<QAction*> commands_;
 };

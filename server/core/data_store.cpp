@@ -82,6 +82,7 @@ DataStore::~DataStore() {
 int DataStore::OpenFile(const QString& relPath) {
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   if (const auto it = open_.constFind(relPath); it != open_.constEnd()) {
+    if (checked_.contains(relPath)) return it->fd;
     struct stat st;
     if (::stat(path.constData(), &st) == 0 && st.st_dev == it->device && st.st_ino == it->inode) return it->fd;
     CloseFile(relPath);
@@ -105,7 +106,21 @@ bool DataStore::FileStat(const QString& relPath, struct stat* st) const {
   return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
 }
 
+bool DataStore::StatPath(const QString& relPath, struct stat* st) {
+  if (::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) != 0) {
+    checked_.remove(relPath);
+    return false;
+  }
+  if (const auto it = open_.constFind(relPath);
+      it != open_.constEnd() && st->st_dev == it->device && st->st_ino == it->inode)
+    checked_.insert(relPath);
+  else
+    checked_.remove(relPath);
+  return true;
+}
+
 void DataStore::CloseFile(const QString& relPath) {
+  checked_.remove(relPath);
   const auto it = open_.find(relPath);
   if (it == open_.end()) return;
   ::close(it->fd);
@@ -168,6 +183,10 @@ void DataStore::OpenJournal() {
 }
 
 void DataStore::Commit(const FileChanges& changes) {
+  struct Unchecked {
+    QSet<QString>& checked;
+    ~Unchecked() { checked.clear(); }
+  } unchecked{checked_};
   if (changes.isEmpty()) return;
   OpenJournal();
   const QByteArray record = DataJournal::Encode(changes);

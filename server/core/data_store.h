@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include "file_change.h"
@@ -53,6 +54,10 @@ class DataStore {
   const QString& DataFolder() const { return dataFolder_; }
   // The file's state: through its open descriptor when the store holds one, else by path.
   bool FileStat(const QString& relPath, struct stat* st) const;
+  // The file's state by its path, as a caller checks a file before it stages a change. When
+  // the path still names the file the store holds open, the next Commit writes there without
+  // looking the path up again (one lookup per file and packet).
+  bool StatPath(const QString& relPath, struct stat* st);
 
   static constexpr char kTempPrefix[] = ".tmp-";
 
@@ -76,4 +81,5 @@ class DataStore {
   };
   QHash<QString, OpenFd> open_;  // relative path -> descriptor, kept between packets
   QList<QString> openOrder_;     // oldest first, to close the least recently opened
+  QSet<QString> checked_;        // open files whose path StatPath found unchanged, until the next Commit ends
 };

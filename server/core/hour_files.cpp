@@ -19,8 +19,8 @@ qint64 MtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 10000
 
 }  // namespace
 
-HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> logLine)
-    : dataFolder_(std::move(dataFolder)), logLine_(std::move(logLine)) {
+HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> logLine, DataStore* store)
+    : dataFolder_(std::move(dataFolder)), logLine_(std::move(logLine)), store_(store) {
   if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
 }
 
@@ -53,7 +53,7 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   if (it != staged_.end()) return *it;
   const QString path = dataFolder_ + relPath;
   struct stat st;
-  const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+  const bool exists = store_ ? store_->StatPath(relPath, &st) : ::stat(QFile::encodeName(path).constData(), &st) == 0;
   QByteArray image;
   // The cached image stands for the file only while the file is still the one we wrote last:
   // a file removed, cut or rewritten by another program is read again.
@@ -140,11 +140,11 @@ FileChanges HourFiles::TakeChanges() {
   return changes;
 }
 
-void HourFiles::Committed(const DataStore* store) {
+void HourFiles::Committed() {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
     struct stat st;
-    const bool found = store ? store->FileStat(it.key(), &st)
-                             : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
+    const bool found = store_ ? store_->FileStat(it.key(), &st)
+                              : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
     if (!found || st.st_size != it->image.size()) {
       // Not what we staged (an untouched file of odd length): read again next time.
       if (cache_.remove(it.key())) cacheOrder_.removeOne(it.key());

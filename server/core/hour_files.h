@@ -23,7 +23,8 @@
 class HourFiles {
  public:
   // logLine writes one log line at once (the "System Error #1" line).
-  HourFiles(QString dataFolder, std::function<void(const QString&)> logLine);
+  // With the store that writes the files, a file is checked through it (see DataStore::StatPath).
+  HourFiles(QString dataFolder, std::function<void(const QString&)> logLine, class DataStore* store = nullptr);
 
   // Starts a packet of unit (its ID as written in the unit list): the first record opens
   // its file anew.
@@ -37,9 +38,9 @@ class HourFiles {
   // The packet's changes, one per file touched: an append when every new record went after
   // the old ones, else the whole new file.
   FileChanges TakeChanges();
-  // After the changes are on disk: the staged images become the cached ones. With the store
-  // that wrote them, their files are checked through its open descriptors (no path lookup).
-  void Committed(const class DataStore* store = nullptr);
+  // After the changes are on disk: the staged images become the cached ones. With the store,
+  // their files are checked through its open descriptors (no path lookup).
+  void Committed();
 
   // The name of the unit's file for the UTC hour key "YYMMDDhh", or empty.
   QString ExistingName(const QString& unitId, const QString& hourKey);
@@ -55,6 +56,7 @@ class HourFiles {
 
   QString dataFolder_;
   std::function<void(const QString&)> logLine_;
+  DataStore* store_;
   QHash<QString, QMap<QString, QString>> names_;  // unit -> UTC hour key -> file name
   struct Cached {
     QByteArray image;

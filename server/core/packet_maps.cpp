@@ -6,9 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data_store.h"
 #include "run_error.h"
 
-PacketMaps::PacketMaps(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
+PacketMaps::PacketMaps(QString dataFolder, DataStore* store) : dataFolder_(std::move(dataFolder)), store_(store) {
   if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
 }
 
@@ -19,7 +20,9 @@ std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, 
   change.path = RelPath(unitId);
   // Checked on every packet: another program may have removed or cut the map meanwhile.
   struct stat st;
-  if (::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) != 0 || st.st_size != kMapSize) {
+  const bool found = store_ ? store_->StatPath(change.path, &st)
+                            : ::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) == 0;
+  if (!found || st.st_size != kMapSize) {
     const QString folder = dataFolder_ + QStringLiteral("Log_") + unitId;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
       throw RunError(kErrPathFileAccess,

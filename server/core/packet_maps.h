@@ -14,7 +14,8 @@ class PacketMaps {
   static constexpr uint8_t kNeverReceived = 255;
   static constexpr uint8_t kPartial = 254;
 
-  explicit PacketMaps(QString dataFolder);
+  // With the store that writes the maps, a map is checked through it (see DataStore::StatPath).
+  explicit PacketMaps(QString dataFolder, class DataStore* store = nullptr);
 
   // The change that marks the packet; nullopt when packetNo has no byte in the map. Creates
   // the folder "Log_<unit>" when missing; throws RunError when it cannot.
@@ -24,4 +25,5 @@ class PacketMaps {
 
  private:
   QString dataFolder_;
+  DataStore* store_;
 };

@@ -20,12 +20,14 @@ QString PacketMarkText(bool partial, int records) {
 
 PacketWorker::PacketWorker(WorkerSetup setup)
     : s_(std::move(setup)),
-      hours_(s_.module1.DataFolder,
-             [this](const QString& line) {
-               QString text = line;
-               s_.log.WriteToLog(text);
-             }),
-      maps_(s_.module1.DataFolder),
+      hours_(
+          s_.module1.DataFolder,
+          [this](const QString& line) {
+            QString text = line;
+            s_.log.WriteToLog(text);
+          },
+          &s_.store),
+      maps_(s_.module1.DataFolder, &s_.store),
       unknownNotices_(s_.monotonicMs) {}
 
 void PacketWorker::Refuse(const QString& text) {
@@ -197,7 +199,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
                  .arg(e.Description()));
     return;
   }
-  hours_.Committed(&s_.store);
+  hours_.Committed();
 
   // The packet line, after the pending error texts.
   const QString firstText = LocalTime::TimeText(firstLocal);

@@ -3,7 +3,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "data_frame.h"
 #include "run_error.h"
 
 namespace {
@@ -109,7 +108,7 @@ void DisplayLink::WS_Server_C_ConnectionRequest() {
 void DisplayLink::WS_Server_C_Error() {
   QTcpSocket* socket = display_;
   if (!socket) return;
-  const bool allSent = socket->bytesToWrite() == 0 && replyUnits_.isEmpty() && liveWaiting_.isEmpty();
+  const bool allSent = socket->bytesToWrite() == 0 && !ReplyInProgress() && liveWaiting_.isEmpty();
   if (socket->error() == QAbstractSocket::RemoteHostClosedError && allSent) {
     // The display closed its end: live forwarding stops, and the port waits for the next
     // reset, as a display always connects there first.
@@ -140,8 +139,8 @@ void DisplayLink::ForgetRequests() {
   buffer_.Clear();
   haveRequest_ = false;
   replyUnits_.clear();
-  replyTables_.clear();
   replyNext_ = 0;
+  reply_.reset();
   liveWaiting_.clear();
   liveWaitingBytes_ = 0;
 }
@@ -162,16 +161,26 @@ void DisplayLink::Pump() {
   pumping_ = true;
   QTcpSocket* const socket = display_;
   while (socket && display_ == socket && socket->bytesToWrite() < kWriteHighWater) {
-    if (replyNext_ < replyUnits_.size()) {
-      const qsizetype u = replyNext_++;
-      const QByteArray frame = DataFrame::Build(replyUnits_.at(u).toLatin1(), replyTables_.at(u), keys_);
-      replyTables_[u] = QByteArray();
+    if (reply_) {
+      if (!reply_->Planned()) {
+        PlanSlice();
+        if (!reply_ || !reply_->Planned()) break;  // goes on after the next turn of the event loop
+      }
+      QString problem;
+      const QByteArray piece = reply_->Next(kWriteHighWater - socket->bytesToWrite(), &problem);
+      if (!piece.isEmpty()) Write(piece);
+      if (!problem.isEmpty()) {
+        DropDisplay(problem);
+        break;
+      }
+      if (reply_ && reply_->Done()) reply_.reset();
+    } else if (replyNext_ < replyUnits_.size()) {
+      reply_ =
+          std::make_unique<HistoryReply>(dataFolder_, replyUnits_.at(replyNext_++), requestStart_, requestEnd_, keys_);
       if (replyNext_ == replyUnits_.size()) {
         replyUnits_.clear();
-        replyTables_.clear();
         replyNext_ = 0;
       }
-      Write(frame);
     } else if (!liveWaiting_.isEmpty()) {
       const QByteArray frame = liveWaiting_.takeFirst();
       liveWaitingBytes_ -= frame.size();
@@ -189,11 +198,26 @@ void DisplayLink::Pump() {
   pumping_ = false;
 }
 
+void DisplayLink::PlanSlice() {
+  if (!reply_ || reply_->Planned()) return;
+  QStringList problems;
+  reply_->Plan(kPlanSliceMs, &problems);
+  for (QString& problem : problems) Log(problem);
+  if (reply_->Planned() || sliceQueued_) return;
+  // The units' datagrams and the timers get their turn before the next slice.
+  sliceQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        sliceQueued_ = false;
+        PlanSlice();
+        if (reply_ && reply_->Planned()) Pump();
+      },
+      Qt::QueuedConnection);
+}
+
 void DisplayLink::ServeRequest(const DisplayRequest& request) {
   replyUnits_ = request.UnitIds();
-  HistoryReader::Result history = HistoryReader(dataFolder_).CollectDataPoints(replyUnits_, request.start, request.end);
-  for (QString& problem : history.problems) Log(problem);
-  replyTables_ = std::move(history.tables);
   replyNext_ = 0;
   requestIds_ = request.ids;
   requestStart_ = request.start;
@@ -211,7 +235,7 @@ bool DisplayLink::Covers(const QString& unitId, const QDateTime& firstUtc, const
 void DisplayLink::SendFrame(const QByteArray& frame) {
   if (!DisplayConnected()) return;
   // Behind the rest of a history reply, or behind what the display has not read yet.
-  if (replyNext_ < replyUnits_.size() || !liveWaiting_.isEmpty() || display_->bytesToWrite() >= kWriteHighWater) {
+  if (ReplyInProgress() || !liveWaiting_.isEmpty() || display_->bytesToWrite() >= kWriteHighWater) {
     if (liveWaitingBytes_ + frame.size() > kMaxLiveWaiting) {
       DropDisplay(QStringLiteral("WS_Server_C Error #%1: the display has not read %2 bytes of live frames")
                       .arg(kErrOverflow)

@@ -9,17 +9,20 @@
 // that connects to the reset port and at once to the display port waits in the backlog and
 // is taken when the reset has dropped the old display (of several waiting, the newest).
 // Replies are handed to the socket as the display reads them: a request is served once the
-// frames before it are on their way, so a display that asks for much, or reads slowly,
-// holds at most one reply and a bounded backlog of live frames in the server's memory.
+// frames before it are on their way, and each unit's frame is planned (counted and hashed) in
+// slices of a few milliseconds, then read from the files again piece by piece
+// (history_reply.h). A display that asks for decades, or reads slowly, therefore costs the
+// server a small, bounded amount of memory, and the units are answered between the slices.
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "display_request.h"
 #include "hash_code.h"
-#include "history_reader.h"
+#include "history_reply.h"
 #include "record_sinks.h"
 
 class QTcpServer;
@@ -51,6 +54,7 @@ class DisplayLink : public QObject, public LiveForwardSink {
  public:
   static constexpr qint64 kWriteHighWater = 4 << 20;
   static constexpr qint64 kMaxLiveWaiting = 64 << 20;  // live frames behind an unread backlog
+  static constexpr qint64 kPlanSliceMs = 4;            // planning a reply, between turns of the event loop
 
  private:
   void WS_Server_B_ConnectionRequest();
@@ -62,6 +66,8 @@ class DisplayLink : public QObject, public LiveForwardSink {
   // the reply, then waiting live frames, then the next complete request of the buffer.
   void Pump();
   void ServeRequest(const DisplayRequest& request);
+  bool ReplyInProgress() const { return reply_ || replyNext_ < replyUnits_.size(); }
+  void PlanSlice();
   void Write(const QByteArray& frame);
   void ForgetRequests();
   // Drops the display (logging why when a reason is given) and opens the display port again.
@@ -80,10 +86,11 @@ class DisplayLink : public QObject, public LiveForwardSink {
   QString requestIds_;
   QDateTime requestStart_;
   QDateTime requestEnd_;
-  // The history reply being handed out: one table per requested unit, in request order.
+  // The history reply being handed out: one frame per requested unit, in request order.
   QStringList replyUnits_;
-  QList<QByteArray> replyTables_;
   qsizetype replyNext_ = 0;
+  std::unique_ptr<HistoryReply> reply_;  // the frame of the unit before replyNext_
+  bool sliceQueued_ = false;
   QList<QByteArray> liveWaiting_;
   qint64 liveWaitingBytes_ = 0;
   bool pumping_ = false;

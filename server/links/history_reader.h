@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+// The records whole, in memory: for tests and tools. The display link sends its replies through
+// HistoryReply, which never holds them whole.
 class HistoryReader {
  public:
   // dataFolder: Module1.DataFolder, with its final slash.
@@ -33,7 +35,5 @@ class HistoryReader {
   static uint32_t HourKey(int year, int month, int day, int hour);
 
  private:
-  QByteArray UnitRecords(const QString& unitId, const QDateTime& s, const QDateTime& e, QStringList& problems) const;
-
   QString dataFolder_;
 };

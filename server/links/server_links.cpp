@@ -31,7 +31,7 @@ WandorelServerLinks::Settings WandorelServerLinks::ReadSettings(LogWriter& log) 
   return s;
 }
 
-WandorelServerLinks::WandorelServerLinks(const LinkContext& context, Settings settings)
+WandorelServerLinks::WandorelServerLinks(const LinkContext& context, Settings settings, const BrowserMaker& makeBrowser)
     : QObject(context.parent), context_(context), settings_(std::move(settings)) {
   const Module1& m = context.module1;
   const SiteAddress site =
@@ -39,13 +39,21 @@ WandorelServerLinks::WandorelServerLinks(const LinkContext& context, Settings se
 
   display_ = new DisplayLink(m.DataFolder, m.Keys, context.log, this);
   mail_ = new MailQueue(MailQueue::Config{site.host, site.port, site.text}, this);
-  browser_ = new HttpPageBrowser(5000, this);
+  const ::BasePage::Config pageConfig{site.text};
+  const ShownBrowser shown = makeBrowser
+                                 ? makeBrowser(QStringLiteral("http://") + pageConfig.site + QStringLiteral("/dummy/"))
+                                 : ShownBrowser{};
+  browser_ = shown.browser;
+  view_ = shown.view;
+  if (!browser_) browser_ = new HttpPageBrowser(5000, this);
   page_ = new ::BasePage(
-      ::BasePage::Config{site.text}, *browser_, *mail_, [&m] { return m.AlertAddress; }, context.log, this);
+      pageConfig, *browser_, *mail_, [&m] { return m.AlertAddress; }, context.log, this);
   connect(display_, &DisplayLink::CaptionChanged, this, &WandorelServerLinks::CaptionChanged);
 }
 
-WandorelServerLinks::~WandorelServerLinks() = default;
+WandorelServerLinks::~WandorelServerLinks() {
+  if (view_ && !view_->parent()) delete view_.data();  // no window took it
+}
 
 void WandorelServerLinks::StartRelay() {
   if (relay_) return;
@@ -80,6 +88,7 @@ void WandorelServerLinks::Close() {
   display_->Close();
 }
 
-std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context) {
-  return std::make_unique<WandorelServerLinks>(context, WandorelServerLinks::ReadSettings(context.log));
+std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context,
+                                               const WandorelServerLinks::BrowserMaker& makeBrowser) {
+  return std::make_unique<WandorelServerLinks>(context, WandorelServerLinks::ReadSettings(context.log), makeBrowser);
 }

@@ -2,6 +2,9 @@
 // The data server's links as one object for start-up: display link, relay link, alert mail
 // queue and base page, configured from the settings "Web Site", "Relay Host" and "Relay Port".
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "base_page.h"
@@ -26,7 +29,16 @@ class WandorelServerLinks : public QObject, public ServerLinks {
   // Reads "Web Site", "Relay Host" and "Relay Port" (a bad value keeps the default, logged).
   static Settings ReadSettings(LogWriter& log);
 
-  WandorelServerLinks(const LinkContext& context, Settings settings);
+  // The base page's browser on a desktop: a browser that also is the widget showing the page,
+  // made for the site's page-message prefix ("http://<site>/dummy/"). The links keep it until
+  // a window takes the widget. Without one, a headless HTTP client stands in.
+  struct ShownBrowser {
+    PageBrowser* browser = nullptr;
+    QWidget* view = nullptr;
+  };
+  using BrowserMaker = std::function<ShownBrowser(const QString& messagePrefix)>;
+
+  WandorelServerLinks(const LinkContext& context, Settings settings, const BrowserMaker& makeBrowser = {});
   ~WandorelServerLinks() override;
 
   LiveForwardSink& Live() override { return *display_; }
@@ -36,6 +48,7 @@ class WandorelServerLinks : public QObject, public ServerLinks {
   void StartRelay() override;
   void ListenDisplay() override;
   void Close() override;
+  QWidget* BasePageView() override { return view_; }
 
   DisplayLink& Display() { return *display_; }
   RelayLink* Relay() { return relay_; }  // after StartRelay
@@ -48,9 +61,11 @@ class WandorelServerLinks : public QObject, public ServerLinks {
   Settings settings_;
   DisplayLink* display_;
   MailQueue* mail_;
-  HttpPageBrowser* browser_;
+  PageBrowser* browser_;
+  QPointer<QWidget> view_;
   ::BasePage* page_;
   RelayLink* relay_ = nullptr;
 };
 
-std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context);
+std::unique_ptr<ServerLinks> CreateServerLinks(const LinkContext& context,
+                                               const WandorelServerLinks::BrowserMaker& makeBrowser = {});

@@ -133,3 +133,12 @@ QByteArray UnitClient::Receive(int timeoutMs, quint16* fromPort) {
   if (fromPort) *fromPort = port;
   return data;
 }
+
+qint64 ServerProcess::StatusKb(const QByteArray& field) const {
+  if (!process_) return -1;
+  QFile status(QStringLiteral("/proc/%1/status").arg(process_->processId()));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+  return -1;
+}

@@ -37,6 +37,8 @@ class ServerProcess {
   QString Stderr() const;
   QByteArray ReadFile(const QString& relToRoot) const;
   QStringList LogLines() const;  // "LogFiles/LogFile.txt" split at CR LF
+  // A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), or -1.
+  qint64 StatusKb(const QByteArray& field) const;
 
   static QString Program();
 

@@ -259,8 +259,8 @@ TEST_F(AlertCheckTest, BoxesChangeNoResult) {
   EXPECT_GT(inside, 10000);  // the points do reach the zones
 }
 
-TEST(ZoneBoxTest, EdgesAndOpenSides) {
-  const ZoneBox box = ZoneBox::Around({{10, 20}, {11, 22}, {10.5, 21}});
+TEST(ZoneBoundsTest, EdgesAndOpenSides) {
+  const ZoneBounds box = ZoneBounds::Around({{10, 20}, {11, 22}, {10.5, 21}});
   EXPECT_TRUE(box.Holds(10, 20));
   EXPECT_TRUE(box.Holds(11, 22));
   EXPECT_TRUE(box.HoldsUnits(11 * 600000 + 1, 22 * 600000 + 1));  // one unit of margin
@@ -269,8 +269,8 @@ TEST(ZoneBoxTest, EdgesAndOpenSides) {
   EXPECT_FALSE(box.Holds(10.5, std::nan("")));
   EXPECT_TRUE(box.Holds(-90, 21));  // where the projection cancels, latitude rules nothing out
   EXPECT_FALSE(box.Holds(-90, 23));
-  EXPECT_FALSE(ZoneBox::Around({}).Holds(0, 0));
-  EXPECT_TRUE(ZoneBox::Around({{-89.5, 0}, {0, 1}, {0, 0}}).Holds(60, 90));  // a polar zone rules nothing out
+  EXPECT_FALSE(ZoneBounds::Around({}).Holds(0, 0));
+  EXPECT_TRUE(ZoneBounds::Around({{-89.5, 0}, {0, 1}, {0, 0}}).Holds(60, 90));  // a polar zone rules nothing out
 }
 
 }  // namespace

@@ -55,29 +55,4 @@ starts; the web site's mail gateway writes every mail it accepts to its outbox.<
 )";
 }
 
-// Stands in for the map page: the display's size and centre fields, and its start-up report,
-// "S" 1 to 17 and then 99, one message at a time.
-QByteArray MapPlaceholderPage() {
-  return R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>wandorel map</title></head>
-<body style="background:#dde">
-<form name="Form1" id="Form1">
-<input name="TxtX" id="TxtX"><input name="TxtY" id="TxtY"><input name="TxtP" id="TxtP"><input name="txtPn" id="txtPn">
-</form>
-<p>The map page is not installed on this site yet.</p>
-<script>
-var steps = [];
-for (var n = 1; n <= 17; n++) steps.push(n);
-steps.push(99);
-function report() {
-  if (steps.length === 0) return;
-  window.location.href = window.location.protocol + "//" + window.location.host + "/dummy/S" + steps.shift();
-  setTimeout(report, 50);
-}
-window.addEventListener("load", function () { setTimeout(report, 50); });
-</script>
-</body></html>
-)";
-}
-
 }  // namespace SitePages

@@ -5,5 +5,4 @@
 namespace SitePages {
 QByteArray BasePage();
 QByteArray FaqPage();
-QByteArray MapPlaceholderPage();
 }  // namespace SitePages

@@ -132,7 +132,8 @@ SiteServer::SiteServer(Options options, LogSink log, Clock clock, QObject* paren
       options_(std::move(options)),
       log_(std::move(log)),
       clock_(std::move(clock)),
-      outbox_(options_.outboxPath, options_.sendmailProgram, log_) {
+      outbox_(options_.outboxPath, options_.sendmailProgram, log_),
+      mapSite_(options_.map) {
   connect(&server_, &QTcpServer::newConnection, this, &SiteServer::Accept);
 }
 
@@ -185,7 +186,7 @@ HttpResponse SiteServer::Route(const HttpRequest& request) {
   if (path.startsWith("/dummy/")) return HttpResponse{204, {}, {}, {}, false};
   if (!get) return TextResponse(405, "use GET");
   if (path == "/FAQs.html") return Page(SitePages::FaqPage());
-  if (path == "/fullscreen/index.php") return Page(SitePages::MapPlaceholderPage());
+  if (auto map = mapSite_.Route(request)) return *map;
   return TextResponse(404, "not found");
 }
 

@@ -13,7 +13,8 @@
 //   POST /sendmail.php?To=..&Subject=..&Message=..   (no body) the mail gateway: values
 //        form-encoded ("+" a blank, %XX a byte); answers 200 "OK" and keeps the connection, so
 //        a client may send its next mail on it; a missing or unusable recipient answers 400.
-//   GET  /FAQs.html, /fullscreen/index.php (placeholder; query keys X and Y are accepted).
+//   GET  /FAQs.html
+//   GET  /fullscreen/index.php, its script, the map library and base tiles (map_site.h).
 // A request the site cannot read answers 400 and closes the connection.
 //
 // Slow clients cannot lock the site out: a request's head and body must arrive whole within
@@ -29,6 +30,7 @@
 
 #include "http_request.h"
 #include "mail_outbox.h"
+#include "map_site.h"
 
 struct HttpResponse {
   int status = 200;
@@ -49,6 +51,7 @@ class SiteServer : public QObject {
     QString outboxPath;
     QString sendmailProgram;  // empty: the outbox only
     int idleTimeoutMs = 30000;
+    MapSite::Options map;
     int requestDeadlineMs = 5000;
     int maxConnections = 1000;
     int maxPerAddress = 200;
@@ -76,4 +79,5 @@ class SiteServer : public QObject {
   QHash<QHostAddress, int> perAddress_;
   QTcpServer server_;
   MailOutbox outbox_;
+  MapSite mapSite_;
 };

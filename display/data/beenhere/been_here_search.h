@@ -114,5 +114,5 @@ class BeenHereSearch {
   std::vector<BeenHereVisit> visits_;
 
   std::unique_ptr<AlertCheck> alert_;
-  std::optional<ZoneBox> zoneBox_;  // the target zone's; none when the zone file has no such zone
+  std::optional<ZoneBounds> zoneBox_;  // the target zone's; none when the zone file has no such zone
 };

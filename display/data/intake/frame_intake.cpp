@@ -5,6 +5,7 @@
 // pending events of step 9, a fit that waits for the page) wait in the pending buffer and a
 // queued call takes them in order when the batch ends.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cmath>
 
 #include "data/intake/data_frame.h"
@@ -111,9 +112,15 @@ void formMain::FinishBatch() {
     Module1::TotalDPs += Module1::DPs[static_cast<size_t>(s)].UBound();
   if (lblCaption) lblCaption->setText(QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   QCoreApplication::processEvents();
-  raise();
-  activateWindow();
-  Alert();
+  // Without a desktop there is no front to bring the window to.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    raise();
+    activateWindow();
+  }
+  if (IntakeActions.alert)
+    IntakeActions.alert();
+  else
+    Alert();
 
   int32_t best = 0;
   for (int s = 1; s <= Module1::MUCount && s < static_cast<int>(Module1::DPs.size()); ++s) {
@@ -135,9 +142,10 @@ void formMain::FinishBatch() {
     const int choice = UnitMenus().onUpdateChoice ? UnitMenus().onUpdateChoice() : 0;
     if (choice == 1 || !Module1::FirstFitDone) {
       Module1::FirstFitDone = true;
-      Fit(0);
+      IntakeActions.fit ? IntakeActions.fit(0) : Fit(0);
     } else if (choice == 2) {
-      Pan(Module1::LatestLat, Module1::LatestLon);
+      IntakeActions.pan ? IntakeActions.pan(Module1::LatestLat, Module1::LatestLon)
+                        : Pan(Module1::LatestLat, Module1::LatestLon);
     }
   } catch (const std::exception&) {
   }

@@ -2,7 +2,6 @@
 #include "data/module1_data.h"
 #include "data/unit_menus.h"
 #include "display_fixture.h"
-#include "shell/caption_label.h"
 #include "dp_record.h"
 #include "hash_code.h"
 #include "test_wait.h"
@@ -39,7 +38,7 @@ class IntakeTest : public DisplayFixture {
     UnitMenus().setFitToUnitItems = [](const QStringList&) {};
     UnitMenus().onUpdateChoice = [this] {
       if (onUpdate_) onUpdate_();
-      return 0;
+      return choice_;
     };
     // The tile folders as the start-up makes them.
     for (const char* name : {"Tiles", "Tiles_Zones"}) QDir(Path("data")).mkpath(name);
@@ -47,7 +46,19 @@ class IntakeTest : public DisplayFixture {
     Module1::TilesZonesFolder = Path("data/Tiles_Zones/");
     form_ = &MakeMainForm();
     form_->lblCaption = new CaptionLabel(form_);
+    form_->IntakeActions = {[this](int slot) { fits_.push_back(slot); },
+                            [this](double lat, double lon) {
+                              pans_.push_back({lat, lon});
+                            },
+                            [this] { ++alerts_; }};
     form_->EnumerateMUs();
+  }
+  // The intake's own messages (other parts of the display may report on their own).
+  QStringList IntakeMessages() const {
+    QStringList texts;
+    for (const MessageRequest& m : messages_->shown)
+      if (m.text.startsWith("Error: Packet size")) texts << m.text;
+    return texts;
   }
   void TearDown() override {
     UnitMenus() = saved_;
@@ -82,6 +93,10 @@ class IntakeTest : public DisplayFixture {
   UnitMenuAccess saved_;
   formMain* form_ = nullptr;
   std::function<void()> onUpdate_;
+  std::vector<int> fits_;
+  std::vector<std::pair<double, double>> pans_;
+  int alerts_ = 0;
+  int choice_ = 0;
 };
 
 TEST_F(IntakeTest, AStreamCutAnywhereGivesTheSameSlots) {
@@ -100,8 +115,11 @@ TEST_F(IntakeTest, AStreamCutAnywhereGivesTheSameSlots) {
   for (int c = 1; c <= 5; ++c) EXPECT_EQ(a.At(1, c), times[c]) << c;
   EXPECT_EQ(a.At(4, 2), 6);  // the live record replaced the history's
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 6 Data Points");
+  // The first batch fits the map although "Do &Nothing" is chosen; later ones do not.
   EXPECT_TRUE(Module1::FirstFitDone);
-  EXPECT_TRUE(messages_->shown.isEmpty());
+  EXPECT_EQ(fits_, std::vector<int>{0});
+  EXPECT_EQ(alerts_, 1);
+  EXPECT_TRUE(IntakeMessages().isEmpty());
 
   for (qsizetype cut = 1; cut < stream.size(); ++cut) {
     form_->EnumerateMUs();
@@ -111,7 +129,7 @@ TEST_F(IntakeTest, AStreamCutAnywhereGivesTheSameSlots) {
     Feed(stream.mid(cut));
     ASSERT_EQ(Take(), whole) << "cut at " << cut;
   }
-  EXPECT_TRUE(messages_->shown.isEmpty());
+  EXPECT_TRUE(IntakeMessages().isEmpty());
 }
 
 TEST_F(IntakeTest, BadLengthsAndHashesEmptyTheBuffers) {
@@ -133,11 +151,9 @@ TEST_F(IntakeTest, BadLengthsAndHashesEmptyTheBuffers) {
     messages_->shown.clear();
     form_->ResetIntake();
     Feed(c.chunk);
+    if (!c.message) EXPECT_TRUE(IntakeMessages().isEmpty());
     if (c.message) {
-      ASSERT_EQ(messages_->shown.size(), 1);
-      EXPECT_EQ(messages_->shown[0].text, QString::fromLatin1(c.message));
-    } else {
-      EXPECT_TRUE(messages_->shown.isEmpty());
+      EXPECT_EQ(IntakeMessages(), QStringList{QString::fromLatin1(c.message)});
     }
     // Nothing of the chunk is left behind: the next frame stands on its own.
     EXPECT_EQ(Module1::DPs[1].UBound(), 0);
@@ -150,7 +166,7 @@ TEST_F(IntakeTest, BadLengthsAndHashesEmptyTheBuffers) {
   form_->ResetIntake();
   messages_->shown.clear();
   Feed(good.left(5));
-  EXPECT_TRUE(messages_->shown.isEmpty());
+  EXPECT_TRUE(IntakeMessages().isEmpty());
   EXPECT_EQ(Module1::DPs[1].UBound(), 0);
   Feed(good.mid(5));
   EXPECT_EQ(Module1::DPs[1].UBound(), 1);
@@ -169,6 +185,21 @@ TEST_F(IntakeTest, AChunkDuringABatchWaitsForItsEnd) {
   EXPECT_EQ(Module1::DPs[1].UBound(), 1);
   EXPECT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 2; }));
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 2 Data Points");
+}
+
+TEST_F(IntakeTest, CentringFollowsTheNewestPointOfAllUnits) {
+  Module1::FirstFitDone = true;
+  choice_ = 2;
+  // Equal newest times: the lower slot wins; the FreshMark does not count.
+  Feed(Frame(kUnitA, {{Time(3, 0, 0), 0, 0, 1}}) + Frame(kUnitB, {{Time(3, 0, 0) | kFreshMark, 600000, 600000, 1}}));
+  ASSERT_EQ(pans_.size(), 1u);
+  EXPECT_NEAR(pans_[0].first, 0.0, 1e-9);
+  EXPECT_NEAR(pans_[0].second, 0.0, 1e-9);
+  Feed(Frame(kUnitB, {{Time(3, 0, 1), 600000, 600000, 1}}));
+  ASSERT_EQ(pans_.size(), 2u);
+  EXPECT_NEAR(pans_[1].first, 1.0, 1e-6);
+  EXPECT_NEAR(pans_[1].second, 1.0, 1e-6);
+  EXPECT_TRUE(fits_.empty());
 }
 
 TEST_F(IntakeTest, StrToHexWritesTwoDigitsABye) {

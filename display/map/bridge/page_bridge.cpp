@@ -66,7 +66,9 @@ QString SignalPrefix() {
   return QStringLiteral("http://") + PageHost() + QStringLiteral("/dummy/");
 }
 
-void ZoomChange(int32_t NewZoom, int32_t) {
+void ZoomChange(int32_t NewZoom, int32_t Origin) {
+  Trace(QStringLiteral("ZoomChange begin (NewZoom = ") + QString::number(NewZoom) + QStringLiteral(", Origin = ") +
+        (Origin == 1 ? QStringLiteral("Zoom") : QStringLiteral("NewTile")) + QStringLiteral(")..."));
   if (NewZoom == MapZoom) return;
   if (NewZoom < 0 || NewZoom > kMaxZoom) return;  // no divisor above 22
   const int32_t old = MapZoom;

@@ -13,7 +13,7 @@ namespace {
 // command chosen mid-edit cannot retarget the shape the page returns; a zone reload ends it.
 void NoteZoneEdit(const QString& field, const QString& value) {
   if (field == QLatin1String("TxtZN") || field == QLatin1String("TxtZE")) {
-    ZoneEditPending = true;
+    ZoneEditPending = !CurrentEditZoneID().isEmpty();
     ZoneEditAction = CurrentZoneAction();
     ZoneEditTarget = CurrentEditZoneID();
   } else if (field == QLatin1String("TxtZL") && value == QLatin1String("*")) {

@@ -1,11 +1,26 @@
-// What the bridge touches of the shell's windows and settings.
+// What the bridge touches of the shell: the page host and the map popup's zone-editing items.
 #include "map/module1_map.h"
+#include "shell/form_mnu.h"
+#include "shell/module1.h"
 
 namespace Module1 {
 
-QString PageHost() { return QStringLiteral("127.0.0.1:18780"); }
-void SetPopupZoneItemsVisible(bool, bool, bool, bool) {}
-void ShowPopupZoneFinishItems() {}
+QString PageHost() { return WebSite; }
+
+void SetPopupZoneItemsVisible(bool finish, bool deleteVertex, bool cancel, bool separator) {
+  formMnu& menus = Mnu();
+  menus.mnuPopupZoneFinish.SetVisible(finish);
+  menus.mnuPopupZoneDeleteVertex.SetVisible(deleteVertex);
+  menus.mnuPopupZoneCancel.SetVisible(cancel);
+  menus.mnuPopupZoneSeparator.SetVisible(separator);
+}
+
+void ShowPopupZoneFinishItems() {
+  Mnu().mnuPopupZoneFinish.SetVisible(true);
+  Mnu().mnuPopupZoneDeleteVertex.SetVisible(true);
+}
+
+// The timeline tip and the keyboard-help overlays are not part of the window yet.
 void HidePageOverlays() {}
 
 }  // namespace Module1

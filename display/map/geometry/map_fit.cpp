@@ -2,6 +2,7 @@
 // fit commands.
 #include "map/geometry/map_fit.h"
 
+#include "data/module1_data.h"
 #include "data/projection.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/fit_geometry.h"
@@ -55,6 +56,7 @@ void WritePendingPageFit() {
 
 void formMain::Fit(int Slot) {
   using namespace Module1;
+  Trace(QStringLiteral("Fit begin..."));
   if (formMapUpdating::IsLoaded() && formMapUpdating::Window().isVisible())
     formMapUpdating::SetStatusText(QStringLiteral("Fitting Data Points"));
   else
@@ -84,13 +86,14 @@ void formMain::Fit(int Slot) {
   const QString text = FitGeometry::FitText(FitZoom, CenterLat, CenterLon);
   if (PageFitReady && PageLoaded) {
     WritePageField(QStringLiteral("TxtF"), text);
-  } else if (PageFitReady || FirstFitDone()) {
+  } else if (PageFitReady || FirstFitDone) {
     // The first positioning waits for the page's "S" "1" without holding the display; a
     // later fit before then replaces it.
     PageFitReady = true;
     PendingPageFit = text;
     if (PageLoaded) WritePendingPageFit();
   }
+  Trace(QStringLiteral("...end Fit"));
 }
 
 void formMain::FitToBox(const std::array<double, 4>& Box, bool IsPixels) {

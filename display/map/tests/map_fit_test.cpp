@@ -55,9 +55,22 @@ TEST_F(MapFitTest, FitWithoutDataUsesTheDefaultBoxRendersAndWritesNothing) {
   EXPECT_TRUE(formMapUpdating::Window().Timer1.isActive());
 }
 
+TEST_F(MapFitTest, FitsOneUnitOrAllWithZoom17ForABoxWithoutSize) {
+  SetUnits({{{1000, 2000}, {1000, 2000}}, {{3000, 2000}, {5000, 2000}}});
+  form_->mnuViewFitToMU_Array_Click(1);  // one position: zoom 17 on it
+  EXPECT_EQ(Module1::FitZoom, 17);
+  EXPECT_EQ(Module1::CenterX, 1000);
+  EXPECT_EQ(Module1::CenterY, 2000);
+  form_->Fit(0);  // one row of points: zoom 17 between them
+  EXPECT_EQ(Module1::FitZoom, 17);
+  EXPECT_EQ(Module1::CenterX, 3000);
+  EXPECT_EQ(Module1::BoxMaxX, 5000);
+}
+
 TEST_F(MapFitTest, FirstPositioningWaitsForThePageWithoutHoldingTheDisplay) {
-  Module1::PageFitReady = true;  // the unit data's first fit has started the positioning
+  Module1::FirstFitDone = true;
   form_->Fit(0);
+  EXPECT_TRUE(Module1::PageFitReady);
   form_->mnuViewFitToMU_Array_Click(3);  // a later fit replaces the waiting one
   EXPECT_TRUE(browser_->WritesOf("TxtL").isEmpty());
   EXPECT_TRUE(browser_->WritesOf("TxtF").isEmpty());

@@ -1,6 +1,5 @@
 #include "map/bridge/page_bridge.h"
 
-#include <QDir>
 #include <QFile>
 
 #include "data/projection.h"
@@ -14,9 +13,7 @@ class PageBridgeTest : public MapFixture {
   void SetUp() override {
     MapFixture::SetUp();
     Module1::PageSignalPrefix = "http://Map.Example:80/dummy/";
-    // The zone reloads that cancelled shapes make read a zone file of their own.
-    QDir().mkpath(Path("common/wandorel"));
-    Module1::ZoneFile = Path("common/wandorel/ZoneMenus.txt");
+    Module1::ZoneFile = Path("common/ZoneMenus.txt");  // a cancelled edit reloads the zones
     form_ = &MakeMapForm();
   }
   bool Send(const QString& message) { return form_->WB_BeforeNavigate2("http://map.example/dummy/" + message); }
@@ -87,7 +84,7 @@ TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   Module1::TileFiles.insert("050000AB0000CD", name);
-  const QString blank = Path("program/blank_x.png"), grn = Path("program/Grn.png");
+  const QString blank = Path("program/blank_x.png"), red = Path("program/Red.png"), grn = Path("program/Grn.png");
   const std::pair<const char*, QString> cases[] = {
       {"TT050000AB0000CD", Module1::TilesFolder + name},
       {"TT050000AB0000CE", blank},
@@ -102,8 +99,10 @@ TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   }
   browser_->writes.clear();
   Send("TZ050000AB0000CD");  // zone tiles are never written
+  Module1::ZoneType[Module1::kTopZoneType] = "Non-Alert";
+  Send("TZ050000AB0000CD");
   Send("TZ05");
-  EXPECT_EQ(browser_->WritesOf("TxtTZ"), (QStringList{grn, grn}));
+  EXPECT_EQ(browser_->WritesOf("TxtTZ"), (QStringList{red, grn, grn}));
   EXPECT_EQ(Module1::TileGeneration, 6);  // same zoom: no render
   Send("TT1F0000AB0000CD");               // zoom 31: changes nothing
   EXPECT_EQ(Module1::MapZoom, 5);
@@ -137,16 +136,25 @@ TEST_F(PageBridgeTest, StartupStepOneWritesTheWaitingFirstPositioning) {
 TEST_F(PageBridgeTest, ZoneShapeIsSavedOnlyForTheEditThatAskedForIt) {
   Send("zF1.5~2.5~3.5~4.5~");  // no edit pending: a cancelled edit
   EXPECT_EQ(Texts(), QStringList{"Zone Edit Canceled"});
+  Module1::ZoneAction = "Add";
+  Module1::EditZoneID = "X";
   Module1::WritePageField("TxtZN", " ");
   EXPECT_TRUE(Module1::ZoneEditPending);
-  Send("zF1.5~2.5~3.5~4.5~");
+  Module1::ZoneAction = "Zoom";  // a zone command chosen mid-edit does not retarget the shape
+  Send("zF1.5~2.5~3.5~4.5~5.5~2.5~");
   EXPECT_FALSE(Module1::ZoneEditPending);
-  EXPECT_EQ(Texts().size(), 1);  // saved, nothing shown
+  EXPECT_EQ(Texts().size(), 1) << Texts().join("|").toStdString();  // saved, nothing shown
+  EXPECT_EQ(Module1::ZoneCount, 1);
 
-  Module1::WritePageField("TxtZE", "2");
+  Module1::ZoneAction = "Mod";
+  Module1::EditZoneID = "X.1";
+  Module1::WritePageField("TxtZE", "0");
   Module1::WritePageField("TxtZL", "*");  // a zone reload ends the edit
-  Send("zF1.5~2.5~");
+  Send("zF1.5~2.5~3.5~4.5~5.5~6.5~");
   EXPECT_EQ(Texts().size(), 2);
+  EXPECT_EQ(Module1::ZoneCount, 1);
+  Module1::ZoneAction = "Add";
+  Module1::EditZoneID = "X";
   Module1::WritePageField("TxtZN", " ");
   Send("zF91~2.5~");  // not a position
   Send("zq");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 
+#include "data/packed_time.h"
 #include "map/tiles/render_tiles.h"
 #include "map/tiles/tile_files.h"
 #include "map_fixture.h"
@@ -170,6 +171,22 @@ TEST_F(RenderTilesTest, NoPointInsideTheWindowWritesNoTileButStillTxtR) {
   EXPECT_TRUE(QDir(Module1::TilesFolder).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(browser_->WritesOf("TxtR"), (QStringList{"0001", "0002"}));
   EXPECT_EQ(Module1::MaxSpeedTable.ColHigh(), 1);  // guard and filler
+}
+
+TEST_F(RenderTilesTest, UnitDataRendersAndNewestTimesThatMakeNoDateAreSkipped) {
+  MakeMapForm();
+  Module1::CenterX = Module1::CenterY = 1 << 29;
+  SetUnits({{{1 << 29, 1 << 29}}, {{1 << 29, (1 << 29) + 4096}}});
+  const QDateTime when(QDate(2026, 12, 14), QTime(10, 0, 0), Qt::UTC);
+  Module1::DPs[1].Columns().back().time = Module1::DateToPacked(when);
+  Module1::DPs[2].Columns().back().time = -1;  // no calendar date
+  const QDateTime kept(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+  Module1::LastDataTime[2] = kept;
+  Module1::RenderTiles();
+  EXPECT_EQ(Module1::LastDataTime[1], when);
+  EXPECT_EQ(Module1::LastDataTime[2], kept);
+  EXPECT_EQ(QDir(Module1::TilesFolder).entryList(QDir::Files).size(), Module1::TileCount);
+  EXPECT_GE(Module1::TileCount, 1);
 }
 
 TEST(TileKeyTest, FieldsArePaddedAndCut) {

@@ -10,16 +10,12 @@
 #include <span>
 #include <vector>
 
+#include "data/data_point_array.h"
 #include "map/tiles/drawing_tables.h"
 #include "map/tiles/tile_masks.h"
 
 // One data point as the unit data keeps it (world X and Y).
-struct TrackPoint {
-  int32_t time = 0;
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t speedHeading = 0;
-};
+using TrackPoint = DataPoint;
 
 struct TrackInput {
   std::span<const TrackPoint> points;  // columns 1..n of the unit's array, ascending time

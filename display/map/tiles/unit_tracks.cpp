@@ -1,16 +1,31 @@
-#include "map/geometry/map_fit.h"
+// What the render reads of the unit data and the options menu.
+#include "data/module1_data.h"
+#include "data/packed_time.h"
 #include "map/tiles/render_tiles.h"
+#include "run_error.h"
 #include "shell/module1.h"
 
-// What the render reads of the unit data and the options menu.
 namespace Module1 {
 
-std::vector<TrackInput> CurrentTracks() { return {}; }
+std::vector<TrackInput> CurrentTracks() {
+  std::vector<TrackInput> units;
+  for (int slot = 1; slot <= MUCount && slot < static_cast<int>(DPs.size()); ++slot)
+    units.push_back({DPs[static_cast<size_t>(slot)].Points(),
+                     slot < static_cast<int>(MUMenuIndex.size()) ? MUMenuIndex[static_cast<size_t>(slot)] : 0});
+  return units;
+}
 
 bool ContactPointOption(int Index) { return Index == 0; }
 
-void SetLastDataTimeFromPacked(int, int32_t) {}
-
-bool FirstFitDone() { return false; }
+void SetLastDataTimeFromPacked(int slot, int32_t packedTime) {
+  if (slot < 0 || slot >= static_cast<int>(LastDataTime.size())) return;
+  QDateTime local;
+  try {
+    PackedToText(packedTime, false, local);
+  } catch (const RunError&) {
+    return;  // a time that makes no date leaves the unit's last time as it was
+  }
+  LastDataTime[static_cast<size_t>(slot)] = local;
+}
 
 }  // namespace Module1

@@ -42,7 +42,7 @@ void EndZoneShape() {
 
 void ResetZones() {
   ZoneTree = std::make_unique<ZoneTreeNode>();
-  ZoneType = {};
+  ZoneType = {QString(), QString(), QStringLiteral("Alerted"), QStringLiteral("Non-Alert")};
   ZoneCount = 0;
   ZonesLoaded = false;
   ZoneFileDamaged = false;
@@ -62,7 +62,6 @@ void ResetZones() {
   ZoneCmd.reset();
   ZoneAction.clear();
   EditZoneID.clear();
-  ZoneShapeTicket = 0;
   ZoneSerial = 0;
   MenuBase = 6;
   ZonesMenuHandle = nullptr;

@@ -74,9 +74,9 @@ inline constexpr int kOtherZoneType = 3;    // ZoneType(3): the other type
 
 // ---- the zone file as read last ----
 inline std::unique_ptr<ZoneTreeNode> ZoneTree = std::make_unique<ZoneTreeNode>();
-// Empty until the first load. 0, 1: own and subzone type while a zone's menu is built; 2: top-level type; 3: the other
-// one.
-inline std::array<QString, 4> ZoneType;
+// 0, 1: own and subzone type while a zone's menu is built; 2: top-level type ("Alerted" until a
+// file says otherwise); 3: the other one.
+inline std::array<QString, 4> ZoneType{QString(), QString(), QStringLiteral("Alerted"), QStringLiteral("Non-Alert")};
 inline int ZoneCount = 0;             // zones in the file as read last
 inline bool ZonesLoaded = false;      // a LoadZones of this run read the file
 inline bool ZoneFileDamaged = false;  // the file did not read whole: kept as ".bad" before a save
@@ -99,9 +99,8 @@ inline bool ZoneFileEOF = false;
 // ---- zone menus and commands ----
 inline QMap<QString, ZoneCommand> ZoneCommands;
 inline std::optional<ZoneCommand> ZoneCmd;
-inline QString ZoneAction;           // the pending action, "Add" or "Mod"
-inline QString EditZoneID;           // the pending target: "X" or "X." & path; empty when no shape is pending
-inline int32_t ZoneShapeTicket = 0;  // counts the shapes started; names the pending one
+inline QString ZoneAction;  // the pending action, "Add" or "Mod"
+inline QString EditZoneID;  // the pending target: "X" or "X." & path; empty when no shape is pending
 inline int ZoneSerial = 0;
 inline int MenuBase = 6;
 inline QPointer<QMenu> ZonesMenuHandle;
@@ -124,7 +123,7 @@ void EndZoneShape();
 void ResetZones();
 
 // The "Been Here?" window searching one zone (TargetZoneID, Place, ByArea False), shown
-// without blocking; built with that window.
+// without blocking.
 void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place);
 
 }  // namespace Module1

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "alert_check.h"
+#include "data/beenhere/form_been_here.h"
 #include "library.h"
 #include "map/zones/form_zone_options.h"
 #include "map/zones/module1_zones.h"
@@ -68,7 +69,6 @@ void ShowPopupItems(bool finishAndDelete) {
 void StartShape(const QString& target, const QString& field, const QString& value, bool editing) {
   ShowPopupItems(editing);
   Module1::EditZoneID = target;
-  ++Module1::ZoneShapeTicket;
   Module1::ZoneEditing = true;
   Module1::ZoneLat.clear();  // the shape is exactly what the page sends back
   Module1::ZoneLon.clear();
@@ -95,6 +95,15 @@ bool AskDelete(const QString& text) {
 }  // namespace
 
 namespace Module1 {
+
+void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place) {
+  formBeenHere::TargetZoneID = TargetZoneID;
+  formBeenHere::Place = Place;
+  formBeenHere::ByArea = false;
+  formBeenHere& window = BeenHere();
+  window.show();
+  window.raise();
+}
 
 bool MyWindowProc(int command) {
   ZoneCmd.reset();

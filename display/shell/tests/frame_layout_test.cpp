@@ -70,10 +70,11 @@ TEST_F(FrameLayoutTest, PassesUnderResizeLockAndWhileMinimisedDoNothing) {
   formMain& form = StartNormal();
   player_->commands.clear();
   Module1::ResizeLock = true;
-  form.frameTimeLine->resize(1000, 83);
+  const int lockedHeight = form.WB->height();
+  form.frameTimeLine->resize(1000, form.frameTimeLine->height() + 83);
   form.Form_Resize();
   EXPECT_TRUE(player_->commands.isEmpty());
-  EXPECT_EQ(form.WB->height(), 700);
+  EXPECT_EQ(form.WB->height(), 700 - (4 * 21 + 20));  // the four demo units' timeline, as laid out at start
   Module1::ResizeLock = false;
 
   form.pctButton_Minimize_Click();

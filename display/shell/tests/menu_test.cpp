@@ -82,6 +82,7 @@ TEST_F(MenuTest, LoadedItemsKeepIndexOrderInTheirMenu) {
   MenuItemArray& units = Mnu().mnuOptionsMUArray;
   units.Load(2).SetCaption("two");
   units.Load(1).SetCaption("one");
+  emit Mnu().mnuOptionsMU.SubMenu()->aboutToShow();
   QStringList texts;
   for (QAction* a : Mnu().mnuOptionsMU.SubMenu()->actions())
     if (a->isVisible()) texts.append(a->text());

@@ -37,7 +37,7 @@ TEST_F(StartupTest, EmptySettingsStartInDemoModeMaximisedWithTheLinkStarted) {
   EXPECT_EQ(mnu.mnuOptionsMUArray(1).Caption(), "000000000001 - Delivery Route");
   EXPECT_EQ(Module1::IDList, "D000000000001000000000002000000000003000000000004");
   EXPECT_EQ(Module1::FirstMUID, "000000000001");
-  EXPECT_FALSE(mnu.mnuViewFitToMU.Visible());
+  EXPECT_TRUE(mnu.mnuViewFitToMU.Visible());  // more than one enabled unit
 
   EXPECT_EQ(Module1::WindowMode, 2);
   EXPECT_EQ(form.geometry(), workArea_);
@@ -63,7 +63,7 @@ TEST_F(StartupTest, EmptySettingsStartInDemoModeMaximisedWithTheLinkStarted) {
   ASSERT_EQ(browser_->navigations.size(), 3);
   EXPECT_EQ(browser_->navigations[0], "about:blank");
   EXPECT_TRUE(browser_->navigations[1].endsWith("/program/blank_blue.html"));
-  EXPECT_EQ(browser_->navigations[2], "http://127.0.0.1:18780/fullscreen/index.php?X=1277&Y=795");
+  EXPECT_EQ(browser_->navigations[2], "http://127.0.0.1:18780/fullscreen/index.php?X=1277&Y=691");
 
   EXPECT_EQ(Module1::ZoneFile, Path("common/wandorel/ZoneMenus_Demo.txt"));
   EXPECT_TRUE(QFile::exists(Module1::ZoneFile));

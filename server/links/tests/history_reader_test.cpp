@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include "data_frame.h"
+#include "history_reply.h"
 #include "links_test_support.h"
 
 using LinksTest::Packed;
@@ -133,6 +135,40 @@ TEST_F(HistoryReaderTest, UnitsKeepRequestOrderAndIDsThatAreNoFolderNamesGetNoth
   EXPECT_EQ(Points(both.tables[0]).value(0).second, 2);
   EXPECT_EQ(Points(both.tables[1]).value(0).second, 1);
   EXPECT_EQ(both.tables[2], both.tables[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A reply is planned, then read again piece by piece: records appended meanwhile wait for the
+// next request, a file changed under the planned records breaks the reply off.
+TEST_F(HistoryReaderTest, AReplySendsWhatWasPlannedOrBreaksOff) {
+  const QByteArray planned = Record(Packed(2026, 3, 10, 10, 1, 0), 1) + Record(Packed(2026, 3, 10, 10, 2, 0), 2);
+  WriteHourFile(Folder(), kUnit, "26031010-x", planned);
+  WriteHourFile(Folder(), kUnit, "26031011-x", Record(Packed(2026, 3, 10, 11, 1, 0), 3));
+  const QDateTime start = Utc(2026, 3, 10, 0, 0, 0), end = Utc(2026, 3, 10, 23, 59, 59);
+  const QByteArray whole =
+      DataFrame::Build(kUnit.toLatin1(), HistoryReader(Folder()).CollectDataPoints({kUnit}, start, end).tables[0], {});
+
+  HistoryReply appended(Folder(), kUnit, start, end, {});
+  QStringList problems;
+  appended.Plan(0, &problems);
+  WriteHourFile(Folder(), kUnit, "26031010-x", planned + Record(Packed(2026, 3, 10, 10, 3, 0), 4));
+  QString problem;
+  QByteArray sent;
+  while (!appended.Done()) sent += appended.Next(20, &problem);  // small pieces: whole hours each
+  EXPECT_EQ(sent, whole);
+  EXPECT_TRUE(problem.isEmpty());
+
+  HistoryReply changed(Folder(), kUnit, start, end, {});
+  changed.Plan(0, &problems);
+  WriteHourFile(Folder(), kUnit, "26031010-x", Record(Packed(2026, 3, 10, 10, 1, 30), 5) + planned);
+  sent.clear();
+  while (!changed.Done()) sent += changed.Next(20, &problem);
+  EXPECT_TRUE(problem.contains("26031010-x")) << problem.toStdString();
+  EXPECT_LT(sent.size(), whole.size());
+  EXPECT_TRUE(problems.isEmpty());
 }
 
 }  // namespace

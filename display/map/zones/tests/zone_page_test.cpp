@@ -26,8 +26,8 @@ class ZonePageTest : public ZoneFixture {
   }
   void TearDown() override {
     formMnu& mnu = Mnu();
-    for (MenuItem* item : {&mnu.mnuPopupZoneFinish, &mnu.mnuPopupZoneCancel, &mnu.mnuPopupZoneDeleteVertex,
-                           &mnu.mnuPopupZoneSeparator})
+    for (MenuItem* item :
+         {&mnu.mnuPopupZoneFinish, &mnu.mnuPopupZoneCancel, &mnu.mnuPopupZoneDeleteVertex, &mnu.mnuPopupZoneSeparator})
       item->SetVisible(false);
     Module1::ResetMap();
     ZoneFixture::TearDown();

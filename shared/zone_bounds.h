@@ -14,7 +14,7 @@
 
 #include "zone_file.h"
 
-struct ZoneBox {
+struct ZoneBounds {
   static constexpr double kUnitsPerDegree = 600000;
 
   double minLat = std::numeric_limits<double>::infinity();  // in 1/600000 degree, edges included
@@ -23,7 +23,7 @@ struct ZoneBox {
   double maxLon = -std::numeric_limits<double>::infinity();
 
   // An empty vertex list gives an empty box, which holds no point.
-  static ZoneBox Around(const QList<ZoneVertex>& vertices);
+  static ZoneBounds Around(const QList<ZoneVertex>& vertices);
 
   // Position in degrees.
   bool Holds(double lat, double lon) const;

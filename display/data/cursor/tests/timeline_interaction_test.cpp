@@ -1,0 +1,242 @@
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include "data/cursor/module1_cursor.h"
+#include "data/module1_data.h"
+#include "data/tables/module1_tables.h"
+#include "data/timeline/timeline_strip.h"
+#include "data/unit_menus.h"
+#include "display_fixture.h"
+#include "dp_record.h"
+#include "map/module1_map.h"
+
+namespace {
+
+int32_t Packed(int h, int mi, int s) { return int32_t(PackedTime{26, 12, 14, h, mi, s}.Pack()); }
+QDateTime Local(int d, int h, int mi = 0, int s = 0) { return QDateTime(QDate(2026, 12, d), QTime(h, mi, s), Qt::UTC); }
+
+class TimelineInteractionTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    Module1::ResetData();
+    Module1::ResetMap();
+    saved_ = UnitMenus();
+    UnitMenus().entries = [] {
+      return std::vector<UnitMenuEntry>{{"~0A1B2C3D4E5FDelivery van", "0A1B2C3D4E5F - Delivery van", true},
+                                        {"~00000000BEEFUnit #2", "00000000BEEF - Unit #2", true},
+                                        {"~000000000003", "000000000003 - ", true}};
+    };
+    UnitMenus().setFitToUnitItems = [](const QStringList&) {};
+    Module1::StartDate = Local(14, 0);
+    Module1::EndDate = Local(15, 0);
+  }
+  void TearDown() override {
+    UnitMenus() = saved_;
+    Module1::TrackingDataChecked = [] { return true; };
+    DisplayFixture::TearDown();
+    Module1::ResetData();
+  }
+
+  // A shown main window 308 pixels wide (rows of 4320 twips) with three slots, a map of
+  // 818 x 500 and the two pickers.
+  formMain& Form() {
+    formMain& form = MakeMainForm();
+    form.WB = new QWidget(&form);
+    form.WB->setGeometry(0, 0, 818, 500);
+    form.frameTimeLine = new QWidget(&form);
+    for (int k = 0; k < 2; ++k) {
+      form.DTP[size_t(k)] = new QDateTimeEdit(&form);
+      form.DTP[size_t(k)]->setTimeSpec(Qt::UTC);
+      form.DTP[size_t(k)]->setGeometry(10 + 150 * k, 600, 140, 20);
+    }
+    form.DTP[0]->setDateTime(Module1::StartDate);
+    form.DTP[1]->setDateTime(Module1::EndDate);
+    form.resize(308, 700);
+    form.show();
+    form.EnumerateMUs();
+    return form;
+  }
+
+  void SendMouse(QEvent::Type type, QWidget* target, QPoint at, Qt::MouseButtons buttons) {
+    QWindow* window = form_->windowHandle();
+    const QPointF local = target->mapTo(form_.get(), at);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, local, form_->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+  }
+
+  UnitMenuAccess saved_;
+};
+
+TEST_F(TimelineInteractionTest, DragSelectsANewRange) {
+  formMain& form = Form();
+  ASSERT_EQ(form.picData[1]->WidthTw(), 4320);
+  struct Case {
+    const char* name;
+    float press, release;  // strip X in twips (the procedure adds 15)
+    QDateTime start, end;
+  } cases[] = {
+      {"a quarter to a half", 1065, 2145, Local(14, 6), Local(14, 12)},
+      {"the other way round", 2145, 1065, Local(14, 6), Local(14, 12)},
+      {"59 twips is a click", 1065, 1124, Local(14, 0), Local(15, 0)},
+      {"60 twips drags", 1065, 1125, Local(14, 6), Local(14, 6, 20)},
+      {"past the right end", 2145, 99999, Local(14, 12), Local(15, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.DTP[0]->setDateTime(Local(14, 0));
+    form.DTP[1]->setDateTime(Local(15, 0));
+    Module1::StartDate = Local(14, 0);
+    Module1::EndDate = Local(15, 0);
+    form.TimelineMouse(1, 1, 0, c.press, 0);
+    form.TimelineMouse(2, 1, 0, c.release, 0);
+    EXPECT_FALSE(form.Dragging);
+    EXPECT_EQ(form.DTP[0]->dateTime(), c.start);
+    EXPECT_EQ(form.DTP[1]->dateTime(), c.end);
+    EXPECT_EQ(Module1::StartDate, c.start);
+    EXPECT_EQ(Module1::EndDate, c.end);
+  }
+  // A release or a move without a press does nothing.
+  form.TimelineMouse(2, 1, 0, 3000, 0);
+  form.TimelineMouse(0, 1, 0, 3000, 0);
+  EXPECT_FALSE(form.shpZoomInterval->isVisibleTo(&form));
+  EXPECT_EQ(form.DTP[1]->dateTime(), Local(15, 0));
+}
+
+TEST_F(TimelineInteractionTest, BandFollowsTheDrag) {
+  formMain& form = Form();
+  const int left = form.picData[1]->LeftTw();
+  form.TimelineMouse(1, 1, 0, 1485, 0);  // x = 1500
+  struct Case {
+    float x;
+    bool shown;
+    int leftTw, widthTw;
+  } cases[] = {{1530, false, 1500, 60}, {1531, true, 1500, 61}, {1425, true, 1440, 75}, {1455, false, 1470, 45}};
+  for (const Case& c : cases) {
+    form.TimelineMouse(0, 1, 0, c.x, 0);
+    EXPECT_EQ(form.shpZoomInterval->isVisibleTo(&form), c.shown) << c.x;
+    EXPECT_EQ(form.shpZoomInterval->x(), (left + c.leftTw) / 15) << c.x;
+    EXPECT_EQ(form.shpZoomInterval->width(), c.widthTw / 15) << c.x;
+  }
+}
+
+TEST_F(TimelineInteractionTest, MouseEventsThroughTheWindowDrag) {
+  formMain& form = Form();
+  TimelineStrip* strip = form.picData[2];
+  // Press on a data strip, move out of it over the frame, release beyond the rows' right end:
+  // the strip keeps the mouse, and the drag ends at the rows' end.
+  SendMouse(QEvent::MouseButtonPress, strip, QPoint(143, 2), Qt::LeftButton);
+  EXPECT_TRUE(form.Dragging);
+  SendMouse(QEvent::MouseMove, strip, QPoint(200, 40), Qt::LeftButton);
+  EXPECT_TRUE(form.shpZoomInterval->isVisibleTo(&form));
+  SendMouse(QEvent::MouseButtonRelease, strip, QPoint(400, 40), Qt::NoButton);
+  EXPECT_FALSE(form.Dragging);
+  EXPECT_EQ(form.DTP[0]->dateTime().toString(Qt::ISODate), Local(14, 12).toString(Qt::ISODate));
+  EXPECT_EQ(form.DTP[1]->dateTime(), Local(15, 0));
+}
+
+TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
+  struct StepCase {
+    int x, w, l, step;
+  } steps[] = {{20, 440, 4, 4}, {420, 440, 4, 1}, {0, 440, 4, 4}, {440, 440, 4, 1}, {120, 440, 4, 3}, {200, 440, 0, 0}};
+  for (const StepCase& c : steps) EXPECT_EQ(Module1::TimeCursorStep(c.x, c.w, c.l), c.step) << c.x;
+  EXPECT_FALSE(Module1::TimeCursorStep(5, 40, 4));
+
+  formMain& form = Form();
+  form.resize(440, 700);
+  const int c = 1 << 29;
+  Module1::UnitsPerPixel = 1024;
+  Module1::CenterX = Module1::CenterY = c;
+  // Slot 1 at 06:00 and 12:00; slot 2 only at 18:00; slot 3 at 12:00 with an empty description.
+  Module1::DPs[1] = DataPointArray({{Packed(6, 0, 0), c, c, 100}, {Packed(12, 0, 0), c + 10240, c, 100}});
+  Module1::DPs[2] = DataPointArray({{Packed(18, 0, 0), c, c + 2048, 6}});
+  Module1::DPs[3] = DataPointArray({{Packed(12, 0, 0), c, c, 0}});
+  Module1::CumDist[1] = {0, 1.0, 3.4567};
+  Module1::CumDist[2] = {0, 12.5};
+  Module1::CumDist[3] = {0, 0};
+  form.tmrRedraw_Timer();
+  ASSERT_EQ(Module1::TimelineDPSteps(), 3);  // 18:00, 12:00, 06:00
+
+  Module1::ShowTimeCursor(220);  // step 2: 12:00
+  EXPECT_EQ(form.HF1[1]->pos(), QPoint(400 + 10 - 7, 241 - 7));
+  EXPECT_EQ(form.txtDP_Info[1]->text(), "1: Delivery van\n12:00:00 p\n34.5 mph\n3.46 mi");
+  EXPECT_EQ(form.txtDP_Info[3]->text(), "3: \n12:00:00 p\n0.0 mph\n0.00 mi");
+  EXPECT_FALSE(form.HF1[2]->isVisibleTo(&form));  // slot 2 has no point yet at 12:00
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(400 + 10 + 12, 241 + 12));
+  // Pointers centred on the point's time: 12:00 is half of 4320 twips.
+  EXPECT_EQ(form.Pointer[1]->x(), (2160 - form.Pointer[1]->width() * 15 / 2) / 15);
+  EXPECT_TRUE(form.Shape_TimeMarker->isVisibleTo(&form));
+  EXPECT_EQ(form.Shape_TimeMarker->x(),
+            (150 + 2160 - form.Pointer[1]->width() * 15 / 2 + form.Pointer[1]->width() * 15 / 2) / 15);
+
+  Module1::UOM = 1;
+  Module1::ShowTimeCursor(420);  // step 1: 18:00; slot 1 keeps its 12:00 point
+  EXPECT_EQ(form.txtDP_Info[1]->text(), "1: Delivery van\n12:00:00 p\n55.6 kph\n5.56 km");
+  EXPECT_EQ(form.txtDP_Info[2]->text(), "2: Unit #2\n06:00:00 p\n3.3 kph\n20.12 km");
+
+  Module1::TrackingDataChecked = [] { return false; };
+  Module1::ShowTimeCursor(100);
+  for (int s = 1; s <= 3; ++s) {
+    EXPECT_FALSE(form.HF1[s]->isVisibleTo(&form));
+    EXPECT_FALSE(form.txtDP_Info[s]->isVisibleTo(&form));
+  }
+  EXPECT_FALSE(form.Shape_TimeMarker->isVisibleTo(&form));
+
+  // Only every second tracked move reaches the cursor.
+  Module1::TrackingDataChecked = [] { return true; };
+  form.TimeCursorFlag = false;
+  form.txtDP_Info[1]->move(0, 0);
+  form.TimeCursorTrack(20);  // passed on: 06:00
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(400 + 12, 241 + 12));
+  form.TimeCursorTrack(220);  // dropped
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(400 + 12, 241 + 12));
+  form.TimeCursorTrack(220);
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(410 + 12, 241 + 12));
+}
+
+TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
+  formMain& form = Form();
+  Module1::UnitsPerPixel = 1024;
+  const int c = 1 << 29;
+  Module1::CenterX = Module1::CenterY = c;
+  Module1::DPs[2] = DataPointArray({{Packed(6, 0, 0), c, c, 0}, {Packed(12, 0, 0), c + 2048, c, 0}});
+  form.tmrRedraw_Timer();
+  struct Case {
+    int slot;
+    const char* text;
+  } tips[] = {{1, " Unit #1 \n Delivery van \n 0A1B2C3D4E5F "}, {2, " Unit #2 \n 00000000BEEF "}};
+  for (const Case& t : tips) {
+    form.ShowTimelineInfo(t.slot, 450);
+    EXPECT_EQ(form.lblTimelineInfo->text(), t.text);
+    EXPECT_EQ(form.frameTimelineInfo->x(), std::max(0, 30 - form.frameTimelineInfo->width() / 2));
+    EXPECT_EQ(form.frameTimelineInfo->y() + form.frameTimelineInfo->height(), 500);
+    EXPECT_TRUE(form.tmrTimelineInfo->isActive());
+  }
+  form.ShowTimelineInfo(1, 999999);  // the right end: the tip stays inside the window
+  EXPECT_EQ(form.frameTimelineInfo->x() + form.frameTimelineInfo->width(), form.width());
+  form.tmrTimelineInfo_Timer();
+  EXPECT_FALSE(form.frameTimelineInfo->isVisibleTo(&form));
+
+  // The data strip: point 2 owns the right half of the entry columns.
+  form.picData_MouseMove(2, 0, 0, 4000, 0);
+  ASSERT_TRUE(form.H1->isVisibleTo(&form));
+  EXPECT_EQ(form.H1->pos(), QPoint(400 + 2 - 7, 250 - 7));
+  EXPECT_EQ(form.Pointer[2]->x(), Module1::TimelineHitMap.At(2, 2, 266) - 4);
+  form.BoxTimer_Timer();
+  form.picData_MouseMove(2, 0, 0, 4000, 0);  // the same place again: no new box
+  EXPECT_FALSE(form.H1->isVisibleTo(&form));
+  form.picData_MouseMove(2, 0, 0, 0, 0);  // the first column
+  EXPECT_EQ(form.H1->pos(), QPoint(400 - 7, 250 - 7));
+  // The time strip: 12:00 is column 144; beyond the row nothing is framed.
+  form.BoxTimer_Timer();
+  form.picTime_MouseMove(2, 0, 0, 144 * 15 + 1, 0);
+  EXPECT_EQ(form.H1->pos(), QPoint(400 + 2 - 7, 250 - 7));
+  form.BoxTimer_Timer();
+  form.picTime_MouseMove(2, 0, 0, 99999, 0);
+  EXPECT_FALSE(form.H1->isVisibleTo(&form));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The redraw's scale pass: ticks into every row image, labels above the first strip.
+#include "data/module1_data.h"
+#include "data/scale/timeline_scale.h"
+#include "shell/form_main.h"
+#include "shell/module1.h"
+
+namespace {
+constexpr int kTwips = 15;
+constexpr int kLabelHeightTwips = 255;
+}  // namespace
+
+QLabel* formMain::ScaleMarkElement(int x) {
+  auto found = ScaleMark.find(x);
+  if (found != ScaleMark.end()) return found->second;
+  if (!frameTimeLine) return nullptr;
+  auto* label = new QLabel(frameTimeLine);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->resize(kScaleLabelWidthTwips / kTwips, kLabelHeightTwips / kTwips);
+  if (x != 0) {
+    // A new element starts with the template's settings.
+    QLabel* model = ScaleMarkElement(0);
+    label->setFont(model->font());
+    label->setPalette(model->palette());
+  }
+  label->hide();
+  ScaleMark[x] = label;
+  return label;
+}
+
+void formMain::HideScaleMarks() {
+  for (auto& [x, label] : ScaleMark) label->hide();
+}
+
+void formMain::RemoveScaleMarks() {
+  for (auto it = ScaleMark.begin(); it != ScaleMark.end();) {
+    if (it->first == 0) {
+      ++it;
+      continue;
+    }
+    delete it->second;
+    it = ScaleMark.erase(it);
+  }
+}
+
+void formMain::TimelineScalePass() {
+  if (Module1::MUCount < 1) return;
+  const TimelineScale scale = ComputeTimelineScale(Module1::StartDate, Module1::EndDate, Module1::RowW);
+  for (int i = 1; i <= Module1::MUCount && i < int(Module1::RowDC.size()); ++i)
+    if (!Module1::RowDC[size_t(i)].isNull()) PaintScaleTicks(Module1::RowDC[size_t(i)], scale);
+  for (const auto& [x, mark] : scale.labels) {
+    QLabel* label = ScaleMarkElement(x);
+    if (!label) break;
+    label->move(mark.left / kTwips, 0);
+    label->setText(mark.caption);
+    QFont font = label->font();
+    font.setPointSize(mark.pointSize);
+    font.setBold(mark.bold);
+    label->setFont(font);
+    if (mark.color) {
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, *mark.color);
+      label->setPalette(palette);
+    }
+    label->show();
+  }
+  if (scale.timelineStart.isValid()) Module1::TimelineStart = scale.timelineStart;
+}

@@ -1,0 +1,182 @@
+// The display core on the road: the real relay, data server and unit simulator as processes on
+// loopback with free ports and a data folder of their own; the display finds the server
+// through the relay, takes the history of its units and then their live packets.
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include "acknowledged_list.h"
+#include "data/link/link_formats.h"
+#include "data/module1_data.h"
+#include "data/projection.h"
+#include "data/unit_menus.h"
+#include "display_fixture.h"
+#include "list_settings.h"
+#include "server_process.h"
+#include "settings_store.h"
+#include "test_wait.h"
+
+namespace {
+
+const QStringList kUnits = {"0000000A0001", "0000000A0002"};
+
+QString Bin(const QString& name) {
+  return qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath()) + '/' + name;
+}
+
+class DisplayRoadTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    for (const QString name : {"wandorel_server", "wandorel_relay", "wandorel_unitsim"})
+      if (!QFileInfo(Bin(name)).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
+    Module1::ResetData();
+    portBase_ = LocalPorts::FreePortBase(kUnits.size()).value_or(0);
+    relayPort_ = LocalPorts::FreeUdpPort();
+    ASSERT_TRUE(portBase_ && relayPort_);
+    const QString common = Path("road");
+    QList<MobileUnitEntry> units;
+    for (const QString& id : kUnits) units.append({QLatin1Char('X'), id, "Van"});
+    ASSERT_TRUE(ServerProcess::WriteRegistry(common, {{"PortBase", QString::number(portBase_)},
+                                                      {"Mobile Units", FormatMobileUnits(units)},
+                                                      {"Relay Host", "127.0.0.1"},
+                                                      {"Relay Port", QString::number(relayPort_)}}));
+    // The display reads the same settings.
+    qputenv("WANDOREL_COMMON_APPDATA", common.toLocal8Bit());
+    Library::InitSettings(SettingsStore::Variant::Display);
+    Module1::PortBase = portBase_;
+    Module1::IDList = "D" + kUnits.join(QString());
+
+    saved_ = UnitMenus();
+    UnitMenus().entries = [] {
+      std::vector<UnitMenuEntry> entries;
+      for (const QString& id : kUnits) entries.push_back({"X" + id + "Van", id + " - Van", true});
+      return entries;
+    };
+    UnitMenus().setFitToUnitItems = [](const QStringList&) {};
+    UnitMenus().onUpdateChoice = [] { return 0; };
+  }
+
+  void TearDown() override {
+    if (form_) form_->CloseServerLink();
+    relay_.terminate();
+    relay_.waitForFinished(3000);
+    UnitMenus() = saved_;
+    DisplayFixture::TearDown();
+    Module1::ResetData();
+  }
+
+  // The relay has heard from the server.
+  bool RelayKnowsServer() {
+    QUdpSocket ask;
+    ask.bind(QHostAddress::LocalHost, 0);
+    ask.writeDatagram(LinkFormats::RelayLookup("D" + kUnits[0], Hash::HashKeys{}), QHostAddress::LocalHost, relayPort_);
+    if (!TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 1000)) return false;
+    return LinkFormats::ReadRelayReply(ask.receiveDatagram().data(), true, Hash::HashKeys{}).kind ==
+           LinkFormats::RelayReply::Address;
+  }
+
+  QList<AcknowledgedPacket> RunUnits(const QString& start, int firstPacket) {
+    const QString acked = Path(QStringLiteral("acked_%1.txt").arg(firstPacket));
+    QProcess units;
+    units.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    units.start(Bin("wandorel_unitsim"),
+                {"--port-base", QString::number(portBase_), "--units", kUnits.join(','), "--packets", "4",
+                 "--partial-every", "2", "--partial-records", "7", "--start", start, "--first-packet",
+                 QString::number(firstPacket), "--ack-timeout-ms", "300", "--acked-file", acked});
+    EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(units.exitCode(), 0);
+    return AcknowledgedList::Read(acked).value_or(QList<AcknowledgedPacket>());
+  }
+
+  // Every acknowledged record lies in its unit's slot, projected; the slots ascend in time.
+  bool AllMerged(const QList<AcknowledgedPacket>& packets) const {
+    for (int s = 1; s <= Module1::MUCount; ++s) {
+      const auto points = Module1::DPs[static_cast<size_t>(s)].Points();
+      for (size_t c = 1; c < points.size(); ++c)
+        if (points[c - 1].MaskedTime() > points[c].MaskedTime()) return false;
+    }
+    for (const AcknowledgedPacket& packet : packets) {
+      const auto points = Module1::DPs[static_cast<size_t>(kUnits.indexOf(packet.unitId) + 1)].Points();
+      for (const DPRecord& r : packet.records) {
+        const auto found = std::find_if(points.begin(), points.end(), [&](const DataPoint& p) {
+          return p.MaskedTime() == static_cast<int32_t>(r.time & ~kFreshMark);
+        });
+        if (found == points.end() || found->x != Module1::LongitudeToX(r.lon) ||
+            found->y != Module1::LatitudeToY(r.lat))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  int portBase_ = 0;
+  quint16 relayPort_ = 0;
+  QProcess relay_;
+  UnitMenuAccess saved_;
+  formMain* form_ = nullptr;
+};
+
+TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
+  relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  relay_.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
+  ASSERT_TRUE(relay_.waitForStarted(5000));
+  ServerProcess server(Bin("wandorel_server"), Path("road"));
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(); }, 10000)) << server.Output().constData();
+  const QList<AcknowledgedPacket> history = RunUnits("2026-12-01T10:00:00", 0);
+  ASSERT_FALSE(history.isEmpty());
+
+  form_ = &MakeMainForm();
+  form_->show();
+  form_->lblCaption = new CaptionLabel(form_);
+  form_->frameTimeLine = new QWidget(form_);
+  QStringList prompts;
+  form_->RetryAnswerer = [&](const QString& code, const QString&) {
+    prompts << code;
+    return false;
+  };
+  bool sawFreshMark = false;
+  form_->IntakeActions = {[](int) {}, [](double, double) {},
+                          [&] {
+                            for (int s = 1; s <= Module1::MUCount; ++s)
+                              for (const DataPoint& p : Module1::DPs[static_cast<size_t>(s)].Points())
+                                sawFreshMark |= p.time < 0;
+                          }};
+  form_->CreateDatePickers();
+  form_->SetPickerValue(0, QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC));
+  form_->SetPickerValue(1, QDateTime(QDate(2026, 12, 2), QTime(0, 0), Qt::UTC));
+  form_->EnumerateMUs();
+  form_->ConnectServerLink();
+
+  const QString caption = QStringLiteral("IP Address of Home Server = 127.0.0.1, Port Number = %1").arg(portBase_ - 2);
+  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption || AllMerged(history); }, 10000))
+      << form_->lblCaption->text().toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 10000)) << prompts.join(',').toStdString();
+
+  const QList<AcknowledgedPacket> live = RunUnits("2026-12-01T11:00:00", 4);
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 10000));
+  EXPECT_TRUE(sawFreshMark);
+  EXPECT_EQ(form_->lblCaption->text(), QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
+  EXPECT_EQ(Module1::TotalDPs, Module1::DPs[1].UBound() + Module1::DPs[2].UBound());
+
+  // Another display takes the server: the link goes silent, no prompt.
+  QTcpSocket reset, other;
+  reset.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 2));
+  ASSERT_TRUE(reset.waitForConnected(3000));
+  reset.close();
+  other.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 1));
+  ASSERT_TRUE(TestWait::Until([&] { return other.state() == QAbstractSocket::ConnectedState; }));
+  other.write(kUnits.join(QString()).toLatin1() + "~12/1/2026~12/2/2026~~");
+  TestWait::Settle(1000);
+  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(',').toStdString();
+
+  // The server stopped: a reload meets a refused probe.
+  ASSERT_TRUE(server.Stop());
+  form_->ConnectServerLink();
+  ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 10000));
+  EXPECT_EQ(prompts.first(), "855712/10061");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "data/module1_data.h"
+#include "data/retry/form_retry_after_error.h"
+#include "data/retry/retry_prompt.h"
+#include "display_fixture.h"
+
+namespace {
+
+class RetryWindowTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    Module1::ResetData();
+    form_ = &MakeMainForm();
+    form_->show();
+  }
+  void TearDown() override {
+    RetryWindow().Unload();
+    DisplayFixture::TearDown();
+    Module1::ResetData();
+  }
+  // Runs step once the prompt waits.
+  static void WhileWaiting(std::function<void(FormRetryAfterError&)> step) {
+    QTimer::singleShot(20, [step] {
+      ASSERT_TRUE(RetryWindow().IsLoaded());
+      step(RetryWindow().Get());
+    });
+  }
+  formMain* form_ = nullptr;
+};
+
+TEST_F(RetryWindowTest, CountsPromptsAndRetriesAfterAHundredTicks) {
+  Module1::RetryTickMs = 1;
+  EXPECT_TRUE(form_->AskRetryAfterError("1", "one"));
+  EXPECT_TRUE(form_->AskRetryAfterError("2", "two"));
+  QString text;
+  bool mainEnabled = true, windowEnabled = false;
+  Module1::RetryTickMs = 10000;
+  WhileWaiting([&](FormRetryAfterError& w) {
+    text = w.lblL->text();
+    mainEnabled = form_->isEnabled();
+    windowEnabled = w.isEnabled() && w.cmdRetryNow->isEnabled();
+    w.tmrPB_Timer();
+    EXPECT_EQ(w.lblT->text(), "Retrying in 10 Seconds");
+    for (int i = 1; i < 10; ++i) w.tmrPB_Timer();
+    EXPECT_EQ(w.lblT->text(), "Retrying in 9 Seconds");
+    w.cmdStopRetrying->click();  // input reaches the window while the main window is disabled
+  });
+  EXPECT_FALSE(form_->AskRetryAfterError("855712/10061", "message"));
+  EXPECT_EQ(text, "Error 855712/10061-3: message");
+  EXPECT_FALSE(mainEnabled);
+  EXPECT_TRUE(windowEnabled);
+  EXPECT_TRUE(form_->isEnabled());
+  EXPECT_EQ(Module1::RetryAnswer, "Stop Retrying");
+}
+
+TEST_F(RetryWindowTest, LaysItselfOutAroundTheText) {
+  FormRetryAfterError& w = RetryWindow().Get();
+  for (const QString& text : {QStringLiteral("short"), QString(300, QLatin1Char('W')), QStringLiteral("a\nb\nc\nd")}) {
+    w.SetErrorText(text);
+    const int h = w.lblL->height() * 15, width = w.lblL->width() * 15;
+    EXPECT_EQ(w.TwipsOf(w.lblT).y(), h + 525);
+    EXPECT_EQ(w.TwipsOf(w.PB).y(), h + 885);
+    for (QWidget* b : {w.cmdRetryNow, w.cmdStopRetrying, w.cmdQuit}) EXPECT_EQ(w.TwipsOf(b).y(), h + 1485);
+    EXPECT_EQ(w.HeightTw(), h + 2985);
+    EXPECT_EQ(w.WidthTw(), std::max(4830, width + 300));
+    EXPECT_EQ(w.TwipsOf(w.cmdRetryNow).x(), w.TwipsOf(w.cmdStopRetrying).x() - 1440);
+    EXPECT_EQ(w.TwipsOf(w.cmdQuit).x(), w.TwipsOf(w.cmdStopRetrying).x() + 1440);
+  }
+}
+
+TEST_F(RetryWindowTest, NestedPromptsShareTheWindowAndTheAnswer) {
+  bool inner = false;
+  int loads = 0;
+  WhileWaiting([&](FormRetryAfterError& outerWindow) {
+    loads = 1;
+    WhileWaiting([&](FormRetryAfterError& innerWindow) {
+      if (&innerWindow == &outerWindow)
+        loads = 1;
+      else
+        loads = 2;
+      EXPECT_TRUE(innerWindow.lblL->text().startsWith("Error B-2: "));
+      innerWindow.cmdRetryNow->click();
+    });
+    inner = form_->AskRetryAfterError("B", "second");
+  });
+  EXPECT_TRUE(form_->AskRetryAfterError("A", "first"));
+  EXPECT_TRUE(inner);
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(RetryWindowTest, CloseBoxStopsAndEndSessionCloses) {
+  WhileWaiting([](FormRetryAfterError& w) { w.close(); });
+  EXPECT_FALSE(form_->AskRetryAfterError("C", "close box"));
+  EXPECT_EQ(Module1::RetryAnswer, "Stop Retrying");
+  EXPECT_TRUE(form_->isEnabled());
+
+  WhileWaiting([](FormRetryAfterError& w) { w.cmdQuit->click(); });
+  EXPECT_FALSE(form_->AskRetryAfterError("Q", "end"));
+  EXPECT_TRUE(Module1::Closing);
+}
+
+}  // namespace

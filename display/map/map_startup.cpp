@@ -1,0 +1,46 @@
+// The map's part of the display's start-up: the image objects, the box zoom's controls, the
+// drawing tables and the zone commands' way to fit the map.
+#include "map/map_startup.h"
+
+#include "map/image/bitmap.h"
+#include "map/image/font.h"
+#include "map/image/gdip.h"
+#include "map/image/graphics.h"
+#include "map/tiles/drawing_tables.h"
+#include "map/zones/module1_zones.h"
+#include "shell/form_main.h"
+#include "shell/form_mnu.h"
+#include "shell/module1.h"
+
+namespace Module1 {
+
+void ConnectZoneMenus() {
+  formMnu& menus = Mnu();
+  ZoneMenus.zonesMenu = menus.mnuZones.SubMenu();
+  ZoneMenus.noZones = &menus.mnuZonesArray(0);
+  ZoneMenus.add = &menus.mnuZonesAdd;
+  ZoneMenus.deleteAll = &menus.mnuZonesDeleteAllZones;
+  ZoneMenus.change = &menus.mnuZonesChange;
+  ZoneMenus.popupFinish = &menus.mnuPopupZoneFinish;
+  ZoneMenus.popupCancel = &menus.mnuPopupZoneCancel;
+  ZoneMenus.popupDeleteVertex = &menus.mnuPopupZoneDeleteVertex;
+  ZoneMenus.popupSeparator = &menus.mnuPopupZoneSeparator;
+}
+
+void StartMap(formMain& form) {
+  Gdip = std::make_shared<cGDIP>();
+  TileBitmap = std::make_shared<cBitmap>();
+  TileBitmap->Gdip = Gdip;
+  Graphics = std::make_shared<cGraphics>();
+  Graphics->Gdip = Gdip;
+  Graphics->CreateFromHdc(&form);
+  Font = std::make_shared<cFont>();
+  if (MarkerPattern.empty()) FillDrawingTables();
+  form.CreateBoxZoomControls();
+  ConnectZoneMenus();
+  ZoneHooks.fitToBox = [](const ZoneBoxDegrees& box) {
+    if (formMain* main = MainForm()) main->FitToBox(box, false);
+  };
+}
+
+}  // namespace Module1

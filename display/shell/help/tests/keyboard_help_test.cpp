@@ -1,0 +1,117 @@
+// Keyboard help: the dictionary, the key table's bytes and the two panels.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include "display_fixture.h"
+#include "shell/help/key_help.h"
+
+namespace {
+
+class KeyboardHelpTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    Module1::BuildKeyHelp();
+    form_ = &MakeMainForm();
+    form_->resize(800, 600);
+    form_->CreateKeyboardHelp();
+    form_->show();
+  }
+
+  // The pointer passes over w without a mouse button.
+  static void Hover(QWidget* w) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  QLabel* KeyLabel(const QString& caption) {
+    for (QLabel* label : form_->HelpPanel(1)->findChildren<QLabel*>())
+      if (label->text() == caption && label->frameShape() == QFrame::Box) return label;
+    return nullptr;
+  }
+  QLabel* HelpLine() {
+    for (QLabel* label : form_->HelpPanel(1)->findChildren<QLabel*>())
+      if (label->frameShape() != QFrame::Box) return label;
+    return nullptr;
+  }
+
+  formMain* form_ = nullptr;
+};
+
+TEST_F(KeyboardHelpTest, DictionaryHas55EntriesInOrder) {
+  const auto& entries = Module1::KeyHelp.Entries();
+  QStringList keys;
+  for (const auto& e : entries) keys << e.first;
+  EXPECT_EQ(keys.join(' '),
+            "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 0 1 2 3 4 5 6 7 8 9 ` - = [ ] \\ ; ' , . / space ctl "
+            "alt shft caps tab cr bk");
+  EXPECT_EQ(Module1::KeyHelp.Item("V"), QString::fromUtf8("Toggle StreetView 360\u00BA Panorama"));
+  EXPECT_EQ(Module1::KeyHelp.Item("H"), "Display \"hybrid view\" of map");
+  EXPECT_EQ(Module1::KeyHelp.Item("Q"), "");
+  EXPECT_EQ(Module1::KeyHelp.Item("7"), Module1::KeyHelp.Item("1"));
+  EXPECT_EQ(Module1::KeyHelp.Item("1").count("\r\n\r\n"), 3);
+  EXPECT_FALSE(Module1::KeyHelp.Item("1").endsWith("\n"));
+  // Every caption of the picture has its entry.
+  for (const auto& key : KeyboardPicture::KeyLabels()) EXPECT_TRUE(Module1::KeyHelp.Exists(key.caption));
+  EXPECT_EQ(KeyboardPicture::KeyLabels().size(), 58u);
+}
+
+TEST_F(KeyboardHelpTest, KeyTableBytes) {
+  const QStringList keys = KeyboardPicture::KeyColumn().split("\r\n");
+  const QStringList functions = KeyboardPicture::FunctionColumn().split("\r\n");
+  ASSERT_EQ(keys.size(), 23);  // 22 lines, each ending in CR LF
+  ASSERT_EQ(functions.size(), 23);
+  EXPECT_EQ(keys[17], "V");
+  EXPECT_EQ(functions[17].toUtf8(), "Toggle StreetView 360\xC2\xBA Panorama");
+  EXPECT_EQ(functions[0], "Function ");
+  EXPECT_EQ(functions[21], "Move time interval back 1 period ");
+  EXPECT_EQ(keys[4], "<Ctrl><Shift>");
+  EXPECT_EQ(functions.last(), "");
+  EXPECT_EQ(KeyboardPicture::FunctionColumn().count('\n'), KeyboardPicture::FunctionColumn().count("\r\n"));
+}
+
+TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
+  QWidget* keyboard = form_->HelpPanel(1);
+  QWidget* table = form_->HelpPanel(2);
+  EXPECT_FALSE(keyboard->isVisible());
+  EXPECT_EQ(HelpLine()->text(), "") << "an empty help line before the first key";
+  QWidget* kbd = form_->findChild<QWidget*>("pctHelp_1");
+  ASSERT_TRUE(kbd && kbd->hasMouseTracking());
+  Hover(kbd);
+  EXPECT_TRUE(keyboard->isVisible());
+  EXPECT_EQ(keyboard->pos(), QPoint(5, 5));
+  keyboard->move(40, 40);
+  Hover(kbd);
+  EXPECT_EQ(keyboard->pos(), QPoint(40, 40)) << "no re-placing while shown";
+  Hover(form_->findChild<QWidget*>("pctHelp_2"));
+  EXPECT_TRUE(table->isVisible());
+  EXPECT_TRUE(keyboard->isVisible());
+  EXPECT_EQ(table->size(), QSize(259, 297));
+  form_->HideHelpPanels();
+  EXPECT_FALSE(keyboard->isVisible());
+  EXPECT_FALSE(table->isVisible());
+}
+
+TEST_F(KeyboardHelpTest, HelpLineAndPanelHeightFollowTheKeyUnderThePointer) {
+  QLabel* line = HelpLine();
+  ASSERT_TRUE(KeyLabel("Q") && KeyLabel("5") && KeyLabel("0"));
+  EXPECT_TRUE(KeyLabel("Q")->hasMouseTracking());
+  Hover(KeyLabel("5"));
+  EXPECT_EQ(line->text(), Module1::KeyHelp.Item("5"));
+  const int tall = form_->HelpPanel(1)->height();
+  EXPECT_EQ(tall, (1320 + line->height() * 15) / 15 + 10);
+  Hover(KeyLabel("Q"));
+  EXPECT_EQ(line->text(), "");
+  EXPECT_EQ(form_->HelpPanel(1)->height(), (1320 + line->height() * 15) / 15 + 10);
+  EXPECT_LT(form_->HelpPanel(1)->height(), tall);
+  Hover(KeyLabel("0"));
+  EXPECT_EQ(line->text(), "Display all mobile units");
+  EXPECT_EQ(form_->HelpPanel(1)->width(), 235);
+  // Tints: hot keys light yellow, the 0 key grey.
+  EXPECT_EQ(KeyLabel("5")->palette().color(QPalette::Window), QColor(255, 255, 192));
+  EXPECT_EQ(KeyLabel("0")->palette().color(QPalette::Window), QColor(224, 224, 224));
+  EXPECT_EQ(KeyLabel("bk")->geometry(), QRect(208, 0, 25, 17));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The Data Server menu against a fake wrapper script in a program folder with a blank in its
+// path: transcript bytes, questions, failures, one run at a time, and closing mid-run.
+#include <signal.h>
+
+#include <QTimer>
+
+#include "display_fixture.h"
+#include "shell/service/service_run_state.h"
+
+namespace {
+
+class ServiceControlTest : public DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    Services().programFolder = Path("program folder");
+    QDir().mkpath(Folder());
+    form_ = &MakeMainForm();
+  }
+
+  QString Folder() const { return Path("program folder/ServiceName"); }
+
+  // The wrapper: records its arguments one a line, writes its transcript, then runs body.
+  void WriteWrapper(const QString& body, bool writeTranscript = true) {
+    QFile script(Folder() + "/ServiceName");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString text = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/args.txt\"; done\n";
+    if (writeTranscript) text += "printf 'did %s\\n' \"$1\" > \"$(dirname \"$0\")/ServiceName.InstallLog\"\n";
+    script.write((text + body + "\n").toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  QByteArray Args() {
+    QFile f(Folder() + "/args.txt");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // The transcript's head for a run that ended with code after count polls.
+  static QString Head(int count, const QString& pid, int code) {
+    return "Count = " + QString::number(count) + "\r\nhProcess = " + pid + "\r\nExitCode = " + QString::number(code) +
+           "\r\n\r\n";
+  }
+  static QString PidOf(const QString& text) {
+    const qsizetype at = text.indexOf("hProcess = ") + 11;
+    return text.mid(at, text.indexOf("\r\n", at) - at);
+  }
+
+  formMain* form_ = nullptr;
+};
+
+TEST_F(ServiceControlTest, InstallAsksRunsTheWrapperAndShowsItsTranscript) {
+  WriteWrapper("exit 0");
+  QFile oldLog(Folder() + "/ServiceName.log");
+  ASSERT_TRUE(oldLog.open(QIODevice::WriteOnly));
+  oldLog.write("old run\n");
+  oldLog.close();
+
+  form_->mnuOptionsDataServerInstall_Click();
+  ASSERT_EQ(messages_->shown.size(), 2);
+  EXPECT_EQ(messages_->shown[0].text,
+            "Are you sure you want to install the Data Server on this computer?\r\n\r\n"
+            "CAUTION: If you have Wandorel installed on multiple computers,\r\n"
+            "make sure that you have the Data Server installed on only ONE computer.");
+  EXPECT_EQ(messages_->shown[0].buttons, MsgButtons::OkCancel);
+  EXPECT_EQ(messages_->shown[0].icon, MsgIcon::Question);
+  const QString shown = messages_->shown[1].text;
+  EXPECT_EQ(shown,
+            "Data Server installation finished... check transcript below to see if it was successful\r\n\r\n"
+            "The Data Server will start the next time this computer is rebooted\r\n\r\n"
+            "You can start the Data Server now by clicking on \"Start\" in the menu\r\n\r\n" +
+                Head(1, PidOf(shown), 0) + "did -i\n");
+  EXPECT_GT(PidOf(shown).toLongLong(), 0);
+  EXPECT_EQ(messages_->shown[1].title, "wandorel");
+  EXPECT_EQ(messages_->shown[1].icon, MsgIcon::None);
+  EXPECT_EQ(Args(), "-i\n");
+  EXPECT_EQ(QFileInfo(Folder() + "/ServiceName.log").size(), 0) << "emptied before the run";
+}
+
+TEST_F(ServiceControlTest, CancelRunsNothingAndStartStopAskNothing) {
+  WriteWrapper("exit 0");
+  messages_->answer = MsgAnswer::Cancel;
+  form_->mnuOptionsDataServerInstall_Click();
+  form_->mnuOptionsDataServerUninstall_Click();
+  ASSERT_EQ(messages_->shown.size(), 4);
+  EXPECT_EQ(messages_->shown[1].text, "Data Server installation canceled.");
+  EXPECT_EQ(messages_->shown[2].text, "Are you sure you want to uninstall the Data Server on this computer?");
+  EXPECT_EQ(messages_->shown[3].text, "Data Server uninstallation canceled.");
+  EXPECT_EQ(Args(), "");
+
+  messages_->shown.clear();
+  form_->mnuOptionsDataServerStart_Click();
+  form_->mnuOptionsDataServerStop_Click();
+  ASSERT_EQ(messages_->shown.size(), 2);
+  EXPECT_TRUE(messages_->shown[0].text.startsWith("Data Server started\r\n\r\nCount = "));
+  EXPECT_TRUE(messages_->shown[1].text.startsWith("Data Server stopped.\r\n\r\nCount = "));
+  EXPECT_TRUE(messages_->shown[1].text.endsWith("did -k\n"));
+  EXPECT_EQ(Args(), "-r\nWandorel_Service\n-k\nWandorel_Service\n") << "an argument list, not a command string";
+}
+
+TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
+  const struct {
+    QString body;
+    bool wrapper;
+    bool transcript;
+    void (formMain::*command)();
+    QString head;
+    QString tail;
+  } cases[] = {
+      {"exit 3", true, true, &formMain::mnuOptionsDataServerStop_Click, "Data Server stop failed (exit code 3)",
+       "did -k\n"},
+      {"kill -9 $$", true, true, &formMain::mnuOptionsDataServerStart_Click, "Data Server start failed (exit code 137)",
+       "did -r\n"},
+      {"exit 0", true, false, &formMain::mnuOptionsDataServerStart_Click, "Data Server started",
+       "The transcript ServiceName.InstallLog is missing.\r\n"},
+      {"", false, false, &formMain::mnuOptionsDataServerUninstall_Click,
+       "Data Server uninstallation failed (exit code -1)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head.toStdString());
+    QFile::remove(Folder() + "/ServiceName");
+    QFile::remove(Folder() + "/ServiceName.InstallLog");
+    if (c.wrapper) WriteWrapper(c.body, c.transcript);
+    messages_->shown.clear();
+    (form_->*c.command)();
+    ASSERT_FALSE(messages_->shown.isEmpty());
+    const MessageRequest& m = messages_->shown.last();
+    EXPECT_TRUE(m.text.startsWith(c.head + "\r\n\r\nCount = ")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.endsWith(c.tail)) << m.text.toStdString();
+    EXPECT_EQ(m.icon, c.head.contains("failed") ? MsgIcon::Exclamation : MsgIcon::None);
+    if (!c.wrapper) {
+      EXPECT_TRUE(m.text.contains("Count = 0\r\nhProcess = 0\r\nExitCode = -1\r\n\r\nThe service wrapper "));
+      EXPECT_TRUE(m.text.contains("is missing.")) << m.text.toStdString();
+    }
+  }
+}
+
+TEST_F(ServiceControlTest, OneRunAtATimeAndClosingEndsTheWait) {
+  WriteWrapper("sleep 0.6");
+  std::vector<bool> itemsEnabled;
+  ServiceRunState::enableItems = [&](bool enabled) { itemsEnabled.push_back(enabled); };
+  bool pendingSeen = false;
+  QTimer::singleShot(200, [&] {
+    pendingSeen = form_->ServiceWrapperPending();
+    form_->mnuOptionsDataServerStop_Click();  // nests in the first run: refused
+  });
+  form_->mnuOptionsDataServerStart_Click();
+  ServiceRunState::enableItems = nullptr;
+  EXPECT_TRUE(pendingSeen);
+  EXPECT_EQ(itemsEnabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Args(), "-r\nWandorel_Service\n");
+  ASSERT_EQ(messages_->shown.size(), 1);
+  const int count = messages_->shown[0].text.section("Count = ", 1).section("\r\n", 0, 0).toInt();
+  EXPECT_GE(count, 5);
+
+  // Closing mid-run: the wait ends at once; the wrapper is not ended.
+  WriteWrapper("sleep 5");
+  messages_->shown.clear();
+  QTimer::singleShot(150, [] { Module1::Closing = true; });
+  QElapsedTimer clock;
+  clock.start();
+  form_->mnuOptionsDataServerStop_Click();
+  EXPECT_LT(clock.elapsed(), 2000);
+  ASSERT_EQ(messages_->shown.size(), 1);
+  const QString text = messages_->shown[0].text;
+  EXPECT_TRUE(text.contains("ExitCode = -1\r\n\r\ndid -k\n")) << text.toStdString();
+  const pid_t pid = text.section("hProcess = ", 1).section("\r\n", 0, 0).toInt();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(kill(pid, 0), 0) << "still running";
+  kill(pid, SIGKILL);
+}
+
+}  // namespace

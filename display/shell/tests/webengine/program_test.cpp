@@ -1,0 +1,77 @@
+// The real display program: one copy at a time, a clean end on SIGTERM, and what its window
+// shows once the map page has started.
+#include <QImage>
+#include <QProcess>
+#include <csignal>
+
+#include "display_fixture.h"
+#include "program_runner.h"
+
+namespace {
+
+class ProgramTest : public DisplayFixture {
+ protected:
+  bool WaitUntilUp() {
+    return TestWait::Until([this] { return QFile(Path("config/wandorel/user-values.ini")).size() > 0; }, 30000);
+  }
+};
+
+TEST_F(ProgramTest, OneCopyAtATimeAndANewOneAfterAKill) {
+  WriteSettings(
+      {{"Demo Mode", "False"}, {"Mobile Units", "X000000000001A~"}, {"Web Site", "127.0.0.1:9"}, {"WindowState", "1"}});
+  ProgramRunner runner(dir_.path());
+  const QProcessEnvironment env = runner.Environment();
+
+  auto first = runner.StartDisplay(env);
+  ASSERT_TRUE(WaitUntilUp()) << first->readAllStandardError().toStdString();
+
+  auto second = runner.StartDisplay(env);
+  ASSERT_TRUE(second->waitForFinished(30000));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(second->readAllStandardError().contains(
+      "There is already a copy of Wandorel running; a new one will not be created"));
+  EXPECT_EQ(first->state(), QProcess::Running);
+
+  ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+  first->waitForFinished(10000);
+
+  QFile::remove(Path("config/wandorel/user-values.ini"));
+  auto third = runner.StartDisplay(env);
+  ASSERT_TRUE(WaitUntilUp()) << third->readAllStandardError().toStdString();
+  EXPECT_FALSE(third->waitForFinished(1000));  // it runs
+  ::kill(static_cast<pid_t>(third->processId()), SIGTERM);
+  ASSERT_TRUE(third->waitForFinished(30000));
+  EXPECT_EQ(third->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(third->exitCode(), 0);
+  EXPECT_EQ(StoredSetting("WindowState"), "0");  // the shutdown ran: "1" opens normal
+}
+
+TEST_F(ProgramTest, ScreenshotOfTheNormalWindow) {
+  ProgramRunner runner(dir_.path());
+  const QString site = runner.StartSite();
+  WriteSettings({{"WindowState", "0"},
+                 {"WindowPos_L", "0"},
+                 {"WindowPos_T", "0"},
+                 {"WindowPos_W", "760"},
+                 {"WindowPos_H", "540"},
+                 {"Web Site", site}});
+  QProcessEnvironment env = runner.Environment();
+  const QString shot = Path("shot.png");
+  env.insert("WANDOREL_SCREENSHOT", shot);
+  auto program = runner.StartDisplay(env);
+  ASSERT_TRUE(program->waitForFinished(60000));
+  ASSERT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+
+  const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(image.size(), QSize(760, 540));
+  const QRgb blue = qRgb(0, 0, 255), navy = qRgb(0, 0, 128), black = qRgb(0, 0, 0);
+  for (const QPoint& edge : {QPoint(0, 100), QPoint(759, 400), QPoint(300, 0), QPoint(500, 539)})
+    EXPECT_EQ(image.pixel(edge), blue) << edge.x() << "," << edge.y();
+  for (const QPoint& handle : {QPoint(3, 270), QPoint(756, 270), QPoint(380, 3), QPoint(380, 536)})
+    EXPECT_EQ(image.pixel(handle), blue) << handle.x() << "," << handle.y();
+  EXPECT_EQ(image.pixel(5, 20), navy);
+  for (int y = 258; y <= 282; ++y) EXPECT_EQ(image.pixel(381, y), black) << y;
+  for (int x = 369; x <= 393; ++x) EXPECT_EQ(image.pixel(x, 270), black) << x;
+}
+
+}  // namespace

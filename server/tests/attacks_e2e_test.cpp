@@ -1,0 +1,205 @@
+// The real program against what a peer or a stranger may do to it, on loopback.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <QThread>
+
+#include "data_journal.h"
+#include "dp_record.h"
+#include "server_process.h"
+#include "test_records.h"
+#include "unit_packet.h"
+
+namespace {
+
+constexpr char kUnit[] = "0A0B0C0D0E0F";
+constexpr char kDemo[] = "000000000001";
+const Hash::HashKeys kKeys;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // freed memory is held back on purpose: no memory figure
+#else
+constexpr bool kSanitized = false;
+#endif
+
+QByteArray Records(const QList<DPRecord>& records) {
+  QByteArray bytes;
+  for (const DPRecord& r : records) bytes += r.Bytes();
+  return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// A display's history request for one unit; the records of its frame (newest first).
+QByteArray History(int base, const QString& unit, const QString& from, const QString& to) {
+  QTcpSocket probe, display;
+  probe.connectToHost(QHostAddress::LocalHost, base - 2);
+  if (!probe.waitForConnected(3000)) return "no reset port";
+  probe.abort();
+  display.connectToHost(QHostAddress::LocalHost, base - 1);
+  if (!display.waitForConnected(3000)) return "no display port";
+  display.write((unit + "~" + from + "~" + to + "~~").toLatin1());
+  QByteArray frame;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000 && (frame.size() < 8 || frame.size() < 8 + ReadU32(frame.constData() + 4))) {
+    display.waitForReadyRead(50);
+    frame += display.readAll();
+  }
+  return frame.mid(8 + 12);
+}
+
+// Start-up repairs only what the server itself was writing; files an operator puts in place or
+// rewrites while the server runs are used as they are, not shadowed or overwritten.
+TEST(AttacksE2E, FilesOfOthersAndOfTheOperatorAreKept) {
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(1);
+  ASSERT_NE(base, 0);
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~"}});
+  const QString unitFolder = server.Root() + "/Data/" + kUnit + "/";
+  const QByteArray odd = Records({MakeRecord(2024, 3, 10, 14, 0, 1), MakeRecord(2024, 3, 10, 14, 0, 2)}) + "torn!";
+  WriteFile(unitFolder + "notes.txt", "not a record, 21 bytes");
+  WriteFile(unitFolder + "24031014-24031009_5", odd);
+  WriteFile(server.Root() + "/Data/0F0F0F0F0F0F/24031014-x", QByteArray(17, 'x'));  // a unit no longer listed
+  ASSERT_TRUE(server.Start(base, 1)) << server.Stderr().toStdString();
+  EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/notes.txt"), "not a record, 21 bytes");
+  EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/24031014-24031009_5"), odd);
+  EXPECT_EQ(server.ReadFile("Data/0F0F0F0F0F0F/24031014-x"), QByteArray(17, 'x'));
+  EXPECT_EQ(History(base, kUnit, "3/10/2024 2:00:00 PM", "3/10/2024 2:59:59 PM").size(), 2 * kRecordSize);
+  EXPECT_TRUE(server.LogLines().contains("Error: Incorrect file length for file \"24031014-24031009_5\" (length = 33"))
+      << server.LogLines().join("\n").toStdString();
+
+  UnitClient unit(static_cast<quint16>(base));
+  int packetNo = 0;
+  const auto send = [&](const DPRecord& record) {
+    unit.Send(BuildUnitPacket({kUnit, false, ++packetNo, 1, {record}}, kKeys));
+    return ParseAckReply(unit.Receive(3000), kKeys).has_value();
+  };
+  ASSERT_TRUE(send(MakeRecord(2024, 3, 10, 16, 0, 0)));  // the server has listed the folder
+  const QString byHand = "24031015-placed_by_hand";
+  WriteFile(unitFolder + byHand, Records({MakeRecord(2024, 3, 10, 15, 0, 0), MakeRecord(2024, 3, 10, 15, 0, 2)}));
+  ASSERT_TRUE(send(MakeRecord(2024, 3, 10, 15, 0, 1)));
+  EXPECT_EQ(QDir(unitFolder).entryList({"24031015-*"}), QStringList{byHand});
+  EXPECT_EQ(History(base, kUnit, "3/10/2024 3:00:00 PM", "3/10/2024 3:59:59 PM").size(), 3 * kRecordSize);
+
+  QThread::msleep(30);  // file times move in ticks of the kernel's coarse clock
+  const QByteArray rewritten = Records(
+      {MakeRecord(2024, 3, 10, 15, 10, 0), MakeRecord(2024, 3, 10, 15, 10, 1), MakeRecord(2024, 3, 10, 15, 10, 2)});
+  WriteFile(unitFolder + byHand, rewritten);  // the same length
+  ASSERT_TRUE(send(MakeRecord(2024, 3, 10, 15, 20, 0)));
+  EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/" + byHand),
+            rewritten + MakeRecord(2024, 3, 10, 15, 20, 0).Bytes());
+}
+
+// A journal is trusted for the data folder's own files only: one that names "../" paths stops
+// the start-up, changes nothing outside, and stays for the operator.
+TEST(AttacksE2E, ACraftedJournalStopsTheStartUpAndChangesNothingOutside) {
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(1);
+  ASSERT_NE(base, 0);
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~"}});
+  const QString outside = server.Root() + "/../outside.txt";
+  WriteFile(outside, "keep me");
+  FileChange overwrite;
+  overwrite.kind = FileChange::Kind::kReplace;
+  overwrite.path = "../../outside.txt";
+  overwrite.bytes = "overwritten";
+  FileChange cut;
+  cut.kind = FileChange::Kind::kAppend;
+  cut.path = "../Registry.txt";
+  const QByteArray journal = DataJournal::Encode({overwrite, cut});
+  WriteFile(server.Root() + "/Data/.journal", journal);
+  const QByteArray registry = server.ReadFile("Registry.txt");
+
+  EXPECT_FALSE(server.Start(base, 1));
+  EXPECT_TRUE(server.Stderr().contains("Error 822490/")) << server.Stderr().toStdString();
+  EXPECT_TRUE(server.Stderr().contains("../../outside.txt")) << server.Stderr().toStdString();
+  QFile kept(outside);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "keep me");
+  EXPECT_EQ(server.ReadFile("Registry.txt"), registry);
+  EXPECT_EQ(server.ReadFile("Data/.journal"), journal);
+}
+
+// A display asks a demo unit for 2001-2031: every hour of the range is served from the unit's
+// hour-of-day files, some 77 MB. The server sends the reply while holding only a bounded part of
+// it, and units are answered meanwhile.
+TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(2);
+  ASSERT_NE(base, 0);
+  server.WriteSettings(
+      {{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~X" + kDemo + "Demo~"}});
+  constexpr int kPerHour = 20;
+  QDir().mkpath(server.Root() + "/Data/" + kDemo);
+  for (int h = 0; h < 24; ++h) {
+    QByteArray bytes;
+    for (int i = 0; i < kPerHour; ++i) bytes += MakeRecord(2001, 1, 1, h, i, i, h, i).Bytes();
+    QFile file(server.Root() + "/Data/" + kDemo + QString("/010101%1-x").arg(h, 2, 10, QChar('0')));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  ASSERT_TRUE(server.Start(base, 2)) << server.Stderr().toStdString();
+  const qint64 rssBefore = server.StatusKb("VmRSS");
+
+  QTcpSocket probe, display;
+  probe.connectToHost(QHostAddress::LocalHost, base - 2);
+  ASSERT_TRUE(probe.waitForConnected(3000));
+  probe.abort();
+  display.connectToHost(QHostAddress::LocalHost, base - 1);
+  ASSERT_TRUE(display.waitForConnected(3000));
+  display.write(QByteArray(kDemo) + "~1/1/2001 12:00:00 AM~12/31/2031 11:59:59 PM~~");
+
+  constexpr qint64 kHours = 31LL * 12 * 31 * 24;  // every day 1-31 of every month is walked
+  constexpr qint64 kFrameSize = 8 + 12 + kHours * kPerHour * kRecordSize;
+  UnitClient unit(static_cast<quint16>(base));
+  QElapsedTimer clock;
+  clock.start();
+  qint64 received = 0, slowestAck = 0, nextPacketAt = 0;
+  int packets = 0, acks = 0;
+  QByteArray head;
+  uint32_t hash = kKeys.seed;
+  while (received < kFrameSize && clock.elapsed() < 120000) {
+    if (clock.elapsed() >= nextPacketAt && packets < 200) {
+      QElapsedTimer ack;
+      ack.start();
+      unit.Send(BuildUnitPacket({kUnit, false, packets + 1, 1, {MakeRecord(2024, 3, 10, 15, 0, packets % 60)}}, kKeys));
+      ++packets;
+      if (!unit.Receive(2000).isEmpty()) ++acks;
+      slowestAck = std::max(slowestAck, ack.elapsed());
+      nextPacketAt = clock.elapsed() + 20;
+    }
+    display.waitForReadyRead(5);
+    const QByteArray bytes = display.readAll();
+    if (head.size() < 8) head += bytes.left(8 - head.size());
+    if (received + bytes.size() > 8) {
+      const qsizetype skip = std::max<qint64>(0, 8 - received);
+      hash = Hash::RawHashFrom(hash, QByteArrayView(bytes).sliced(skip), kKeys);
+    }
+    received += bytes.size();
+  }
+  ASSERT_EQ(received, kFrameSize);
+  EXPECT_EQ(ReadU32(head.constData() + 4), kFrameSize - 8);
+  EXPECT_EQ(ReadU32(head.constData()), hash);  // the planned header is the header of the bytes sent
+  EXPECT_GT(packets, 5);
+  EXPECT_EQ(acks, packets);
+  EXPECT_LT(slowestAck, kSanitized ? 1500 : 250) << "slowest acknowledgement " << slowestAck << " ms";
+  std::printf("reply of %lld bytes in %lld ms; %d packets acknowledged meanwhile, slowest in %lld ms\n", kFrameSize,
+              static_cast<long long>(clock.elapsed()), packets, static_cast<long long>(slowestAck));
+  const qint64 peak = server.StatusKb("VmHWM");
+  std::printf("server memory: %lld kB before the request, peak %lld kB\n", static_cast<long long>(rssBefore),
+              static_cast<long long>(peak));
+  if (!kSanitized) {
+    EXPECT_LT(peak - rssBefore, 64 * 1024) << "peak " << peak << " kB, before the request " << rssBefore << " kB";
+  }
+}
+
+}  // namespace
