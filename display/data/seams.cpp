@@ -6,10 +6,3 @@
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
 
-
-void formMain::ShowClosestDP(const LongArray2D&) {}
-
-namespace Module1 {
-void SetReverseGeoCodeCaptions(const QString&) {}
-void ShowBeenHereArea(double, double, double, double) {}
-}  // namespace Module1

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   }
   const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
   const std::pair<const char*, QRgb> images[] = {
-      {"blank_x.png", qRgba(0, 0, 0, 0)}, {"Red.png", qRgba(255, 0, 0, 40)}, {"Grn.png", qRgba(0, 200, 0, 40)}};
+      {"blank_x.png", qRgba(0, 0, 0, 0)}, {"Red.png", qRgba(255, 0, 0, 18)}, {"Grn.png", qRgba(0, 200, 0, 18)}};
   for (const auto& [name, colour] : images) {
     QImage image(256, 256, QImage::Format_ARGB32);
     image.fill(colour);

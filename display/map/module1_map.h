@@ -3,6 +3,7 @@
 // overlay tiles of the last render. The shell's module1.h holds those the start-up sets.
 #include <QHash>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "map/tiles/tile_masks.h"
@@ -68,6 +69,9 @@ void HidePageOverlays();
 void SetReverseGeoCodeCaptions(const QString& Text);
 // "Been Here?" by area: the window's box in degrees (ByArea), shown without blocking.
 void ShowBeenHereArea(double LatMin, double LatMax, double LonMin, double LonMax);
+// The "Been Here?" box around a pointer position (1/600000 degree) at a zoom: min lat, max lat,
+// min lon, max lon in degrees.
+std::array<double, 4> BeenHereBox(double Lat, double Lon, int32_t Zoom);
 // The nearby data points of a world position, in the data point list window.
 void ShowNearbyDPs(int32_t X, int32_t Y);
 }  // namespace Module1

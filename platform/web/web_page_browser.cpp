@@ -20,7 +20,20 @@ class WebPageBrowser::Page : public QWebEnginePage {
   QPointer<WebPageBrowser> owner_;
 };
 
-WebPageBrowser::WebPageBrowser(QWidget* parent) : QWebEngineView(parent) { setPage(new Page(this)); }
+WebPageBrowser::WebPageBrowser(QWidget* parent) : QWebEngineView(parent) {
+  setPage(new Page(this));
+  // A page whose render process died is loaded once more: the map would stay blank otherwise.
+  connect(page(), &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+            if (status == QWebEnginePage::NormalTerminationStatus || reloadedAfterCrash_) return;
+            reloadedAfterCrash_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { reload(); }, Qt::QueuedConnection);
+          });
+  connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    if (ok) reloadedAfterCrash_ = false;
+  });
+}
 
 void WebPageBrowser::SetMessagePrefix(const QString& prefix) {
   prefix_ = prefix;

@@ -44,4 +44,5 @@ class WebPageBrowser : public QWebEngineView, public PageBrowser {
 
   QString prefix_;
   QString normalisedPrefix_;
+  bool reloadedAfterCrash_ = false;  // one reload per crash of a page that had loaded
 };

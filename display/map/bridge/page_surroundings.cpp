@@ -1,5 +1,6 @@
 // What the bridge touches of the shell: the page host and the map popup's zone-editing items.
 #include "map/module1_map.h"
+#include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
 
@@ -20,7 +21,9 @@ void ShowPopupZoneFinishItems() {
   Mnu().mnuPopupZoneDeleteVertex.SetVisible(true);
 }
 
-// The timeline tip and the keyboard-help overlays are not part of the window yet.
-void HidePageOverlays() {}
+// The keyboard-help panels; the timeline tip is not part of the window yet.
+void HidePageOverlays() {
+  if (formMain* form = MainForm()) form->HideHelpPanels();
+}
 
 }  // namespace Module1

@@ -55,13 +55,18 @@ void formMain::mnuPopupPanorama_Click() {
   if (WB) item.Checked() ? WB->raise() : WB->lower();
 }
 
+std::array<double, 4> Module1::BeenHereBox(double Lat, double Lon, int32_t Zoom) {
+  const int z = Library::MaxOf(0, {13 - Zoom});
+  const double d = std::pow(2.0, z) * 216000 / 131370016.8;
+  const double e = d / std::cos(Lat * kPi / 108000000);
+  return {Lat / 600000 - d, Lat / 600000 + d, Lon / 600000 - e, Lon / 600000 + e};
+}
+
 void formMain::mnuPopupBeenHere_Click() {
   using namespace Module1;
   WritePageField(QStringLiteral("TxtG"), QStringLiteral("True"));
-  const int z = Library::MaxOf(0, {13 - MouseZoom});
-  const double d = std::pow(2.0, z) * 216000 / 131370016.8;
-  const double e = d / std::cos(MouseLat * kPi / 108000000);
-  ShowBeenHereArea(MouseLat / 600000 - d, MouseLat / 600000 + d, MouseLon / 600000 - e, MouseLon / 600000 + e);
+  const auto box = BeenHereBox(MouseLat, MouseLon, MouseZoom);
+  ShowBeenHereArea(box[0], box[1], box[2], box[3]);
 }
 
 void formMain::mnuPopupDsplyDataPoints_Click() {

@@ -1,4 +1,6 @@
 // The site's map page in the real web engine, talking to the display's bridge.
+#include <signal.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -106,6 +108,17 @@ TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheSche
       << QJsonDocument(State()).toJson().toStdString();
   const QJsonArray tiles = State().value("trackTiles").toArray();
   EXPECT_TRUE(Module1::TileFiles.contains(tiles.first().toString()));
+}
+
+TEST_F(MapPageEngineTest, PageIsLoadedOnceMoreWhenItsRenderProcessDies) {
+  view_->Navigate("http://" + host_ + "/fullscreen/index.php?X=779&Y=595");
+  ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
+  const qint64 pid = view_->page()->renderProcessPid();
+  ASSERT_GT(pid, 0);
+  received_.clear();
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  EXPECT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
+  EXPECT_NE(view_->page()->renderProcessPid(), pid);
 }
 
 TEST_F(MapPageEngineTest, BurstOfMessagesArrivesWholeAndInOrder) {
