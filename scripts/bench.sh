@@ -21,3 +21,7 @@ echo "== editors: the unit editor on 9999 units and the secure hotspot editor's 
 taskset -c 0 build/bin/bench_editors
 echo "== display history: 5 units x 200,000 points through the display's whole link, one redraw, live frames, one core"
 taskset -c 0 build/bin/bench_display_history
+echo "== display history: 5 units x 200,000 points through the display's whole link, one redraw, live frames"
+build/bin/bench_display_history
+echo "== zones: 1,024 zones with 1,000,000 vertices: load, save with reload, 1,000,000 alert checks"
+build/bin/bench_zones 3

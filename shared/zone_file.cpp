@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 ZoneFileReader::ZoneFileReader(QByteArray bytes) : bytes_(std::move(bytes)) {}
 
@@ -34,7 +36,7 @@ bool ZoneFileReader::AtEnd() {
   return true;
 }
 
-bool ZoneFileReader::NextItem(QByteArray* item, bool* quoted) {
+bool ZoneFileReader::NextItem(QByteArrayView* item, bool* quoted) {
   if (AtEnd()) return Fail(QStringLiteral("the file ends inside a zone"));
   // Line ends before an item are separators already taken; skip blank lines.
   while (pos_ < bytes_.size()) {
@@ -47,26 +49,27 @@ bool ZoneFileReader::NextItem(QByteArray* item, bool* quoted) {
     }
     break;
   }
-  *quoted = bytes_[pos_] == '"';
+  const char* data = bytes_.constData();
+  *quoted = data[pos_] == '"';
   if (*quoted) {
     const qsizetype close = bytes_.indexOf('"', pos_ + 1);
     if (close < 0) return Fail(QStringLiteral("a text without its closing quote"));
-    *item = bytes_.mid(pos_ + 1, close - pos_ - 1);
+    *item = QByteArrayView(data + pos_ + 1, close - pos_ - 1);
     pos_ = close + 1;
     SkipBlanks();
   } else {
     qsizetype end = pos_;
-    while (end < bytes_.size() && bytes_[end] != ',' && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
-    *item = bytes_.mid(pos_, end - pos_).trimmed();
+    while (end < bytes_.size() && data[end] != ',' && data[end] != '\r' && data[end] != '\n') ++end;
+    *item = QByteArrayView(data + pos_, end - pos_).trimmed();
     pos_ = end;
   }
   // Take the separator that ends the item.
   if (pos_ >= bytes_.size()) return true;
-  const char c = bytes_[pos_];
+  const char c = data[pos_];
   if (c == ',') {
     ++pos_;
   } else if (c == '\r' || c == '\n') {
-    if (c == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n') ++pos_;
+    if (c == '\r' && pos_ + 1 < bytes_.size() && data[pos_ + 1] == '\n') ++pos_;
     ++pos_;
     ++line_;
   } else {
@@ -76,7 +79,7 @@ bool ZoneFileReader::NextItem(QByteArray* item, bool* quoted) {
 }
 
 bool ZoneFileReader::ReadText(QString* out) {
-  QByteArray item;
+  QByteArrayView item;
   bool quoted = false;
   if (!NextItem(&item, &quoted)) return false;
   *out = QString::fromLatin1(item);
@@ -84,11 +87,15 @@ bool ZoneFileReader::ReadText(QString* out) {
 }
 
 bool ZoneFileReader::ReadNumber(double* out) {
-  QByteArray item;
+  QByteArrayView item;
   bool quoted = false;
   if (!NextItem(&item, &quoted)) return false;
-  bool ok = false;
-  const double value = item.toDouble(&ok);
+  // The plain decimal forms the writer makes are parsed in place; anything else (a sign, a
+  // leading dot) goes through the general conversion.
+  double value = 0;
+  const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+  bool ok = !item.isEmpty() && error == std::errc() && end == item.data() + item.size();
+  if (!ok) value = item.toByteArray().toDouble(&ok);
   if (quoted || !ok || !std::isfinite(value))
     return Fail(QStringLiteral("a number was expected, not \"%1\"").arg(QString::fromLatin1(item)));
   *out = value;
@@ -121,19 +128,47 @@ bool ZoneFileReader::ReadZone(ZoneEntry* out) {
   return true;
 }
 
-static QByteArray Quoted(const QString& text) { return '"' + text.toLatin1() + '"'; }
+namespace {
+
+void AppendQuoted(std::string& out, const QString& text) {
+  out += '"';
+  out += text.toLatin1().toStdString();
+  out += '"';
+}
+
+// Up to 15 significant digits, as "%.15g" writes them.
+void AppendNumber(std::string& out, double value) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+  out.append(digits, result.ptr - digits);
+}
+
+}  // namespace
 
 QByteArray FormatZoneFile(const QString& typeLine, const QList<ZoneEntry>& zones) {
-  QByteArray out = Quoted(typeLine) + "\r\n";
+  size_t size = 16;
+  for (const ZoneEntry& z : zones) size += 64 + 44 * size_t(z.vertices.size());
+  std::string out;
+  out.reserve(size);
+  AppendQuoted(out, typeLine);
+  out += "\r\n";
   for (const ZoneEntry& z : zones) {
-    out += "1," + QByteArray::number(z.nestingLevel) + ',' + Quoted(z.aux) + ',' + Quoted(z.description) + ',' +
-           Quoted(z.daysMask) + ',' + Quoted(z.startHHMM) + ',' + Quoted(z.endHHMM) + "\r\n";
+    out += "1,";
+    out += std::to_string(z.nestingLevel);
+    for (const QString* text : {&z.aux, &z.description, &z.daysMask, &z.startHHMM, &z.endHHMM}) {
+      out += ',';
+      AppendQuoted(out, *text);
+    }
+    out += "\r\n";
     for (qsizetype i = 0; i < z.vertices.size(); ++i) {
-      out += (i + 1 < z.vertices.size() ? "1," : "0,") + QByteArray::number(z.vertices[i].lat, 'g', 15) + ',' +
-             QByteArray::number(z.vertices[i].lon, 'g', 15) + "\r\n";
+      out += i + 1 < z.vertices.size() ? "1," : "0,";
+      AppendNumber(out, z.vertices[i].lat);
+      out += ',';
+      AppendNumber(out, z.vertices[i].lon);
+      out += "\r\n";
     }
   }
-  return out;
+  return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 //   per vertex:   MoreVertices (1: another vertex follows, 0: last), latitude, longitude
 // Zones come depth-first: a zone's subzones (NestingLevel + 1) follow it before its next sibling.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -43,7 +44,8 @@ class ZoneFileReader {
   const QString& Error() const { return error_; }
 
  private:
-  bool NextItem(QByteArray* item, bool* quoted);
+  // The item as a view into the file bytes, valid while the reader lives.
+  bool NextItem(QByteArrayView* item, bool* quoted);
   bool Fail(const QString& what);
   void SkipBlanks();
 

@@ -22,6 +22,7 @@
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/form_splash.h"
+#include "map/zones/module1_zones.h"
 #include "shell/module1.h"
 #include "test_gui_app.h"
 
@@ -51,6 +52,7 @@ class DisplayFixture : public ::testing::Test {
     SetInputBoxSink(inputs_);
     Library::SetFatalExitHook([this](int code) { exitCodes_.push_back(code); });
     Module1::ResetShell();
+    Module1::ResetZones();
     for (const char* file : {"ZoneMenus_Demo.txt", "blank_blue.html"})
       QFile::copy(QCoreApplication::applicationDirPath() + "/" + file, Path("program/") + file);
 

@@ -74,7 +74,8 @@ inline constexpr int kOtherZoneType = 3;    // ZoneType(3): the other type
 
 // ---- the zone file as read last ----
 inline std::unique_ptr<ZoneTreeNode> ZoneTree = std::make_unique<ZoneTreeNode>();
-// 0, 1: own and subzone type while a zone's menu is built; 2: top-level type; 3: the other one.
+// 0, 1: own and subzone type while a zone's menu is built; 2: top-level type ("Alerted" until a
+// file says otherwise); 3: the other one.
 inline std::array<QString, 4> ZoneType{QString(), QString(), QStringLiteral("Alerted"), QStringLiteral("Non-Alert")};
 inline int ZoneCount = 0;             // zones in the file as read last
 inline bool ZonesLoaded = false;      // a LoadZones of this run read the file
@@ -102,8 +103,8 @@ inline QString ZoneAction;  // the pending action, "Add" or "Mod"
 inline QString EditZoneID;  // the pending target: "X" or "X." & path; empty when no shape is pending
 inline int ZoneSerial = 0;
 inline int MenuBase = 6;
-inline QMenu* ZonesMenuHandle = nullptr;
-inline ZoneMenuParts ZoneMenus;
+inline QPointer<QMenu> ZonesMenuHandle;
+inline ZoneMenuParts ZoneMenus;  // set by tests; empty: the menu window's own items
 inline ZoneCommandHooks ZoneHooks;
 
 // The display's alert check on ZoneFile (display variant), shared by the right-click handler
@@ -120,5 +121,9 @@ void EndZoneShape();
 
 // The first value of every variable above, for tests.
 void ResetZones();
+
+// The "Been Here?" window searching one zone (TargetZoneID, Place, ByArea False), shown
+// without blocking.
+void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place);
 
 }  // namespace Module1

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "alert_check.h"
+#include "data/beenhere/form_been_here.h"
 #include "library.h"
 #include "map/zones/form_zone_options.h"
 #include "map/zones/module1_zones.h"
@@ -56,7 +57,7 @@ QString ExecuteOptions(const QString& mode) {
 }
 
 void ShowPopupItems(bool finishAndDelete) {
-  const ZoneMenuParts& m = Module1::ZoneMenus;
+  const ZoneMenuParts m = ZoneMenusNow();
   for (MenuItem* item : {m.popupCancel, m.popupSeparator})
     if (item) item->SetVisible(true);
   if (finishAndDelete)
@@ -94,6 +95,15 @@ bool AskDelete(const QString& text) {
 }  // namespace
 
 namespace Module1 {
+
+void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place) {
+  formBeenHere::TargetZoneID = TargetZoneID;
+  formBeenHere::Place = Place;
+  formBeenHere::ByArea = false;
+  formBeenHere& window = BeenHere();
+  window.show();
+  window.raise();
+}
 
 bool MyWindowProc(int command) {
   ZoneCmd.reset();
@@ -149,10 +159,19 @@ void formMain::MessageLoopTimer_Timer() {
       Message(QStringLiteral("Internal Error 9337"));
     }
   } else if (action == QLatin1String("Zoom")) {
-    if (ZoneHooks.fitToBox) ZoneHooks.fitToBox(command.box);
+    if (ZoneHooks.fitToBox) {
+      ZoneHooks.fitToBox(command.box);
+    } else {
+      FitToBox(command.box, false);
+    }
   } else if (action == QLatin1String("Been")) {
     const int number = command.key.toInt(nullptr, 16);
-    if (ZoneHooks.openBeenHere) ZoneHooks.openBeenHere(Library::HexPad(number & ~7, 4), command.description);
+    const QString zoneId = Library::HexPad(number & ~7, 4);
+    if (ZoneHooks.openBeenHere) {
+      ZoneHooks.openBeenHere(zoneId, command.description);
+    } else {
+      ShowBeenHereForZone(zoneId, command.description);
+    }
   }
 }
 

@@ -19,23 +19,21 @@ namespace {
 
 QString g_levelDamage;  // the nesting-level report of the load in progress
 
-// Reads the next header with its vertex lines into the current zone values.
+ZoneEntry g_current;  // the zone read last, as read
+
+// Reads the next header with its vertex lines into the current zone values (the vertex arrays
+// get those of the zone read last once the load is over).
 bool ReadCurrentZone(ZoneFileReader& reader) {
-  ZoneEntry zone;
-  if (!reader.ReadZone(&zone)) return false;
+  if (!reader.ReadZone(&g_current)) return false;
   using namespace Module1;
-  RecLevel = zone.nestingLevel;
-  ZoneAux = zone.aux;
-  ZoneDescription = zone.description;
-  DaysMask = zone.daysMask;
-  StartHHMM = zone.startHHMM;
-  EndHHMM = zone.endHHMM;
-  ZoneLat.clear();
-  ZoneLon.clear();
+  RecLevel = g_current.nestingLevel;
+  ZoneAux = g_current.aux;
+  ZoneDescription = g_current.description;
+  DaysMask = g_current.daysMask;
+  StartHHMM = g_current.startHHMM;
+  EndHHMM = g_current.endHHMM;
   Module1::ZoneBox = {90, -90, 180, -180};
-  for (const ZoneVertex& v : zone.vertices) {
-    ZoneLat.append(v.lat);
-    ZoneLon.append(v.lon);
+  for (const ZoneVertex& v : g_current.vertices) {
     Module1::ZoneBox[0] = std::min(Module1::ZoneBox[0], v.lat);
     Module1::ZoneBox[1] = std::max(Module1::ZoneBox[1], v.lat);
     Module1::ZoneBox[2] = std::min(Module1::ZoneBox[2], v.lon);
@@ -44,17 +42,28 @@ bool ReadCurrentZone(ZoneFileReader& reader) {
   return true;
 }
 
+void SetCurrentVertices() {
+  Module1::ZoneLat.clear();
+  Module1::ZoneLon.clear();
+  Module1::ZoneLat.reserve(g_current.vertices.size());
+  Module1::ZoneLon.reserve(g_current.vertices.size());
+  for (const ZoneVertex& v : g_current.vertices) {
+    Module1::ZoneLat.append(v.lat);
+    Module1::ZoneLon.append(v.lon);
+  }
+}
+
 void SetFixedZoneItems(bool hasZones) {
   using namespace Module1;
+  const ZoneMenuParts m = ZoneMenusNow();
   const QString& top = ZoneType[kTopZoneType];
-  if (MenuItem* item = ZoneMenus.noZones) {
+  if (MenuItem* item = m.noZones) {
     item->SetCaption(QStringLiteral("( No ") + top + QStringLiteral(" Zones Defined)"));
     item->SetVisible(true);
   }
-  if (ZoneMenus.add) ZoneMenus.add->SetCaption(QStringLiteral("Add New ") + top + QStringLiteral(" Zone 1"));
-  if (ZoneMenus.change)
-    ZoneMenus.change->SetCaption(QStringLiteral("Change Top-Level Zone(s) to ") + ZoneType[kOtherZoneType]);
-  if (ZoneMenus.deleteAll) ZoneMenus.deleteAll->SetEnabled(hasZones);
+  if (m.add) m.add->SetCaption(QStringLiteral("Add New ") + top + QStringLiteral(" Zone 1"));
+  if (m.change) m.change->SetCaption(QStringLiteral("Change Top-Level Zone(s) to ") + ZoneType[kOtherZoneType]);
+  if (m.deleteAll) m.deleteAll->SetEnabled(hasZones);
 }
 
 void RemoveAction(QMenu* menu, QAction* action) {
@@ -68,7 +77,7 @@ void RemoveZoneMenus() {
   using namespace Module1;
   for (const ZoneCommand& command : std::as_const(ZoneCommands))
     if (command.submenu) command.submenu->deleteLater();
-  ZonesMenuHandle = ZoneMenus.zonesMenu;
+  ZonesMenuHandle = ZoneMenusNow().zonesMenu;
   QMenu* menu = ZonesMenuHandle;
   if (!menu) return;
   for (auto items = VisibleActions(menu); items.size() >= MenuBase; items = VisibleActions(menu))
@@ -120,6 +129,7 @@ void formMain::LoadZones() {
   g_levelDamage.clear();
   if (hasZones) {
     if (ReadCurrentZone(reader)) ReadZoneLevel(reader, *ZoneTree, ZonesMenuHandle, QString());
+    SetCurrentVertices();
     damage = g_levelDamage.isEmpty() ? reader.Error() : g_levelDamage;
   }
   ZonesLoaded = true;
@@ -157,7 +167,9 @@ void formMain::ReadZoneLevel(ZoneFileReader& Reader, ZoneTreeNode& Node, QMenu* 
       level.lastSubmenu =
           ZoneCount < kMaxZoneMenus ? AddZone(level.menu, RecLevel, level.lastPath, ZoneDescription) : nullptr;
       auto child = std::make_unique<ZoneTreeNode>();
-      child->record = CurrentZoneRecord();
+      child->record = g_current;
+      child->record.moreVertices = 1;
+      child->record.nestingLevel = 0;  // the place in the tree says it
       WritePageField(QStringLiteral("TxtZL"), ZoneListText(child->record, NestingLevel, alerted));
       level.node->children.push_back(std::move(child));
       ++ZoneCount;

@@ -70,9 +70,9 @@ QMenu* formMain::AddZone(QMenu* ParentMenu, int Level, const QString& Path, cons
     }
   }
   if (Level == 1) {
-    if (ZoneMenus.add)
-      ZoneMenus.add->SetCaption(QStringLiteral("Add ") + ownType + QStringLiteral(" Zone ") +
-                                QString::number(Path.toInt() + 1));
+    if (MenuItem* addItem = ZoneMenusNow().add)
+      addItem->SetCaption(QStringLiteral("Add ") + ownType + QStringLiteral(" Zone ") +
+                          QString::number(Path.toInt() + 1));
   } else if (QAction* add = VisibleActions(ParentMenu).value(count - 4)) {
     const QString parentPath = Path.left(Path.lastIndexOf(QLatin1Char('.')));
     add->setText(QStringLiteral("Add ") + ownType + QLatin1Char(' ') + word + QLatin1Char(' ') + parentPath +

@@ -12,6 +12,7 @@
 #include "message_sink.h"
 #include "page_browser.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 namespace ZoneSupport {
@@ -51,6 +52,14 @@ ZoneEntry CurrentZoneRecord() {
   record.endHHMM = EndHHMM;
   for (qsizetype i = 0; i < ZoneLat.size() && i < ZoneLon.size(); ++i) record.vertices.append({ZoneLat[i], ZoneLon[i]});
   return record;
+}
+
+ZoneMenuParts ZoneMenusNow() {
+  if (Module1::ZoneMenus.zonesMenu) return Module1::ZoneMenus;
+  formMnu& mnu = Mnu();
+  return {mnu.mnuZones.SubMenu(),      &mnu.mnuZonesArray(0),         &mnu.mnuZonesAdd,
+          &mnu.mnuZonesDeleteAllZones, &mnu.mnuZonesChange,           &mnu.mnuPopupZoneFinish,
+          &mnu.mnuPopupZoneCancel,     &mnu.mnuPopupZoneDeleteVertex, &mnu.mnuPopupZoneSeparator};
 }
 
 QString OppositeType(const QString& type) {

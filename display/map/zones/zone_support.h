@@ -2,6 +2,7 @@
 // Helpers the zone file reader, writer and commands share.
 #include <QString>
 
+#include "map/zones/module1_zones.h"
 #include "zone_file.h"
 
 class QAction;
@@ -21,6 +22,8 @@ void FileFailure(const QString& text);
 bool KeepDamagedFile();
 // A zone record from the current zone values (header texts, vertices).
 ZoneEntry CurrentZoneRecord();
+// The menu window's zone items (or those a test put in Module1::ZoneMenus).
+ZoneMenuParts ZoneMenusNow();
 // The other of the two zone types.
 QString OppositeType(const QString& type);
 // The visible items of a menu, the ones positions count.

@@ -160,3 +160,25 @@ TEST_F(ZoneFileEditTest, MissingFileIsCreatedAndAnyOtherTypeReadsAsNonAlert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZoneFileEditTest, ShippedDemoFileReadsWholeAroundTheSimulatedTracks) {
+  const QString shipped =
+      qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath()) + "/ZoneMenus_Demo.txt";
+  QFile demo(shipped);
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << shipped.toStdString();
+  WriteFile(demo.readAll());
+  Form().LoadZones();
+  EXPECT_TRUE(MessageTexts().isEmpty());
+  EXPECT_FALSE(Module1::ZoneFileDamaged);
+  EXPECT_EQ(Module1::ZoneCount, 4);
+  // The simulator's units start around 45.52, -122.68: inside the nested demo zones.
+  AlertCheck server(AlertCheck::Variant::Server, ZonePath());
+  EXPECT_TRUE(server.IsAlert(45.52, -122.68));  // Downtown, Depot, Loading bay
+  EXPECT_EQ(server.ChainText, "Downtown\r\nDepot\r\nLoading bay\r\n");
+  EXPECT_FALSE(server.IsAlert(45.51, -122.66));  // Downtown, Depot
+  EXPECT_TRUE(server.IsAlert(45.47, -122.6));    // Downtown only
+}
+
+}  // namespace

@@ -34,6 +34,8 @@ class ZoneFixture : public DisplayFixture {
                           &popupSeparator_()};
     Module1::ZoneHooks.executeOptions = [this](const QString& mode) {
       modes_.append(mode);
+      // As the dialog does: "Mod" starts from the zone's own description.
+      if (mode == QLatin1String("Mod") && Module1::ZoneCmd) Module1::ZoneDescription = Module1::ZoneCmd->description;
       if (!descriptionAnswer_.isNull()) Module1::ZoneDescription = descriptionAnswer_;
       return dialogAnswer_;
     };
