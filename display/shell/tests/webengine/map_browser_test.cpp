@@ -68,7 +68,7 @@ TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
   TestWait::Until([&] { return Field(*view, "TxtY") == height; }, 10000);
   EXPECT_EQ(Field(*view, "TxtX"), "697");
   EXPECT_EQ(Field(*view, "TxtY"), height);
-  EXPECT_EQ(Field(*view, "TxtP"), "+000.000000+000.000000");
+  EXPECT_EQ(Field(*view, "TxtP"), QString::asprintf("%+011.6f%+011.6f", Module1::CenterLat, Module1::CenterLon));
 }
 
 }  // namespace
