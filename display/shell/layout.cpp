@@ -30,7 +30,8 @@ QString SignedDegrees(double value) { return QString::asprintf("%+011.6f", value
 }  // namespace
 
 void formMain::Form_Resize() {
-  if (Module1::ResizeLock || !WB || !pctSizer[0]) return;  // nothing to lay out before the controls exist
+  // Nothing to place before the window's controls are made (a bare window of a test).
+  if (Module1::ResizeLock || !WB || !pctSizer[0] || !frameTimeLine) return;
   if (MMC) {
     MMC->SetNotify(false);
     MMC->Command(QStringLiteral("Stop"));

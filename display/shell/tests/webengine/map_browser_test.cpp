@@ -1,5 +1,6 @@
 // The real map browser in the main window against the web site's map page.
 #include <QEventLoop>
+#include <QRegularExpression>
 
 #include "display_fixture.h"
 #include "program_runner.h"
@@ -68,7 +69,9 @@ TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
   TestWait::Until([&] { return Field(*view, "TxtY") == height; }, 10000);
   EXPECT_EQ(Field(*view, "TxtX"), "697");
   EXPECT_EQ(Field(*view, "TxtY"), height);
-  EXPECT_EQ(Field(*view, "TxtP"), "+000.000000+000.000000");
+  // The page reports its own centre back, so only the form of the re-centring is fixed here.
+  EXPECT_TRUE(QRegularExpression("^[+-]\\d{3}\\.\\d{6}[+-]\\d{3}\\.\\d{6}$").match(Field(*view, "TxtP")).hasMatch())
+      << Field(*view, "TxtP").toStdString();
 }
 
 }  // namespace
