@@ -9,7 +9,3 @@
 
 void formMain::ShowClosestDP(const LongArray2D&) {}
 
-namespace Module1 {
-void SetReverseGeoCodeCaptions(const QString&) {}
-void ShowBeenHereArea(double, double, double, double) {}
-}  // namespace Module1

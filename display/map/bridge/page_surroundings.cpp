@@ -1,5 +1,9 @@
-// What the bridge touches of the shell: the page host and the map popup's zone-editing items.
+// What the bridge touches of the other windows: the page host, the map popup's zone-editing
+// items, the overlays a pointer move hides and the windows that show the page's answers.
+#include "data/beenhere/form_been_here.h"
+#include "data/tables/form_closest_dp.h"
 #include "map/module1_map.h"
+#include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
 
@@ -20,7 +24,29 @@ void ShowPopupZoneFinishItems() {
   Mnu().mnuPopupZoneDeleteVertex.SetVisible(true);
 }
 
-// The timeline tip and the keyboard-help overlays are not part of the window yet.
-void HidePageOverlays() {}
+void HidePageOverlays() {
+  formMain* form = MainForm();
+  if (!form) return;
+  if (form->frameTimelineInfo) form->frameTimelineInfo->hide();
+  form->HideHelpPanels();
+}
+
+void SetReverseGeoCodeCaptions(const QString& Text) {
+  // The page's text is shown as it is, never as markup.
+  ClosestDP().lblReverseGeoCode->setTextFormat(Qt::PlainText);
+  ClosestDP().lblReverseGeoCode->setText(Text);
+  BeenHere().lblReverseGeoCode->setTextFormat(Qt::PlainText);
+  BeenHere().SetReverseGeoCode(Text);
+}
+
+void ShowBeenHereArea(double LatMin, double LatMax, double LonMin, double LonMax) {
+  formBeenHere::ByArea = true;
+  formBeenHere::LatMin = LatMin;
+  formBeenHere::LatMax = LatMax;
+  formBeenHere::LonMin = LonMin;
+  formBeenHere::LonMax = LonMax;
+  BeenHere().show();
+  BeenHere().raise();
+}
 
 }  // namespace Module1
