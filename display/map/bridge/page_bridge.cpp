@@ -187,9 +187,14 @@ class MessageHandler {
   void StartupStep(const QString& args) {
     for (int n = 1; n <= 17; ++n)
       if (args == QString::number(n)) {
+        const bool loadedBefore = Module1::PageLoaded;
         if (n == 1) Module1::PageLoaded = true;
         form_.PageStartupStep(n);
-        if (n == 1) Module1::WritePendingPageFit();
+        if (n != 1) return;
+        if (!Module1::PendingPageFit.isEmpty())
+          Module1::WritePendingPageFit();
+        else if (loadedBefore && !Module1::LastPageFit.isEmpty())  // the page was loaded once more
+          Module1::WritePageField(QStringLiteral("TxtF"), Module1::LastPageFit);
         return;
       }
     if (args == QLatin1String("99")) form_.PageStartupStep(99);

@@ -131,8 +131,9 @@ TEST_F(PageBridgeTest, StartupStepOneWritesTheWaitingFirstPositioning) {
   Send("S1");
   EXPECT_TRUE(Module1::PageLoaded);
   EXPECT_EQ(browser_->WritesOf("TxtL"), QStringList{"04+037.714321-095.500000"});
-  Send("S1");
+  Send("S1");  // a page loaded once more gets the last positioning again
   EXPECT_EQ(browser_->WritesOf("TxtL").size(), 1);
+  EXPECT_EQ(browser_->WritesOf("TxtF"), QStringList{"04+037.714321-095.500000"});
 }
 
 TEST_F(PageBridgeTest, ZoneShapeIsSavedOnlyForTheEditThatAskedForIt) {
