@@ -9,6 +9,8 @@ echo "== intake: 100 units on loopback, 36 records a packet, one packet in fligh
 build/bin/wandorel_bench_intake --seconds "${BENCH_SECONDS:-5}"
 echo "== beenhere: 50 units, a year of hour files each, searched by area, zone and one day"
 build/bin/bench_beenhere
+echo "== timeline: 10 units x 100,000 points: redraw, time cursor, strip moves, nearby points"
+build/bin/bench_timeline
 echo "== history: one unit, a year of hour files, served through the display link"
 build/bin/bench_history 3
 echo "== render: a million points in ten units drawn into overlay tiles, three renders each way"
@@ -17,3 +19,5 @@ echo "== display shell: start-up with 9,999 units and 99 hotspots a list, layout
 build/bin/bench_display_shell 5
 echo "== editors: the unit editor on 9999 units and the secure hotspot editor's Apply, offscreen, one core"
 taskset -c 0 build/bin/bench_editors
+echo "== display history: 5 units x 200,000 points through the display's whole link, one redraw, live frames"
+build/bin/bench_display_history

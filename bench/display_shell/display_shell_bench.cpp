@@ -43,8 +43,11 @@ void WriteRegistry(const QString& path) {
   QList<SecureSSID> secure;
   for (int i = 1; i <= 99; ++i) {
     names.append(QStringLiteral("hotspot-%1").arg(i));
-    secure.append(SecureSSID{QStringLiteral("secure-%1").arg(i), QStringLiteral("WPA2"),
-                             QStringLiteral("key-%1-0123456789").arg(i)});
+    SecureSSID entry;
+    entry.name = QStringLiteral("secure-%1").arg(i);
+    entry.protocol = QStringLiteral("WPA2");
+    entry.key = QStringLiteral("key-%1-0123456789").arg(i);
+    secure.append(entry);
   }
   QFile file(path);
   file.open(QIODevice::WriteOnly);

@@ -13,7 +13,8 @@
 #include "shell/display_services.h"
 #include "shell/editors/form_mobile_unit_edit.h"
 #include "shell/editors/form_secure_hot_spots_edit.h"
-#include "shell/menu_item.h"
+#include "shell/form_main.h"
+#include "shell/form_mnu.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ void Print(const char* what, double ms, double targetMs) {
   std::printf("%-55s %9.1f ms  (target < %.0f ms)\n", what, ms, targetMs);
 }
 
-// Stands in for the unit menu's reader: one menu item per stored unit.
-void RebuildUnitMenu(MenuItemArray& menu) {
-  const auto units = ParseMobileUnits(Library::GetStartup("Mobile Units", ""));
-  for (int i = menu.UBound(); i >= 1; --i) menu.Unload(i);
-  for (int k = 1; k <= units.size(); ++k) {
-    MenuItem& item = menu.Load(k);
-    item.SetCaption(units[k - 1].unitId + " " + units[k - 1].description);
-    item.SetChecked(units[k - 1].Enabled());
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,18 +45,16 @@ int main(int argc, char** argv) {
   messages->answer = MsgAnswer::No;
   SetMessageSink(messages);
   Services().workArea = [] { return QRect(0, 0, 1280, 800); };
-  QWidget owner;
+  formMain owner;  // its LoadMobileUnits rebuilds the unit menu from the stored list
 
   QList<MobileUnitEntry> units;
   for (int k = 0; k < kEntries; ++k)
     units.append({QLatin1Char(k % 3 ? 'X' : '-'), QString("%1").arg(k, 12, 16, QLatin1Char('0')).toUpper(),
                   k % 2 ? "Van " + QString::number(k) : "Unit #" + QString::number(k + 1)});
-  MenuItemArray menu("mnuOptionsMUArray");
-  menu.Load(0).SetCaption("(none)");
 
   formMobileUnit_Edit* editor = nullptr;
   Print("unit editor: open 9999 units, rows shown", Millis([&] {
-          editor = new formMobileUnit_Edit(units, {[&] { RebuildUnitMenu(menu); }, {}}, &owner);
+          editor = new formMobileUnit_Edit(units, {[&] { owner.LoadMobileUnits(); }, {}}, &owner);
           editor->Form_Load();
           editor->show();
           QApplication::processEvents();
@@ -89,7 +77,7 @@ int main(int argc, char** argv) {
           QApplication::processEvents();
         }),
         1000);
-  std::printf("  (menu now holds %d units)\n", menu.Count() - 1);
+  std::printf("  (menu now holds %d units)\n", Mnu().mnuOptionsMUArray.Count() - 1);
 
   QList<SecureSSID> secure;
   for (int k = 0; k < kEntries; ++k)

@@ -6,6 +6,3 @@
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
 
-
-void formMain::ShowClosestDP(const LongArray2D&) {}
-

@@ -28,6 +28,7 @@ void EmptySlot(int s) {
 }  // namespace
 
 void formMain::EnumerateMUs() {
+  Module1::Trace(QStringLiteral("EnumerateMUs begin..."));
   formMapUpdating::Show(QStringLiteral("Begin"));
   if (Module1::Closing) return;
   const std::vector<UnitMenuEntry> units = UnitMenus().entries ? UnitMenus().entries() : std::vector<UnitMenuEntry>{};
@@ -92,6 +93,7 @@ void formMain::EnumerateMUs() {
     frameTimeLine->setGeometry(0, WB ? WB->height() : 0, width(), shown ? Module1::MUCount * 21 + 20 : 0);
   }
   Timeline_Resize();
+  Module1::Trace(QStringLiteral("...end EnumerateMUs"));
 }
 
 void formMain::ClearUnitData() {
@@ -102,12 +104,14 @@ void formMain::ClearUnitData() {
 }
 
 void formMain::MapReload() {
+  Module1::Trace(QStringLiteral("MapReload begin..."));
   Beep();
   Module1::DataBusy = false;
   ClearUnitData();
   EnumerateMUs();
   Form_Resize();
   ConnectServerLink();
+  Module1::Trace(QStringLiteral("...end MapReload"));
 }
 
 void formMain::ProjectDataPoints(DataPointArray& Points) {

@@ -42,14 +42,7 @@ void StartMap(formMain& form) {
   ZoneHooks.fitToBox = [](const ZoneBoxDegrees& box) {
     if (formMain* main = MainForm()) main->FitToBox(box, false);
   };
-  if (!ZoneHooks.openBeenHere)
-    ZoneHooks.openBeenHere = [](const QString& zoneId, const QString& place) {
-      formBeenHere::TargetZoneID = zoneId;
-      formBeenHere::Place = place;
-      formBeenHere::ByArea = false;
-      BeenHere().show();
-      BeenHere().raise();
-    };
+  if (!ZoneHooks.openBeenHere) ZoneHooks.openBeenHere = OpenBeenHereForZone;
 }
 
 }  // namespace Module1

@@ -15,6 +15,7 @@ class ClickArea : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     pressed_ = true;
+    grabMouse();
     if (onPress) onPress(e->globalPosition().toPoint());
   }
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -34,6 +35,7 @@ class ClickArea : public QWidget {
   void Release(QPoint global) {
     if (!pressed_) return;
     pressed_ = false;
+    if (mouseGrabber() == this) releaseMouse();
     if (onRelease) onRelease(global);
   }
   bool pressed_ = false;

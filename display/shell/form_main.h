@@ -5,10 +5,10 @@
 // keys, alerts, service control, editors), data/ (unit data, server link, timeline, tables,
 // "Been Here?"), map/ (page bridge, geometry, tiles, zones). Heavy work lives in plain classes
 // of those folders; the members here are the entry points the rest of the display calls.
+#include <QByteArray>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPoint>
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -265,6 +265,8 @@ class formMain : public QWidget {
     std::function<void(int Slot)> fit;
     std::function<void(double Lat, double Lon)> pan;
     std::function<void()> alert;
+    // Told of every frame merged, with its points as merged (tests).
+    std::function<void(int Slot, const DataPointArray& NewDPs)> merged;
   } IntakeActions;
   // Answers retry prompts instead of the retry window when set (tests, benches).
   std::function<bool(const QString& Code, const QString& Message)> RetryAnswerer;

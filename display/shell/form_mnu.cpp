@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "shell/carriers.h"
+#include "shell/event_boundary.h"
 #include "shell/form_main.h"
 #include "shell/menu_routes.h"
 
@@ -226,7 +227,7 @@ void formMnu::ConnectRoutes() {
   for (const MenuRoute& route : MenuRoutes()) {
     const QString name = QString::fromLatin1(route.item);
     const auto forward = [call = route.call](int index) {
-      if (formMain* form = MainForm()) call(*form, index);
+      if (formMain* form = MainForm()) AtEventBoundary([&] { call(*form, index); });
     };
     if (MenuItemArray* array = Array(name)) {
       array->SetHandler(forward);

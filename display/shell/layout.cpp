@@ -9,6 +9,7 @@
 #include "run_error.h"
 #include "settings_store.h"
 #include "shell/alert_player.h"
+#include "shell/event_boundary.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
 #include "shell/sizer_table.h"
@@ -99,20 +100,12 @@ void formMain::Pan(double Lat, double Lon) {
 void formMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!loaded_ || unloaded_) return;
-  try {
-    Form_Resize();
-  } catch (const RunError& e) {
-    ShowMessage(QStringLiteral("Error ") + QString::number(e.Number()) + QStringLiteral(": ") + e.Description());
-  }
+  AtEventBoundary([this] { Form_Resize(); });
 }
 
 // Qt sends no resize when the window is restored, so a state change runs the pass too.
 void formMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || !loaded_ || unloaded_) return;
-  try {
-    Form_Resize();
-  } catch (const RunError& e) {
-    ShowMessage(QStringLiteral("Error ") + QString::number(e.Number()) + QStringLiteral(": ") + e.Description());
-  }
+  AtEventBoundary([this] { Form_Resize(); });
 }

@@ -3,6 +3,3 @@
 #include "shell/form_main.h"
 #include "shell/module1.h"
 
-void formMain::OpenMobileUnitEditor() {}
-void formMain::OpenHotSpotsEditor() {}
-void formMain::OpenSecureHotSpotsEditor(const QString&) {}

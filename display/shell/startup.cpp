@@ -138,6 +138,8 @@ void formMain::Form_Load() {
     Module1::WebSite = Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780"));
     CreateShellControls();
     CreateDatePickers();
+    CreateHotKeys();
+    CreateKeyboardHelp();
     SetUserValue(QStringLiteral("Main Window Handle"), QString::number(static_cast<qulonglong>(winId())));
     formMnu& mnu = Mnu();
 
@@ -239,8 +241,8 @@ void formMain::Form_Load() {
     QDateTime end = DTP[1] ? DTP[1]->dateTime() : Module1::EndDate;
     const QDateTime nowLocal = Services().nowUtc().addSecs(-60LL * Module1::UtcBias);
     StartupRules::FirstTimeRange(CheckedIndex(mnu.mnuoptionsOnStartupLoadArray), nowLocal, start, end);
-    if (DTP[0]) DTP[0]->setDateTime(start);
-    if (DTP[1]) DTP[1]->setDateTime(end);
+    if (DTP[0]) SetPickerValue(0, start);
+    if (DTP[1]) SetPickerValue(1, end);
     Splash().ShowOwnedBy(this);
     Module1::StartDate = start;
     Module1::EndDate = end;

@@ -9,6 +9,7 @@
 #include "shell/alert_player.h"
 #include "shell/click_area.h"
 #include "shell/display_services.h"
+#include "shell/event_boundary.h"
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/module1.h"
@@ -122,7 +123,7 @@ void formMain::CreateShellControls() {
   auto* menuButton = new ClickArea(this);
   menuButton->setGeometry(72, 32, 81, 19);
   Fill(menuButton, palette().color(QPalette::Window));
-  menuButton->onClick = [this] { pctMenu_Click(); };
+  menuButton->onClick = [this] { AtEventBoundary([this] { pctMenu_Click(); }); };
   pctMenu = menuButton;
   lblMenu = new QLabel(QStringLiteral("Menu"), pctMenu);
   lblMenu->setGeometry(0, 0, 81, 17);
@@ -140,7 +141,7 @@ void formMain::CreateShellControls() {
     picture->setPixmap(ButtonPicture(glyph));
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setToolTip(tip);
-    button->onClick = [this, click] { (this->*click)(); };
+    button->onClick = [this, click] { AtEventBoundary([this, click] { (this->*click)(); }); };
     return button;
   };
   pctButton_Minimize =
@@ -159,9 +160,9 @@ void formMain::CreateShellControls() {
     piece->resize(spec.Width(width()), spec.Height(height()));
     piece->setCursor(spec.cursor);
     Fill(piece, QColor(0, 0, 255));
-    piece->onPress = [this, k](QPoint g) { pctSizer_MouseDown(k, g); };
-    piece->onMove = [this, k](QPoint g) { pctSizer_MouseMove(k, g); };
-    piece->onRelease = [this, k](QPoint g) { pctSizer_MouseUp(k, g); };
+    piece->onPress = [this, k](QPoint g) { AtEventBoundary([&] { pctSizer_MouseDown(k, g); }); };
+    piece->onMove = [this, k](QPoint g) { AtEventBoundary([&] { pctSizer_MouseMove(k, g); }); };
+    piece->onRelease = [this, k](QPoint g) { AtEventBoundary([&] { pctSizer_MouseUp(k, g); }); };
     pctSizer[k] = piece;
   }
   for (int i = 0; i < 2; ++i) {
@@ -177,7 +178,7 @@ void formMain::CreateShellControls() {
 
   LastUpdateTimer = new QTimer(this);
   LastUpdateTimer->setInterval(1000);
-  connect(LastUpdateTimer, &QTimer::timeout, this, [this] { LastUpdateTimer_Timer(); });
+  connect(LastUpdateTimer, &QTimer::timeout, this, [this] { AtEventBoundary([this] { LastUpdateTimer_Timer(); }); });
   LastUpdateTimer->start();
 
   MMC = Services().makeAlertPlayer ? Services().makeAlertPlayer() : nullptr;
@@ -285,9 +286,11 @@ void formMain::Form_Click() { pctMenu_Click(); }
 void formMain::Form_DblClick() { pctMenu_Click(); }
 
 void formMain::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Form_Click();
+  if (event->button() == Qt::LeftButton) AtEventBoundary([this] { Form_Click(); });
 }
-void formMain::mouseDoubleClickEvent(QMouseEvent*) { Form_DblClick(); }
+void formMain::mouseDoubleClickEvent(QMouseEvent*) {
+  AtEventBoundary([this] { Form_DblClick(); });
+}
 
 void formMain::ShowPopupMenu(bool Enable) {
   formMnu& mnu = Mnu();

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "frm_main.h"
 
@@ -36,18 +37,22 @@ void ServerWindow::Restore() {
 void ServerWindow::MakeCommands() {
   if (!commands_.isEmpty()) return;
   // A check mark that always shows the core's state after its click.
-  const auto addCheckable = [this](const QString& caption, void (frmMain::*click)(), bool (frmMain::*state)() const) {
+  const auto addCheckable = [this](const QString& caption, std::function<void()> click, std::function<bool()> state) {
     auto* action = new QAction(caption, this);
     action->setCheckable(true);
-    action->setChecked((core_.*state)());
-    connect(action, &QAction::triggered, this, [this, action, click, state] {
-      (core_.*click)();
-      action->setChecked((core_.*state)());
+    action->setChecked(state());
+    connect(action, &QAction::triggered, this, [action, click, state] {
+      click();
+      action->setChecked(state());
     });
     commands_.append(action);
   };
-  addCheckable(QStringLiteral("Enable &Mobile Unit Input"), &frmMain::mPopEnableMUs_Click, &frmMain::UnitInputEnabled);
-  addCheckable(QStringLiteral("Alert &Sound"), &frmMain::mPopSound_Click, &frmMain::ServerSound);
+  frmMain& core = core_;
+  addCheckable(
+      QStringLiteral("Enable &Mobile Unit Input"), [&core] { core.mPopEnableMUs_Click(); },
+      [&core] { return core.UnitInputEnabled(); });
+  addCheckable(
+      QStringLiteral("Alert &Sound"), [&core] { core.mPopSound_Click(); }, [&core] { return core.ServerSound(); });
   auto* exit = new QAction(QStringLiteral("&Exit"), this);
   connect(exit, &QAction::triggered, this, [this] { close(); });
   commands_.append(exit);

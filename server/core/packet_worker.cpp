@@ -31,7 +31,9 @@ PacketWorker::PacketWorker(WorkerSetup setup)
       unknownNotices_(s_.monotonicMs) {}
 
 void PacketWorker::Refuse(const QString& text) {
-  if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
+  // Cut back now and then, not at every refusal: a flood of refused datagrams must not copy
+  // the whole pending text each time. What reaches the log is cut to kLogTextKeep.
+  if (logText_.size() > 2 * kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
   logText_ += text + QStringLiteral("\r\n");
 }
 
@@ -216,6 +218,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   else
     line += QStringLiteral("   *FULL*");
   lastPacketKey_.insert(unitIndex, packetKey);
+  if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
   logText_ += line;
   s_.log.WriteToLog(logText_);
 

@@ -160,14 +160,18 @@ void DisplayLink::Pump() {
   if (pumping_) return;
   pumping_ = true;
   QTcpSocket* const socket = display_;
+  qint64 replyBytes = 0;  // this turn's share of a long reply; the socket's next progress goes on
   while (socket && display_ == socket && socket->bytesToWrite() < kWriteHighWater) {
+    if (reply_ && replyBytes >= kReplyBytesPerTurn && socket->bytesToWrite() > 0) break;
     if (reply_) {
       if (!reply_->Planned()) {
         PlanSlice();
         if (!reply_ || !reply_->Planned()) break;  // goes on after the next turn of the event loop
       }
       QString problem;
-      const QByteArray piece = reply_->Next(kWriteHighWater - socket->bytesToWrite(), &problem);
+      const QByteArray piece =
+          reply_->Next(qMin(kReplyBytesPerTurn, kWriteHighWater - socket->bytesToWrite()), &problem);
+      replyBytes += piece.size();
       if (!piece.isEmpty()) Write(piece);
       if (!problem.isEmpty()) {
         DropDisplay(problem);

@@ -53,8 +53,9 @@ class DisplayLink : public QObject, public LiveForwardSink {
 
  public:
   static constexpr qint64 kWriteHighWater = 4 << 20;
-  static constexpr qint64 kMaxLiveWaiting = 64 << 20;  // live frames behind an unread backlog
-  static constexpr qint64 kPlanSliceMs = 4;            // planning a reply, between turns of the event loop
+  static constexpr qint64 kMaxLiveWaiting = 64 << 20;    // live frames behind an unread backlog
+  static constexpr qint64 kPlanSliceMs = 4;              // planning a reply, between turns of the event loop
+  static constexpr qint64 kReplyBytesPerTurn = 1 << 20;  // sending it, between turns of the event loop
 
  private:
   void WS_Server_B_ConnectionRequest();

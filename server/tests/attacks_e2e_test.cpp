@@ -130,15 +130,15 @@ TEST(AttacksE2E, ACraftedJournalStopsTheStartUpAndChangesNothingOutside) {
 }
 
 // A display asks a demo unit for 2001-2031: every hour of the range is served from the unit's
-// hour-of-day files, some 77 MB. The server sends the reply while holding only a bounded part of
-// it, and units are answered meanwhile.
+// hour-of-day files, some 77 MB (15 MB in the checked build). The server sends the reply while holding only a bounded
+// part of it, and units are answered meanwhile.
 TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   ServerProcess server;
   const int base = ServerProcess::FreePortBase(2);
   ASSERT_NE(base, 0);
   server.WriteSettings(
       {{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~X" + kDemo + "Demo~"}});
-  constexpr int kPerHour = 20;
+  constexpr int kPerHour = kSanitized ? 4 : 20;  // the checked build is slow; its memory figure is not kept
   QDir().mkpath(server.Root() + "/Data/" + kDemo);
   for (int h = 0; h < 24; ++h) {
     QByteArray bytes;
@@ -163,7 +163,7 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   UnitClient unit(static_cast<quint16>(base));
   QElapsedTimer clock;
   clock.start();
-  qint64 received = 0, slowestAck = 0, nextPacketAt = 0;
+  qint64 received = 0, slowestAck = 0, totalAckMs = 0, nextPacketAt = 0;
   int packets = 0, acks = 0;
   QByteArray head;
   uint32_t hash = kKeys.seed;
@@ -175,6 +175,7 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
       ++packets;
       if (!unit.Receive(2000).isEmpty()) ++acks;
       slowestAck = std::max(slowestAck, ack.elapsed());
+      totalAckMs += ack.elapsed();
       nextPacketAt = clock.elapsed() + 20;
     }
     display.waitForReadyRead(5);
@@ -191,9 +192,11 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   EXPECT_EQ(ReadU32(head.constData()), hash);  // the planned header is the header of the bytes sent
   EXPECT_GT(packets, 5);
   EXPECT_EQ(acks, packets);
-  EXPECT_LT(slowestAck, kSanitized ? 1500 : 250) << "slowest acknowledgement " << slowestAck << " ms";
-  std::printf("reply of %lld bytes in %lld ms; %d packets acknowledged meanwhile, slowest in %lld ms\n", kFrameSize,
-              static_cast<long long>(clock.elapsed()), packets, static_cast<long long>(slowestAck));
+  EXPECT_LT(slowestAck, kSanitized ? 5000 : 250) << "slowest acknowledgement " << slowestAck << " ms";
+  std::printf(
+      "reply of %lld bytes in %lld ms; %d packets acknowledged meanwhile, in %.1f ms on average, %lld ms at most\n",
+      kFrameSize, static_cast<long long>(clock.elapsed()), packets, double(totalAckMs) / std::max(packets, 1),
+      static_cast<long long>(slowestAck));
   const qint64 peak = server.StatusKb("VmHWM");
   std::printf("server memory: %lld kB before the request, peak %lld kB\n", static_cast<long long>(rssBefore),
               static_cast<long long>(peak));

@@ -9,6 +9,7 @@
 #include "data/packed_time.h"
 #include "data/unit_menus.h"
 #include "library.h"
+#include "map/module1_map.h"
 #include "run_error.h"
 #include "shell/default_instance.h"
 #include "shell/form_main.h"
@@ -56,17 +57,32 @@ void SetBack(QWidget* w, const QColor& color) {
 
 void ApplyRangeToMainWindow(const QDateTime& start, const QDateTime& end) {
   formMain* main = MainForm();
-  if (!main || !main->DTP[0] || !main->DTP[1]) return;
-  main->DTP[0]->setDateTime(start);
-  main->DTP[1]->setDateTime(end);
-  Module1::StartDate = start;
-  Module1::EndDate = end;
-  main->MapReload();
+  if (!main) return;
+  main->CreateDatePickers();
+  main->SetPickerValue(0, start);
+  main->SetPickerValue(1, end);
+  main->cmdok_Reload_Click();
 }
 
 }  // namespace
 
 formBeenHere& BeenHere() { return Instance().Get(); }
+
+void OpenBeenHereForArea(double latMin, double latMax, double lonMin, double lonMax) {
+  formBeenHere::ByArea = true;
+  formBeenHere::LatMin = latMin, formBeenHere::LatMax = latMax;
+  formBeenHere::LonMin = lonMin, formBeenHere::LonMax = lonMax;
+  BeenHere().show();
+  BeenHere().raise();
+}
+
+void OpenBeenHereForZone(const QString& zoneId, const QString& place) {
+  formBeenHere::ByArea = false;
+  formBeenHere::TargetZoneID = zoneId;
+  formBeenHere::Place = place;
+  BeenHere().show();
+  BeenHere().raise();
+}
 formBeenHere* BeenHereIfLoaded() { return Instance().IfLoaded(); }
 void UnloadBeenHere() { Instance().Unload(); }
 
@@ -279,3 +295,11 @@ void formBeenHere::EndSearch() {
   SetBack(txtT, Qt::white);
   cmdCancel->setText(QStringLiteral("Close Window"));
 }
+
+namespace Module1 {
+
+void ShowBeenHereArea(double LatMin, double LatMax, double LonMin, double LonMax) {
+  OpenBeenHereForArea(LatMin, LatMax, LonMin, LonMax);
+}
+
+}  // namespace Module1

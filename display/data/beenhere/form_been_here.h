@@ -86,6 +86,11 @@ class formBeenHere : public QWidget {
   bool resizing_ = false;
 };
 
+// The two openers: each sets every public value its kind of search reads, then shows the window
+// without blocking (a loaded window keeps its state and comes forward).
+void OpenBeenHereForArea(double latMin, double latMax, double lonMin, double lonMax);
+void OpenBeenHereForZone(const QString& zoneId, const QString& place);
+
 // The one "Been Here?" window, loaded on first use (Form_Load runs then).
 formBeenHere& BeenHere();
 formBeenHere* BeenHereIfLoaded();

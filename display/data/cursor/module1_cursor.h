@@ -16,8 +16,8 @@ void ShowTimeCursor(int16_t X);
 // the window is 40 pixels wide (no range between the margins).
 std::optional<int> TimeCursorStep(int X, int W, int L);
 
-// formMnu.mnuViewTrackingData is checked; the menu window replaces it.
-inline std::function<bool()> TrackingDataChecked = [] { return true; };
+// Stands in for the check mark of formMnu.mnuViewTrackingData when set (tests).
+inline std::function<bool()> TrackingDataChecked;
 
 // The unit menu caption of each slot (ID, " - ", description), taken when the slots are made.
 inline std::vector<QString> SlotCaptions{QString()};

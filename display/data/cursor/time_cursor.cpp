@@ -1,6 +1,7 @@
 // The time cursor: the mouse's x across the window picks one step of the merged point times;
 // every slot's newest point at or before it is framed on the map with an info box beside it,
 // and the slot's pointer and the red marker line move to its time on the timeline.
+#include <QHash>
 #include <QRandomGenerator>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "map/module1_map.h"
 #include "run_error.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 namespace {
@@ -50,6 +52,22 @@ std::optional<QString> InfoText(int slot, const DataPoint& point, double distanc
   return QString::number(slot) + QStringLiteral(": ") + caption.mid(15) + '\n' + timeOfDay + '\n' +
          QString::number(speed, 'f', 1) + (metric ? " kph" : " mph") + '\n' + QString::number(distance, 'f', 2) +
          (metric ? " km" : " mi");
+}
+
+// The measuring label's size for a text. Texts that differ only in their digits measure the
+// same (digits share one width), so one layout serves every move of the cursor.
+QSize MeasuredSize(QLabel* measure, const QString& text) {
+  static QHash<QString, QSize> sizes;
+  QString key = text;
+  for (QChar& c : key)
+    if (c.isDigit()) c = QLatin1Char('0');
+  key += QString::number(measure->font().pointSizeF());
+  auto found = sizes.constFind(key);
+  if (found != sizes.constEnd()) return *found;
+  measure->setText(text);
+  measure->adjustSize();
+  if (sizes.size() > 4096) sizes.clear();
+  return *sizes.insert(key, measure->size());
 }
 
 }  // namespace
@@ -119,7 +137,7 @@ void ShowTimeCursor(int16_t X) {
   if (!marker) return;
   marker->hide();
   int markerLeftTw = 0;
-  const bool tracking = TrackingDataChecked();
+  const bool tracking = TrackingDataChecked ? TrackingDataChecked() : Mnu().mnuViewTrackingData.Checked();
   if (!tracking) {
     for (int s = 1; s <= MUCount; ++s)
       for (QWidget* w : {main->HF1[size_t(s)], main->HF2[size_t(s)], main->VF1[size_t(s)], main->VF2[size_t(s)],
@@ -144,12 +162,10 @@ void ShowTimeCursor(int16_t X) {
         }
         const double distance = i < int(CumDist[size_t(s)].size()) ? CumDist[size_t(s)][size_t(i)] : 0.0;
         if (const std::optional<QString> text = InfoText(s, point, distance)) {
-          QLabel* measure = main->lblDP_Info[size_t(s)];
           QLabel* box = main->txtDP_Info[size_t(s)];
-          measure->setText(*text);
-          measure->adjustSize();
+          const QSize size = MeasuredSize(main->lblDP_Info[size_t(s)], *text);
           box->setText(*text);
-          box->setGeometry(px + 12, py + 12, measure->width() + 6, measure->height() + 2);
+          box->setGeometry(px + 12, py + 12, size.width() + 6, size.height() + 2);
           box->show();
         }
       }

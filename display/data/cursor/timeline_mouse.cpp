@@ -3,7 +3,6 @@
 // implicit grab keeps a drag that leaves its strip with that strip.
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <cmath>
 
@@ -201,12 +200,8 @@ void formMain::TimelineMouse(int Action, int, int, float X, float) {
   const double span = double(S.secsTo(E));
   auto at = [&](int p) { return S.addSecs(qint64(std::nearbyint(span * (double(p) / W)))); };
   const QDateTime end = at(hi), start = at(lo);
-  {
-    // Written as values, not as the user's change of a picker.
-    const QSignalBlocker b1(DTP[1]), b0(DTP[0]);
-    DTP[1]->setDateTime(end);
-    DTP[0]->setDateTime(start);
-  }
+  SetPickerValue(1, end);
+  SetPickerValue(0, start);
   Module1::StartDate = DTP[0]->dateTime();
   Module1::EndDate = DTP[1]->dateTime();
   SetDTPFormat(0);

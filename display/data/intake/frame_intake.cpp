@@ -101,7 +101,10 @@ bool formMain::TakeFrames() {
     if (length > DataFrame::kIdSize) {
       DataPointArray points(DataFrame::Points(frame));
       const int slot = SlotOf(frame.sliced(DataFrame::kHeaderSize, DataFrame::kIdSize));
-      if (slot != 0 && points.UBound() > 0) MergeDataPoints(points, slot);
+      if (slot != 0 && points.UBound() > 0) {
+        MergeDataPoints(points, slot);
+        if (IntakeActions.merged) IntakeActions.merged(slot, points);
+      }
     }
   }
 }
@@ -149,7 +152,10 @@ void formMain::FinishBatch() {
     }
   } catch (const std::exception&) {
   }
-  if (frameTimeLine && frameTimeLine->isVisible()) RequestTimelineRedraw();
+  if (frameTimeLine && frameTimeLine->isVisible()) {
+    Module1::Trace(QStringLiteral("DataProcess is calling for redraw"));
+    RequestTimelineRedraw();
+  }
 }
 
 QString formMain::StrToHex(QByteArrayView Data) {

@@ -234,6 +234,7 @@ void formMain::WS_Client_B_Error(int Number, const QString& Description) {
 }
 
 void formMain::WS_Client_C_Error(int Number, const QString& Description) {
+  Module1::Trace(QStringLiteral("WS_Client_C Error # %1: %2").arg(Number).arg(Description));
   Link->dataTimer->stop();
   if (AskRetryAfterError(QStringLiteral("855713/%1").arg(Number),
                          LinkFormats::SocketMessage(QStringLiteral("WS_Client_C"), Description, Number)))

@@ -194,3 +194,9 @@ void formClosestDP::HighlightRow(int Index) {
       (*column)[k]->setPalette(palette);
     }
 }
+
+void formMain::ShowClosestDP(const LongArray2D& table) {
+  formClosestDP& window = ClosestDP();
+  window.show();
+  window.LLoad(table);
+}

@@ -53,11 +53,13 @@ void ShowBox(int32_t Slot, int32_t DPIndex) {
   const int py = (points[DPIndex].y - CenterY) / UnitsPerPixel + mapH / 2;
   const QPoint places[4] = {{px - 7, py - 7}, {px - 7, py + 7}, {px - 7, py - 7}, {px + 7, py - 7}};
   QWidget* bars[4] = {main->H1, main->H2, main->V1, main->V2};
+  // A shown bar just moves (hiding and showing it again would repaint twice as much).
   for (int k = 0; k < 4; ++k) {
-    bars[k]->hide();
     bars[k]->move(places[k]);
-    bars[k]->show();
-    bars[k]->raise();
+    if (!bars[k]->isVisible()) {
+      bars[k]->show();
+      bars[k]->raise();
+    }
   }
   // Each box lasts a full period after the latest one.
   main->BoxTimer->start();

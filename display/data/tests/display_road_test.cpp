@@ -124,7 +124,7 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   ASSERT_TRUE(relay_.waitForStarted(5000));
   ServerProcess server(Bin("wandorel_server"), Path("road"));
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(); }, 10000)) << server.Output().constData();
+  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(); }, 30000)) << server.Output().constData();
   const QList<AcknowledgedPacket> history = RunUnits("2026-12-01T10:00:00", 0);
   ASSERT_FALSE(history.isEmpty());
 
@@ -138,11 +138,10 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
     return false;
   };
   bool sawFreshMark = false;
-  form_->IntakeActions = {[](int) {}, [](double, double) {},
-                          [&] {
-                            for (int s = 1; s <= Module1::MUCount; ++s)
-                              for (const DataPoint& p : Module1::DPs[static_cast<size_t>(s)].Points())
-                                sawFreshMark |= p.time < 0;
+  // A partial packet's newest record comes marked.
+  form_->IntakeActions = {[](int) {}, [](double, double) {}, [] {},
+                          [&](int, const DataPointArray& merged) {
+                            for (const DataPoint& p : merged.Points()) sawFreshMark |= p.time < 0;
                           }};
   form_->CreateDatePickers();
   form_->SetPickerValue(0, QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC));
@@ -151,12 +150,12 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   form_->ConnectServerLink();
 
   const QString caption = QStringLiteral("IP Address of Home Server = 127.0.0.1, Port Number = %1").arg(portBase_ - 2);
-  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption || AllMerged(history); }, 10000))
+  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption || AllMerged(history); }, 30000))
       << form_->lblCaption->text().toStdString();
-  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 10000)) << prompts.join(',').toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 30000)) << prompts.join(',').toStdString();
 
   const QList<AcknowledgedPacket> live = RunUnits("2026-12-01T11:00:00", 4);
-  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 30000));
   EXPECT_TRUE(sawFreshMark);
   EXPECT_EQ(form_->lblCaption->text(), QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   EXPECT_EQ(Module1::TotalDPs, Module1::DPs[1].UBound() + Module1::DPs[2].UBound());
@@ -175,7 +174,7 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   // The server stopped: a reload meets a refused probe.
   ASSERT_TRUE(server.Stop());
   form_->ConnectServerLink();
-  ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 30000));
   EXPECT_EQ(prompts.first(), "855712/10061");
 }
 

@@ -26,7 +26,11 @@ void formMain::RequestTimelineRedraw() {
 }
 
 void formMain::Timeline_Resize() {
-  if (isMinimized() || !isVisible() || Module1::MUCount < 1 || !frameTimeLine) return;
+  Module1::Trace(QStringLiteral("Timeline_Resize begin..."));
+  if (isMinimized() || !isVisible() || Module1::MUCount < 1 || !frameTimeLine) {
+    Module1::Trace(QStringLiteral("...end Timeline_Resize"));
+    return;
+  }
   Module1::RowWidthTw = frameTimeLine->width() * kTwips - 300;
   const int h = frameTimeLine->height() * kTwips - 300;
   Module1::RowHeightTw = (h / Module1::MUCount - 60) / 2;
@@ -45,6 +49,7 @@ void formMain::Timeline_Resize() {
   HideScaleMarks();
   Module1::RowsResized = true;
   RequestTimelineRedraw();
+  Module1::Trace(QStringLiteral("...end Timeline_Resize"));
 }
 
 void formMain::imgReload_Click() { Timeline_Resize(); }

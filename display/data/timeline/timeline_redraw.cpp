@@ -78,6 +78,7 @@ void DrawSlot(int slot, const DataPointArray& points, QImage& row, bool hitMapSi
 }  // namespace
 
 void formMain::tmrRedraw_Timer() {
+  Module1::Trace(QStringLiteral("tmrRedraw_Timer begin"));
   Timeline_Resize();
   RedrawTimer()->stop();
   const int count = Module1::MUCount;
@@ -138,7 +139,9 @@ void formMain::tmrRedraw_Timer() {
   if (formMapUpdating::StatusText() == QLatin1String("Fitting Data Points")) {
     formMapUpdating::SetStatusText(QStringLiteral("Done"));
     formMapUpdating::Hide();
+    Module1::Trace(QStringLiteral("hiding formMapUpdating"));
   }
+  Module1::Trace(QStringLiteral("...end tmrRedraw_Timer"));
 }
 
 void formMain::picTime_Paint(int Index) {

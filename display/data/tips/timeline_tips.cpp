@@ -67,18 +67,21 @@ void formMain::ShowTimelineInfo(int Index, float X) {
   if (Index < 1 || Index > Module1::MUCount || Index >= int(Module1::SlotCaptions.size())) return;
   const QString& caption = Module1::SlotCaptions[size_t(Index)];
   if (caption.isEmpty()) return;
-  MakeTimelineInteraction();
+  if (!frameTimelineInfo) MakeTimelineInteraction();
   if (!frameTimelineInfo) return;
   const int n = Index < int(Module1::MUMenuIndex.size()) ? Module1::MUMenuIndex[size_t(Index)] : 0;
   const QString description = caption.mid(15), id = caption.left(12);
   const QString unitName = QStringLiteral("Unit #") + QString::number(n);
   // Lines break with Qt's own line end in the label (CR LF in the text it stands for).
   const QString head = description == unitName ? QString() : QStringLiteral(" ") + unitName + QStringLiteral(" \n");
-  lblTimelineInfo->setText(head + QStringLiteral(" ") + description + QStringLiteral(" \n ") + id +
-                           QStringLiteral(" "));
-  lblTimelineInfo->adjustSize();
-  lblTimelineInfo->move(0, 0);
-  frameTimelineInfo->resize(lblTimelineInfo->size());
+  const QString text = head + QStringLiteral(" ") + description + QStringLiteral(" \n ") + id + QStringLiteral(" ");
+  // The same unit again: the label keeps its text and size (a new layout per move is costly).
+  if (lblTimelineInfo->text() != text) {
+    lblTimelineInfo->setText(text);
+    lblTimelineInfo->adjustSize();
+    lblTimelineInfo->move(0, 0);
+    frameTimelineInfo->resize(lblTimelineInfo->size());
+  }
   const double x = std::nearbyint(double(X));
   int left = (std::isfinite(x) && std::fabs(x) < 1e9 ? int(x) / kTwips : 0) - frameTimelineInfo->width() / 2;
   left = std::max(left, 0);

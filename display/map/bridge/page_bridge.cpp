@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "alert_check.h"
+#include "data/beenhere/form_been_here.h"
 #include "data/projection.h"
+#include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/map_fit.h"
 #include "map/module1_map.h"
@@ -163,6 +165,9 @@ class MessageHandler {
   void Address(const QString& raw) {
     QString text = Module1::URLDecode(raw);
     text.chop(2);  // the ", " the page adds; a shorter text leaves nothing
+    // The page's text is shown as it is, never as markup.
+    ClosestDP().lblReverseGeoCode->setTextFormat(Qt::PlainText);
+    BeenHere().lblReverseGeoCode->setTextFormat(Qt::PlainText);
     Module1::SetReverseGeoCodeCaptions(text);
   }
 

@@ -66,7 +66,7 @@ void formMain::Alert() {
   state.PersistTimer.start();
   if (!state.Persist) {
     state.Persist = new formPersist(this);
-    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const bool normal = Module1::WindowMode == 0 && !isMinimized();
     state.Persist->Form_Load(frameGeometry(), normal, Services().workArea ? Services().workArea() : QRect());
   }
   state.Persist->show();

@@ -1,13 +1,17 @@
 // Demo mode: the switch saves the new mode and restarts the display in it.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include "message_sink.h"
 #include "settings_store.h"
 #include "shell/demo/demo_restart.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
+#include "shell/instance_guard.h"
 #include "shell/module1.h"
 
 int LaunchDetached(const QString& program, const QString& folder) {
@@ -50,17 +54,55 @@ QString LaunchErrorText(int result) {
   }
 }
 
+namespace {
+
+// The guard this copy gave up for the new copy, kept to be taken back if that copy cannot start.
+std::shared_ptr<InstanceGuard>& ReleasedGuard() {
+  static std::shared_ptr<InstanceGuard> guard;
+  return guard;
+}
+
+DemoRestart DesktopDemoRestart() {
+  DemoRestart hooks;
+  hooks.launch = LaunchDetached;
+  hooks.releaseGuard = [] {
+    if (!Module1::MutexHandle) return;
+    Module1::MutexHandle->Release();  // also stops the bring-to-front server
+    ReleasedGuard() = std::move(Module1::MutexHandle);
+    Module1::MutexHandle.reset();
+  };
+  hooks.retakeGuard = [] {
+    auto guard = std::move(ReleasedGuard());
+    if (guard && guard->Acquire() == InstanceGuard::Result::Acquired) Module1::MutexHandle = std::move(guard);
+  };
+  hooks.unload = [] {
+    if (formMain* form = MainForm()) form->UnloadMain();
+  };
+  return hooks;
+}
+
+}  // namespace
+
 DemoRestart& DemoRestartHooks() {
-  static DemoRestart hooks{LaunchDetached, {}, {}, [] {
-                             if (formMain* form = MainForm()) form->close();
-                           }};
+  static DemoRestart hooks = DesktopDemoRestart();
   return hooks;
 }
 
 namespace {
 
+// Runs work from the event loop once no popup menu is open any more.
+void AfterPopups(QObject* context, std::function<void()> work) {
+  QTimer::singleShot(0, context, [context, work = std::move(work)]() mutable {
+    if (QApplication::activePopupWidget())
+      AfterPopups(context, std::move(work));
+    else
+      work();
+  });
+}
+
 void SetDemoMode(bool on) {
   Module1::DemoMode = on;
+  Mnu().mnuOptionsDemoMode.SetChecked(on);
   Library::SaveStartup(QStringLiteral("Demo Mode"), on ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
@@ -71,14 +113,14 @@ void formMain::mnuOptionsDemoMode_Click() {
       QStringLiteral("Do you want to ") + (Module1::DemoMode ? "exit" : "enter") +
       " Demo Mode?\r\nIf you do, then Wandorel Display will\r\n   exit and restart in the new mode.";
   if (ShowMessage(question, QStringLiteral("wandorel"), MsgButtons::OkCancel) != MsgAnswer::Ok) return;
-  const bool before = Module1::DemoMode;
+  const bool before = Mnu().mnuOptionsDemoMode.Checked();
   DemoRestart& hooks = DemoRestartHooks();
   if (hooks.releaseGuard) hooks.releaseGuard();
   SetDemoMode(!before);
   const int result = hooks.launch ? hooks.launch(QCoreApplication::applicationFilePath(), Services().programFolder) : 0;
   if (result > 32) {
     // Not from inside the menu's own event: the popup menu's exec must return first.
-    if (hooks.unload) QMetaObject::invokeMethod(this, hooks.unload, Qt::QueuedConnection);
+    if (hooks.unload) AfterPopups(this, hooks.unload);
     return;
   }
   // The new copy did not start: this copy goes on in the old mode, holding the guard again.

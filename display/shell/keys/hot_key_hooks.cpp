@@ -1,17 +1,24 @@
 #include "shell/keys/hot_key_hooks.h"
 
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 
 namespace {
 
 HotKeyHooks Defaults() {
   HotKeyHooks hooks;
-  hooks.unitCount = [] { return 0; };
-  hooks.unitChecked = [](int) { return false; };
-  hooks.setUnitChecked = [](int, bool) {};
-  hooks.startupLoadOption = [] { return -1; };
-  hooks.trackingDataChecked = [] { return true; };
-  hooks.txtCaption = [] { return static_cast<QWidget*>(nullptr); };
+  hooks.unitCount = [] { return std::max(0, Mnu().mnuOptionsMUArray.Count() - 1); };
+  hooks.unitChecked = [](int n) { return Mnu().mnuOptionsMUArray.Exists(n) && Mnu().mnuOptionsMUArray(n).Checked(); };
+  hooks.setUnitChecked = [](int n, bool on) {
+    if (Mnu().mnuOptionsMUArray.Exists(n)) Mnu().mnuOptionsMUArray(n).SetChecked(on);
+  };
+  hooks.startupLoadOption = [] {
+    for (const auto& [index, item] : Mnu().mnuoptionsOnStartupLoadArray.Items())
+      if (item->Checked()) return index;
+    return -1;
+  };
+  hooks.trackingDataChecked = [] { return Mnu().mnuViewTrackingData.Checked(); };
+  hooks.txtCaption = [] { return MainForm() ? static_cast<QWidget*>(MainForm()->txtCaption) : nullptr; };
   const auto member = [](void (formMain::*m)()) { return [m](formMain& f, int) { (f.*m)(); }; };
   const auto indexed = [](void (formMain::*m)(int)) { return [m](formMain& f, int i) { (f.*m)(i); }; };
   hooks.commands = {
@@ -26,10 +33,9 @@ HotKeyHooks Defaults() {
       {"mnuViewTrackingData_Click", member(&formMain::mnuViewTrackingData_Click)},
       {"mnuViewZones_Click", member(&formMain::mnuViewZones_Click)},
       {"SetDTPFormat", indexed(&formMain::SetDTPFormat)},
-      // The unit menu's commands arrive with the menu host.
-      {"SaveMUArray", [](formMain&, int) {}},
-      {"mnuOptionsMUArray_Click", [](formMain&, int) {}},
-      {"mnuViewReload_Click", [](formMain&, int) {}},
+      {"SaveMUArray", member(&formMain::SaveMUArray)},
+      {"mnuOptionsMUArray_Click", indexed(&formMain::mnuOptionsMUArray_Click)},
+      {"mnuViewReload_Click", member(&formMain::mnuViewReload_Click)},
   };
   return hooks;
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
-#include <QSignalBlocker>
 
 #include "beeper.h"
 #include "shell/alerts/attached_state.h"
@@ -32,12 +31,6 @@ QDateTime LocalNow() {
 
 bool InRange(const QDateTimeEdit& picker, const QDateTime& value) {
   return value >= picker.minimumDateTime() && value <= picker.maximumDateTime();
-}
-
-// A program write: no change event follows.
-void WritePicker(QDateTimeEdit& picker, const QDateTime& value) {
-  const QSignalBlocker blocker(picker);
-  picker.setDateTime(QDateTime(value.date(), value.time(), Qt::UTC));
 }
 
 // Shows only unit N, or toggles it (Shift); all units for 0.
@@ -217,13 +210,13 @@ void formMain::Form_KeyDown(int KeyCode, int Shift) {
     // A key that would take either end outside the pickers' range is refused whole.
     if (!interval || !InRange(*DTP[0], interval->start) || !InRange(*DTP[1], interval->end)) return;
     if (KeyCode == 'X' && hooks.startupLoadOption() == 3) {
-      WritePicker(*DTP[1], interval->end);
-      WritePicker(*DTP[0], DTP[1]->dateTime().addDays(-1));
+      SetPickerValue(1, interval->end);  // program writes: no DTP_Change
+      SetPickerValue(0, DTP[1]->dateTime().addDays(-1));
     } else {
-      WritePicker(*DTP[0], interval->start);
+      SetPickerValue(0, interval->start);
       const qint64 length = interval->start.msecsTo(interval->end);
       const bool fromStart = KeyCode != 'O' && KeyCode != 'I';
-      WritePicker(*DTP[1], fromStart ? DTP[0]->dateTime().addMSecs(length) : interval->end);
+      SetPickerValue(1, fromStart ? DTP[0]->dateTime().addMSecs(length) : interval->end);
     }
     Module1::StartDate = DTP[0]->dateTime();
     Module1::EndDate = DTP[1]->dateTime();

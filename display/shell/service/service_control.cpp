@@ -6,6 +6,7 @@
 #include "shell/alerts/attached_state.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 #include "shell/service/service_run_state.h"
 #include "shell/service/wrapper_run.h"
@@ -44,6 +45,14 @@ void RunServiceAction(formMain& form, const ServiceAction& action) {
 }
 
 }  // namespace
+
+void ServiceRunState::SetPending(bool value) {
+  pending = value;
+  formMnu& mnu = Mnu();
+  for (MenuItem* item : {&mnu.mnuOptionsDataServerInstall, &mnu.mnuOptionsDataServerStart,
+                         &mnu.mnuOptionsDataServerStop, &mnu.mnuOptionsDataServerUninstall})
+    item->SetEnabled(!value);
+}
 
 QString formMain::RunServiceWrapper(const QStringList& Arguments, int* exitCode) {
   const QString folder = Services().programFolder + "/ServiceName/";

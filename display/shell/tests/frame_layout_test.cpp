@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "display_fixture.h"
 
 namespace {
@@ -175,6 +177,16 @@ TEST_F(FrameLayoutTest, SizerDrags) {
   EXPECT_EQ(form.geometry(), QRect(520, 440, 320, 200));
   Drag(form, 14, p, {p - QPoint(900, 900)});
   EXPECT_EQ(form.size(), QSize(320, 200));
+}
+
+TEST_F(FrameLayoutTest, ALostMouseGrabEndsTheDrag) {
+  formMain& form = StartNormal({200, 200, 600, 400});
+  QWidget* piece = form.pctSizer[14];
+  QTest::mousePress(piece, Qt::LeftButton, {}, QPoint(5, 2));
+  EXPECT_TRUE(Module1::Sizing);
+  QEvent lost(QEvent::UngrabMouse);
+  QCoreApplication::sendEvent(piece, &lost);
+  EXPECT_FALSE(Module1::Sizing);
 }
 
 TEST_F(FrameLayoutTest, CaptionStatusShowsTheNewestDataAge) {

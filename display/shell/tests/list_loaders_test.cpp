@@ -81,7 +81,11 @@ TEST_F(ListLoadersTest, SecureHotSpotsKeepKeysTheyCannotOpen) {
   EXPECT_FALSE(mnu.mnuOptionsMUSeparator1.Visible());
   EXPECT_EQ(mnu.mnuOptionsSecureHotSpotsEdit.Caption(), "Edit List (currently empty)");
 
-  const QString stored = FormatSecureSSIDs({SecureSSID{"Office-8", "WPA2", "0123456789"}});
+  SecureSSID entry;
+  entry.name = "Office-8";
+  entry.protocol = "WPA2";
+  entry.key = "0123456789";
+  const QString stored = FormatSecureSSIDs({entry});
   Store("SecureSSIDs", stored);
   form_->LoadSecureSSIDs();
   ASSERT_EQ(mnu.mnuOptionsSecureHotSpotsArray.UBound(), 1);

@@ -49,6 +49,14 @@ TEST_F(MenuTest, ClicksAreForwardedToTheMainWindow) {
   EXPECT_TRUE(form.Unloaded());
 }
 
+TEST_F(MenuTest, AFailingCommandIsShownAndTheDisplayGoesOn) {
+  formMain& form = StartMainForm();
+  Module1::MobileProviderIndex = 50;  // no such carrier item
+  Mnu().mnuAlertsTextMePhone.Action()->trigger();
+  EXPECT_EQ(MessageTexts().value(0), "Error 9: Subscript out of range");
+  EXPECT_FALSE(form.Unloaded());
+}
+
 TEST_F(MenuTest, CheckMenuItemLeavesOneMarkOrNone) {
   MenuItemArray& stale = Mnu().mnuAlertsStaleArray;
   Module1::CheckMenuItem(stale, 5);

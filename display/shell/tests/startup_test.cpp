@@ -117,11 +117,16 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     std::optional<QString> timeZoneAnswer;
   };
   const QList<Row> rows = {
-      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch"},
-      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range"},
-      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range"},
-      {"hotspots", {{"SSIDs", "07default0xwireless"}}, "Error 13: Type mismatch (list length)"},
-      {"demo zones", {}, "Error 53: File not found", true},
+      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch", false, false, std::nullopt},
+      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range", false, false, std::nullopt},
+      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range", false, false, std::nullopt},
+      {"hotspots",
+       {{"SSIDs", "07default0xwireless"}},
+       "Error 13: Type mismatch (list length)",
+       false,
+       false,
+       std::nullopt},
+      {"demo zones", {}, "Error 53: File not found", true, false, std::nullopt},
       {"time zone cancelled", {}, "Error 13: Type mismatch", false, true, std::nullopt},
       {"time zone abc", {}, "Error 13: Type mismatch", false, true, QString("abc")},
   };
@@ -143,6 +148,15 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     EXPECT_TRUE(StoredSetting("WindowState").has_value());
     EXPECT_TRUE(GuardIsFree());
   }
+}
+
+TEST_F(StartupTest, AGuardThatCannotBeMadeEndsTheProgram) {
+  QFile blocker(Path("not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  qputenv("WANDOREL_COMMON_APPDATA", Path("not-a-folder").toLocal8Bit());
+  formMain& form = MakeMainForm();
+  EXPECT_FALSE(form.Form_Initialize());
+  EXPECT_EQ(MessageTexts(), QStringList{"Error 881212: CreateMutex failed"});
 }
 
 TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {

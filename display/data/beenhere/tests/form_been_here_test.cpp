@@ -156,6 +156,17 @@ TEST_F(FormBeenHereTest, ClickSelectsTheLineAndDoubleClickOpensItsVisit) {
   EXPECT_EQ(ranges_.size(), 1);
 }
 
+TEST_F(FormBeenHereTest, AZoneSearchAfterAnAreaSearchSearchesTheZone) {
+  OpenBeenHereForArea(40, 41, -74, -73);
+  EXPECT_TRUE(formBeenHere::ByArea);
+  OpenBeenHereForZone("2008", "Depot");
+  EXPECT_FALSE(formBeenHere::ByArea);
+  EXPECT_EQ(formBeenHere::TargetZoneID, "2008");
+  // The window was loaded with the Place of that moment; it keeps its caption while loaded.
+  EXPECT_EQ(BeenHere().windowTitle(), "Been to Home? ");
+  EXPECT_TRUE(BeenHere().isVisible());
+}
+
 TEST_F(FormBeenHereTest, EventChoiceRangeBoxesAndAddress) {
   formBeenHere& window = BeenHere();
   window.show();

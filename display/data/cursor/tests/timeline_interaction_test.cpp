@@ -21,42 +21,26 @@ class TimelineInteractionTest : public DisplayFixture {
  protected:
   void SetUp() override {
     DisplayFixture::SetUp();
-    Module1::ResetData();
-    Module1::ResetMap();
-    saved_ = UnitMenus();
-    UnitMenus().entries = [] {
-      return std::vector<UnitMenuEntry>{{"~0A1B2C3D4E5FDelivery van", "0A1B2C3D4E5F - Delivery van", true},
-                                        {"~00000000BEEFUnit #2", "00000000BEEF - Unit #2", true},
-                                        {"~000000000003", "000000000003 - ", true}};
-    };
-    UnitMenus().setFitToUnitItems = [](const QStringList&) {};
-    Module1::StartDate = Local(14, 0);
-    Module1::EndDate = Local(15, 0);
+    WriteSettings(
+        {{"Demo Mode", "False"}, {"Mobile Units", "X0A1B2C3D4E5FDelivery van~X00000000BEEFUnit #2~X000000000003~"}});
+    Module1::TrackingDataChecked = [] { return true; };
   }
   void TearDown() override {
-    UnitMenus() = saved_;
-    Module1::TrackingDataChecked = [] { return true; };
+    Module1::TrackingDataChecked = nullptr;
     DisplayFixture::TearDown();
-    Module1::ResetData();
   }
 
-  // A shown main window 308 pixels wide (rows of 4320 twips) with three slots, a map of
-  // 818 x 500 and the two pickers.
-  formMain& Form() {
-    formMain& form = MakeMainForm();
-    form.WB = new QWidget(&form);
-    form.WB->setGeometry(0, 0, 818, 500);
-    form.frameTimeLine = new QWidget(&form);
-    for (int k = 0; k < 2; ++k) {
-      form.DTP[size_t(k)] = new QDateTimeEdit(&form);
-      form.DTP[size_t(k)]->setTimeSpec(Qt::UTC);
-      form.DTP[size_t(k)]->setGeometry(10 + 150 * k, 600, 140, 20);
-    }
-    form.DTP[0]->setDateTime(Module1::StartDate);
-    form.DTP[1]->setDateTime(Module1::EndDate);
-    form.resize(308, 700);
+  // The started main window with three slots, resized to the given inner size (a width of 296
+  // gives rows of 4320 twips), showing 14 December.
+  formMain& Form(int width = 296, int height = 700) {
+    formMain& form = StartMainForm();
     form.show();
-    form.EnumerateMUs();
+    form.resize(width, height);
+    form.Form_Resize();
+    form.SetPickerValue(0, Local(14, 0));
+    form.SetPickerValue(1, Local(15, 0));
+    Module1::StartDate = Local(14, 0);
+    Module1::EndDate = Local(15, 0);
     return form;
   }
 
@@ -67,28 +51,28 @@ class TimelineInteractionTest : public DisplayFixture {
     QMouseEvent event(type, local, local, form_->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(window, &event);
   }
-
-  UnitMenuAccess saved_;
 };
 
 TEST_F(TimelineInteractionTest, DragSelectsANewRange) {
   formMain& form = Form();
-  ASSERT_EQ(form.picData[1]->WidthTw(), 4320);
+  const int W = form.picData[1]->WidthTw(), q = W / 4, h = W / 2;
+  ASSERT_EQ(W % 4, 0);
+  const QDateTime at60 = Local(14, 0).addSecs(std::lround(86400.0 * (q + 60) / W));
   struct Case {
     const char* name;
     float press, release;  // strip X in twips (the procedure adds 15)
     QDateTime start, end;
   } cases[] = {
-      {"a quarter to a half", 1065, 2145, Local(14, 6), Local(14, 12)},
-      {"the other way round", 2145, 1065, Local(14, 6), Local(14, 12)},
-      {"59 twips is a click", 1065, 1124, Local(14, 0), Local(15, 0)},
-      {"60 twips drags", 1065, 1125, Local(14, 6), Local(14, 6, 20)},
-      {"past the right end", 2145, 99999, Local(14, 12), Local(15, 0)},
+      {"a quarter to a half", float(q - 15), float(h - 15), Local(14, 6), Local(14, 12)},
+      {"the other way round", float(h - 15), float(q - 15), Local(14, 6), Local(14, 12)},
+      {"59 twips is a click", float(q - 15), float(q + 44), Local(14, 0), Local(15, 0)},
+      {"60 twips drags", float(q - 15), float(q + 45), Local(14, 6), at60},
+      {"past the right end", float(h - 15), 99999, Local(14, 12), Local(15, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    form.DTP[0]->setDateTime(Local(14, 0));
-    form.DTP[1]->setDateTime(Local(15, 0));
+    form.SetPickerValue(0, Local(14, 0));
+    form.SetPickerValue(1, Local(15, 0));
     Module1::StartDate = Local(14, 0);
     Module1::EndDate = Local(15, 0);
     form.TimelineMouse(1, 1, 0, c.press, 0);
@@ -128,13 +112,14 @@ TEST_F(TimelineInteractionTest, MouseEventsThroughTheWindowDrag) {
   TimelineStrip* strip = form.picData[2];
   // Press on a data strip, move out of it over the frame, release beyond the rows' right end:
   // the strip keeps the mouse, and the drag ends at the rows' end.
-  SendMouse(QEvent::MouseButtonPress, strip, QPoint(143, 2), Qt::LeftButton);
+  ASSERT_EQ(form.picData[1]->WidthTw(), 4500);
+  SendMouse(QEvent::MouseButtonPress, strip, QPoint(149, 2), Qt::LeftButton);  // 149 x 15 + 15: half
   EXPECT_TRUE(form.Dragging);
   SendMouse(QEvent::MouseMove, strip, QPoint(200, 40), Qt::LeftButton);
   EXPECT_TRUE(form.shpZoomInterval->isVisibleTo(&form));
   SendMouse(QEvent::MouseButtonRelease, strip, QPoint(400, 40), Qt::NoButton);
   EXPECT_FALSE(form.Dragging);
-  EXPECT_EQ(form.DTP[0]->dateTime().toString(Qt::ISODate), Local(14, 12).toString(Qt::ISODate));
+  EXPECT_EQ(form.DTP[0]->dateTime(), Local(14, 12));
   EXPECT_EQ(form.DTP[1]->dateTime(), Local(15, 0));
 }
 
@@ -145,8 +130,7 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   for (const StepCase& c : steps) EXPECT_EQ(Module1::TimeCursorStep(c.x, c.w, c.l), c.step) << c.x;
   EXPECT_FALSE(Module1::TimeCursorStep(5, 40, 4));
 
-  formMain& form = Form();
-  form.resize(440, 700);
+  formMain& form = Form(440);
   const int c = 1 << 29;
   Module1::UnitsPerPixel = 1024;
   Module1::CenterX = Module1::CenterY = c;
@@ -160,17 +144,19 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   form.tmrRedraw_Timer();
   ASSERT_EQ(Module1::TimelineDPSteps(), 3);  // 18:00, 12:00, 06:00
 
+  // The map's centre as the cursor computes it.
+  const int mx = (form.WB->width() - 18) / 2, my = (form.WB->height() - 18) / 2;
+  const int rowTw = form.picData[1]->WidthTw(), pointerTw = form.Pointer[1]->width() * 15;
   Module1::ShowTimeCursor(220);  // step 2: 12:00
-  EXPECT_EQ(form.HF1[1]->pos(), QPoint(400 + 10 - 7, 241 - 7));
+  EXPECT_EQ(form.HF1[1]->pos(), QPoint(mx + 10 - 7, my - 7));
   EXPECT_EQ(form.txtDP_Info[1]->text(), "1: Delivery van\n12:00:00 p\n34.5 mph\n3.46 mi");
   EXPECT_EQ(form.txtDP_Info[3]->text(), "3: \n12:00:00 p\n0.0 mph\n0.00 mi");
   EXPECT_FALSE(form.HF1[2]->isVisibleTo(&form));  // slot 2 has no point yet at 12:00
-  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(400 + 10 + 12, 241 + 12));
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 10 + 12, my + 12));
   // Pointers centred on the point's time: 12:00 is half of 4320 twips.
-  EXPECT_EQ(form.Pointer[1]->x(), (2160 - form.Pointer[1]->width() * 15 / 2) / 15);
+  EXPECT_EQ(form.Pointer[1]->x(), (rowTw / 2 - pointerTw / 2) / 15);
   EXPECT_TRUE(form.Shape_TimeMarker->isVisibleTo(&form));
-  EXPECT_EQ(form.Shape_TimeMarker->x(),
-            (150 + 2160 - form.Pointer[1]->width() * 15 / 2 + form.Pointer[1]->width() * 15 / 2) / 15);
+  EXPECT_EQ(form.Shape_TimeMarker->x(), (150 + rowTw / 2 - pointerTw / 2 + pointerTw / 2) / 15);
 
   Module1::UOM = 1;
   Module1::ShowTimeCursor(420);  // step 1: 18:00; slot 1 keeps its 12:00 point
@@ -190,11 +176,11 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   form.TimeCursorFlag = false;
   form.txtDP_Info[1]->move(0, 0);
   form.TimeCursorTrack(20);  // passed on: 06:00
-  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(400 + 12, 241 + 12));
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 12, my + 12));
   form.TimeCursorTrack(220);  // dropped
-  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(400 + 12, 241 + 12));
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 12, my + 12));
   form.TimeCursorTrack(220);
-  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(410 + 12, 241 + 12));
+  EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 10 + 12, my + 12));
 }
 
 TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
@@ -212,7 +198,7 @@ TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
     form.ShowTimelineInfo(t.slot, 450);
     EXPECT_EQ(form.lblTimelineInfo->text(), t.text);
     EXPECT_EQ(form.frameTimelineInfo->x(), std::max(0, 30 - form.frameTimelineInfo->width() / 2));
-    EXPECT_EQ(form.frameTimelineInfo->y() + form.frameTimelineInfo->height(), 500);
+    EXPECT_EQ(form.frameTimelineInfo->y() + form.frameTimelineInfo->height(), form.WB->height());
     EXPECT_TRUE(form.tmrTimelineInfo->isActive());
   }
   form.ShowTimelineInfo(1, 999999);  // the right end: the tip stays inside the window
@@ -221,19 +207,20 @@ TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
   EXPECT_FALSE(form.frameTimelineInfo->isVisibleTo(&form));
 
   // The data strip: point 2 owns the right half of the entry columns.
+  const int bx = (form.WB->width() - 18) / 2, by = form.WB->height() / 2;
   form.picData_MouseMove(2, 0, 0, 4000, 0);
   ASSERT_TRUE(form.H1->isVisibleTo(&form));
-  EXPECT_EQ(form.H1->pos(), QPoint(400 + 2 - 7, 250 - 7));
+  EXPECT_EQ(form.H1->pos(), QPoint(bx + 2 - 7, by - 7));
   EXPECT_EQ(form.Pointer[2]->x(), Module1::TimelineHitMap.At(2, 2, 266) - 4);
   form.BoxTimer_Timer();
   form.picData_MouseMove(2, 0, 0, 4000, 0);  // the same place again: no new box
   EXPECT_FALSE(form.H1->isVisibleTo(&form));
   form.picData_MouseMove(2, 0, 0, 0, 0);  // the first column
-  EXPECT_EQ(form.H1->pos(), QPoint(400 - 7, 250 - 7));
-  // The time strip: 12:00 is column 144; beyond the row nothing is framed.
+  EXPECT_EQ(form.H1->pos(), QPoint(bx - 7, by - 7));
+  // The time strip: 12:00 is the middle column; beyond the row nothing is framed.
   form.BoxTimer_Timer();
-  form.picTime_MouseMove(2, 0, 0, 144 * 15 + 1, 0);
-  EXPECT_EQ(form.H1->pos(), QPoint(400 + 2 - 7, 250 - 7));
+  form.picTime_MouseMove(2, 0, 0, float(Module1::RowW / 2 * 15 + 1), 0);
+  EXPECT_EQ(form.H1->pos(), QPoint(bx + 2 - 7, by - 7));
   form.BoxTimer_Timer();
   form.picTime_MouseMove(2, 0, 0, 99999, 0);
   EXPECT_FALSE(form.H1->isVisibleTo(&form));

@@ -215,3 +215,40 @@ TEST_F(AlertsTest, SoundPreviewPlaysOnceAndRenamesTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+class PersistWindowTest : public DisplayFixture {};
+
+TEST_F(PersistWindowTest, CentredOverTheNormalWindowElseOnTheWorkArea) {
+  QWidget owner;
+  formPersist window(&owner);
+  window.Form_Load(QRect(100, 100, 800, 600), true, QRect(0, 0, 1280, 800));
+  EXPECT_EQ(window.pos(), QPoint(100 + (800 - window.width()) / 2, 100 + (600 - window.height()) / 2));
+  window.Form_Load(QRect(100, 100, 800, 600), false, QRect(0, 0, 1280, 800));
+  EXPECT_EQ(window.pos(), QPoint((1280 - window.width()) / 2, (800 - window.height()) / 2));
+  EXPECT_EQ(window.size(), QSize(324, 60));
+}
+
+TEST_F(PersistWindowTest, TakesTheFocusBackOncePerLossButNotFromAModalWindow) {
+  QWidget owner;
+  auto* window = new formPersist(&owner);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activeWindow() == window; }));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  EXPECT_TRUE(TestWait::Until([&] { return QApplication::activeWindow() == window; }, 2000)) << "taken back";
+
+  QWidget modal;
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  modal.activateWindow();
+  TestWait::Settle(300);
+  EXPECT_NE(QApplication::activeWindow(), window) << "a modal window keeps the keyboard";
+  modal.close();
+  window->close();
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 // The demo-mode switch with a fake launcher and guard.
+#include <QMenu>
+
 #include "display_fixture.h"
 #include "settings_store.h"
 #include "shell/demo/demo_restart.h"
@@ -49,8 +51,13 @@ TEST_F(DemoModeTest, SwitchingOnSavesTheModeStartsTheNewCopyAndUnloadsAfterTheMe
   EXPECT_EQ(launched_[0], QCoreApplication::applicationFilePath() + "|" + Path("program"));
   EXPECT_FALSE(guardAtLaunch_) << "released before the new copy starts";
   EXPECT_EQ(unloads_, 0) << "not inside the menu's event";
-  QCoreApplication::processEvents();
-  EXPECT_EQ(unloads_, 1);
+  QMenu popup;
+  popup.addAction("item");
+  popup.popup(QPoint(10, 10));
+  TestWait::Settle(50);
+  EXPECT_EQ(unloads_, 0) << "not while the popup menu is open";
+  popup.close();
+  EXPECT_TRUE(TestWait::Until([this] { return unloads_ == 1; }, 2000));
 
   messages_->shown.clear();
   form_->mnuOptionsDemoMode_Click();

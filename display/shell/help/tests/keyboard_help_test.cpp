@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "display_fixture.h"
+#include "map/module1_map.h"
 #include "shell/help/key_help.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
   EXPECT_TRUE(table->isVisible());
   EXPECT_TRUE(keyboard->isVisible());
   EXPECT_EQ(table->size(), QSize(259, 297));
-  form_->HideHelpPanels();
+  Module1::HidePageOverlays();  // the pointer moved over the map page
   EXPECT_FALSE(keyboard->isVisible());
   EXPECT_FALSE(table->isVisible());
 }

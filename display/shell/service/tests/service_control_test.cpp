@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "display_fixture.h"
-#include "shell/service/service_run_state.h"
+#include "shell/form_mnu.h"
 
 namespace {
 
@@ -41,6 +41,7 @@ class ServiceControlTest : public DisplayFixture {
     return "Count = " + QString::number(count) + "\r\nhProcess = " + pid + "\r\nExitCode = " + QString::number(code) +
            "\r\n\r\n";
   }
+  static int CountOf(const QString& text) { return text.section("Count = ", 1).section("\r\n", 0, 0).toInt(); }
   static QString PidOf(const QString& text) {
     const qsizetype at = text.indexOf("hProcess = ") + 11;
     return text.mid(at, text.indexOf("\r\n", at) - at);
@@ -69,12 +70,18 @@ TEST_F(ServiceControlTest, InstallAsksRunsTheWrapperAndShowsItsTranscript) {
             "Data Server installation finished... check transcript below to see if it was successful\r\n\r\n"
             "The Data Server will start the next time this computer is rebooted\r\n\r\n"
             "You can start the Data Server now by clicking on \"Start\" in the menu\r\n\r\n" +
-                Head(1, PidOf(shown), 0) + "did -i\n");
+                Head(CountOf(shown), PidOf(shown), 0) + "did -i\n");
   EXPECT_GT(PidOf(shown).toLongLong(), 0);
   EXPECT_EQ(messages_->shown[1].title, "wandorel");
   EXPECT_EQ(messages_->shown[1].icon, MsgIcon::None);
   EXPECT_EQ(Args(), "-i\n");
   EXPECT_EQ(QFileInfo(Folder() + "/ServiceName.log").size(), 0) << "emptied before the run";
+}
+
+TEST_F(ServiceControlTest, AWrapperThatEndsAtOnceCountsOnePoll) {
+  ASSERT_TRUE(QFile::copy("/bin/true", Folder() + "/ServiceName"));
+  const QString transcript = form_->RunServiceWrapper({"-r", "Wandorel_Service"});
+  EXPECT_EQ(transcript, Head(1, PidOf(transcript), 0) + "The transcript ServiceName.InstallLog is missing.\r\n");
 }
 
 TEST_F(ServiceControlTest, CancelRunsNothingAndStartStopAskNothing) {
@@ -137,21 +144,19 @@ TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
 
 TEST_F(ServiceControlTest, OneRunAtATimeAndClosingEndsTheWait) {
   WriteWrapper("sleep 0.6");
-  std::vector<bool> itemsEnabled;
-  ServiceRunState::enableItems = [&](bool enabled) { itemsEnabled.push_back(enabled); };
-  bool pendingSeen = false;
+  bool pendingSeen = false, itemsEnabledDuringRun = true;
   QTimer::singleShot(200, [&] {
     pendingSeen = form_->ServiceWrapperPending();
+    itemsEnabledDuringRun = Mnu().mnuOptionsDataServerStop.Enabled() || Mnu().mnuOptionsDataServerInstall.Enabled();
     form_->mnuOptionsDataServerStop_Click();  // nests in the first run: refused
   });
   form_->mnuOptionsDataServerStart_Click();
-  ServiceRunState::enableItems = nullptr;
   EXPECT_TRUE(pendingSeen);
-  EXPECT_EQ(itemsEnabled, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(itemsEnabledDuringRun);
+  EXPECT_TRUE(Mnu().mnuOptionsDataServerStop.Enabled());
   EXPECT_EQ(Args(), "-r\nWandorel_Service\n");
   ASSERT_EQ(messages_->shown.size(), 1);
-  const int count = messages_->shown[0].text.section("Count = ", 1).section("\r\n", 0, 0).toInt();
-  EXPECT_GE(count, 5);
+  EXPECT_GE(CountOf(messages_->shown[0].text), 5);
 
   // Closing mid-run: the wait ends at once; the wrapper is not ended.
   WriteWrapper("sleep 5");

@@ -53,7 +53,7 @@ TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
   ASSERT_EQ(view->asked.size(), 3);
   EXPECT_EQ(view->asked[0], "about:blank");
   EXPECT_EQ(view->asked[1], QUrl::fromLocalFile(Path("program/blank_blue.html")).toString());
-  EXPECT_EQ(view->asked[2], "http://" + site + "/fullscreen/index.php?X=757&Y=535");
+  EXPECT_EQ(view->asked[2], QString("http://%1/fullscreen/index.php?X=757&Y=%2").arg(site).arg(view->height() - 5));
 
   bool finished = false;
   form.onStartupFinished = [&finished] { finished = true; };
@@ -64,9 +64,10 @@ TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
   EXPECT_EQ(view->url().path(), "/fullscreen/index.php");  // every message was cancelled
 
   form.resize(700, 500);
-  TestWait::Until([&] { return Field(*view, "TxtY") == "495"; }, 10000);
+  const QString height = QString::number(view->height() - 5);
+  TestWait::Until([&] { return Field(*view, "TxtY") == height; }, 10000);
   EXPECT_EQ(Field(*view, "TxtX"), "697");
-  EXPECT_EQ(Field(*view, "TxtY"), "495");
+  EXPECT_EQ(Field(*view, "TxtY"), height);
   EXPECT_EQ(Field(*view, "TxtP"), "+000.000000+000.000000");
 }
 
