@@ -2,6 +2,7 @@
 // drawing tables and the zone commands' way to fit the map.
 #include "map/map_startup.h"
 
+#include "data/beenhere/form_been_here.h"
 #include "map/image/bitmap.h"
 #include "map/image/font.h"
 #include "map/image/gdip.h"
@@ -41,6 +42,7 @@ void StartMap(formMain& form) {
   ZoneHooks.fitToBox = [](const ZoneBoxDegrees& box) {
     if (formMain* main = MainForm()) main->FitToBox(box, false);
   };
+  if (!ZoneHooks.openBeenHere) ZoneHooks.openBeenHere = OpenBeenHereForZone;
 }
 
 }  // namespace Module1

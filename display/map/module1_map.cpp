@@ -7,6 +7,7 @@ void ResetMap() {
   CenterX = CenterY = 0;
   FitZoom = 0;
   PendingPageFit.clear();
+  LastPageFit.clear();
   PageFitSent = false;
   PageSignalPrefix.clear();
   ZoneEditPending = false;

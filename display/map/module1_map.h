@@ -16,6 +16,9 @@ inline int32_t CenterX = 0, CenterY = 0;
 inline int32_t FitZoom = 0;
 // A first positioning made before the page reported "S" "1": written to TxtL then.
 inline QString PendingPageFit;
+// The last positioning sent to the page: a page loaded once more (its render process died)
+// gets it again with its "S" "1".
+inline QString LastPageFit;
 inline bool PageFitSent = false;
 
 // ---- page bridge ----

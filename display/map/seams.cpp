@@ -3,4 +3,3 @@
 #include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
-

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "alert_check.h"
+#include "data/beenhere/form_been_here.h"
 #include "data/projection.h"
+#include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/map_fit.h"
 #include "map/module1_map.h"
@@ -163,6 +165,9 @@ class MessageHandler {
   void Address(const QString& raw) {
     QString text = Module1::URLDecode(raw);
     text.chop(2);  // the ", " the page adds; a shorter text leaves nothing
+    // The page's text is shown as it is, never as markup.
+    ClosestDP().lblReverseGeoCode->setTextFormat(Qt::PlainText);
+    BeenHere().lblReverseGeoCode->setTextFormat(Qt::PlainText);
     Module1::SetReverseGeoCodeCaptions(text);
   }
 
@@ -187,9 +192,14 @@ class MessageHandler {
   void StartupStep(const QString& args) {
     for (int n = 1; n <= 17; ++n)
       if (args == QString::number(n)) {
+        const bool loadedBefore = Module1::PageLoaded;
         if (n == 1) Module1::PageLoaded = true;
         form_.PageStartupStep(n);
-        if (n == 1) Module1::WritePendingPageFit();
+        if (n != 1) return;
+        if (!Module1::PendingPageFit.isEmpty())
+          Module1::WritePendingPageFit();
+        else if (loadedBefore && !Module1::LastPageFit.isEmpty())  // the page was loaded once more
+          Module1::WritePageField(QStringLiteral("TxtF"), Module1::LastPageFit);
         return;
       }
     if (args == QLatin1String("99")) form_.PageStartupStep(99);

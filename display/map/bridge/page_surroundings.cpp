@@ -1,4 +1,5 @@
-// What the bridge touches of the shell: the page host and the map popup's zone-editing items.
+// What the bridge touches of the other windows: the page host, the map popup's zone-editing
+// items and the overlays a pointer move hides.
 #include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
@@ -21,9 +22,11 @@ void ShowPopupZoneFinishItems() {
   Mnu().mnuPopupZoneDeleteVertex.SetVisible(true);
 }
 
-// The keyboard-help panels; the timeline tip is not part of the window yet.
 void HidePageOverlays() {
-  if (formMain* form = MainForm()) form->HideHelpPanels();
+  formMain* form = MainForm();
+  if (!form) return;
+  if (form->frameTimelineInfo) form->frameTimelineInfo->hide();
+  form->HideHelpPanels();
 }
 
 }  // namespace Module1

@@ -49,6 +49,7 @@ namespace Module1 {
 void WritePendingPageFit() {
   if (PendingPageFit.isEmpty()) return;
   WritePageField(QStringLiteral("TxtL"), PendingPageFit);
+  LastPageFit = PendingPageFit;
   PendingPageFit.clear();
 }
 
@@ -86,6 +87,7 @@ void formMain::Fit(int Slot) {
   const QString text = FitGeometry::FitText(FitZoom, CenterLat, CenterLon);
   if (PageFitReady && PageLoaded) {
     WritePageField(QStringLiteral("TxtF"), text);
+    LastPageFit = text;
   } else if (PageFitReady || FirstFitDone) {
     // The first positioning waits for the page's "S" "1" without holding the display; a
     // later fit before then replaces it.
@@ -102,7 +104,8 @@ void formMain::FitToBox(const std::array<double, 4>& Box, bool IsPixels) {
   SetBox(IsPixels ? FitGeometry::PixelBoxToWorld(Box, CenterX, CenterY, UnitsPerPixel, size.width(), size.height())
                   : FitGeometry::DegreeBoxToWorld(Box));
   FitCurrentBox();
-  WritePageField(QStringLiteral("TxtF"), FitGeometry::FitText(FitZoom, CenterLat, CenterLon));
+  LastPageFit = FitGeometry::FitText(FitZoom, CenterLat, CenterLon);
+  WritePageField(QStringLiteral("TxtF"), LastPageFit);
 }
 
 void formMain::mnuViewFit_Click() {

@@ -1,6 +1,7 @@
 #include "map/image/bitmap.h"
 #include "map/image/graphics.h"
 #include "map/map_startup.h"
+#include "map/tiles/render_tiles.h"
 #include "map_fixture.h"
 #include "shell/form_mnu.h"
 
@@ -48,6 +49,14 @@ TEST(BeenHereBoxTest, HalfSizesFollowZoomAndLatitude) {
   EXPECT_NEAR(box[3] - 1, 8 * d, 1e-12);
   box = Module1::BeenHereBox(60 * 600000, 0, 13);
   EXPECT_NEAR(box[3], 2 * d, 1e-12);  // the longitude half-width doubles at 60 degrees
+}
+
+TEST_F(MapCommandsTest, RingOptionsAreTheMenuMarks) {
+  EXPECT_TRUE(Module1::ContactPointOption(0));  // blue on, red off by design
+  EXPECT_FALSE(Module1::ContactPointOption(1));
+  Mnu().mnuOptionsContactPointsArray(1).SetChecked(true);
+  EXPECT_TRUE(Module1::CurrentRenderView().redRings);
+  Mnu().mnuOptionsContactPointsArray(1).SetChecked(false);
 }
 
 TEST_F(MapCommandsTest, PanoramaCaptionAndTheMenuButtonsWayOut) {

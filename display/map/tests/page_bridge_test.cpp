@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include "data/beenhere/form_been_here.h"
 #include "data/projection.h"
+#include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
 #include "map_fixture.h"
 
@@ -129,8 +131,9 @@ TEST_F(PageBridgeTest, StartupStepOneWritesTheWaitingFirstPositioning) {
   Send("S1");
   EXPECT_TRUE(Module1::PageLoaded);
   EXPECT_EQ(browser_->WritesOf("TxtL"), QStringList{"04+037.714321-095.500000"});
-  Send("S1");
+  Send("S1");  // a page loaded once more gets the last positioning again
   EXPECT_EQ(browser_->WritesOf("TxtL").size(), 1);
+  EXPECT_EQ(browser_->WritesOf("TxtF"), QStringList{"04+037.714321-095.500000"});
 }
 
 TEST_F(PageBridgeTest, ZoneShapeIsSavedOnlyForTheEditThatAskedForIt) {
@@ -165,7 +168,14 @@ TEST_F(PageBridgeTest, AddressAndRightClick) {
   EXPECT_EQ(Module1::URLDecode("%41%42%43%2C%20"), "ABC, ");
   EXPECT_EQ(Module1::URLDecode("100%"), "100%");
   EXPECT_EQ(Module1::URLDecode("%4g%e9"), QString("%4g") + QChar(0xE9));
+  Send("G%41%42%43%2C%20");
+  EXPECT_EQ(ClosestDP().lblReverseGeoCode->text(), "ABC");
+  EXPECT_EQ(formBeenHere::Place, "ABC");
+  EXPECT_FALSE(BeenHere().isVisible());  // loaded, not shown
+  EXPECT_TRUE(Send("G%3Cb%3Ex%3C/b%3E, "));
+  EXPECT_EQ(ClosestDP().lblReverseGeoCode->textFormat(), Qt::PlainText);
   EXPECT_TRUE(Send("GA"));
+  EXPECT_EQ(ClosestDP().lblReverseGeoCode->text(), "");
   EXPECT_TRUE(Send(QStringLiteral("F%1%2").arg(22500000, 10).arg(-73350000, 10)));
   EXPECT_EQ(Module1::ClickY, 416059095);
   EXPECT_EQ(Module1::ClickX, 172246084);

@@ -3,6 +3,7 @@
 #include "data/packed_time.h"
 #include "map/tiles/render_tiles.h"
 #include "run_error.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 namespace Module1 {
@@ -15,7 +16,13 @@ std::vector<TrackInput> CurrentTracks() {
   return units;
 }
 
-bool ContactPointOption(int Index) { return Index == 0; }
+bool ContactPointOption(int Index) {
+  try {
+    return Mnu().mnuOptionsContactPointsArray(Index).Checked();
+  } catch (const RunError&) {
+    return Index == 0;  // the design's marks when the item is missing
+  }
+}
 
 void SetLastDataTimeFromPacked(int slot, int32_t packedTime) {
   if (slot < 0 || slot >= static_cast<int>(LastDataTime.size())) return;

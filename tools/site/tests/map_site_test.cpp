@@ -53,8 +53,8 @@ TEST_F(MapSiteTest, PageHoldsExactlyTheTwentyFieldsAndNoOffSiteAddress) {
   expected.sort();
   EXPECT_EQ(names, expected);
   EXPECT_EQ(page.count("<input"), 20);
-  const QString script = QString::fromUtf8(Get(site, "/fullscreen/map_page.js").body +
-                                           Get(site, "/fullscreen/page_messages.js").body);
+  const QString script =
+      QString::fromUtf8(Get(site, "/fullscreen/map_page.js").body + Get(site, "/fullscreen/page_messages.js").body);
   EXPECT_TRUE(script.contains("wandorelState"));
   EXPECT_TRUE(script.contains("WandorelMessages = "));
   const QRegularExpression offSite(R"((https?:|["'(]//\w))");
