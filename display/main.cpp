@@ -2,7 +2,8 @@
 // enabled units' data points and draws them on the map page and the timeline.
 //
 // Test hook: with WANDOREL_SCREENSHOT=<file.png> in the environment the program saves its window
-// as a PNG once the map page has loaded, and ends (exit code 0 when saved).
+// as a PNG once the map page has loaded (and WANDOREL_SCREENSHOT_DELAY_MS later, when set, so
+// the tracks can arrive first), and ends (exit code 0 when saved).
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,10 +40,13 @@ int main(int argc, char* argv[]) {
     OnShutdownSignal([&form] { form.UnloadMain(); });
     const QString screenshot = qEnvironmentVariable("WANDOREL_SCREENSHOT");
     if (!screenshot.isEmpty()) {
-      form.onStartupFinished = [&form, screenshot] {
-        const bool saved = form.grab().save(screenshot, "PNG");
-        form.UnloadMain();
-        QCoreApplication::exit(saved ? 0 : 1);
+      const int delayMs = qEnvironmentVariableIntValue("WANDOREL_SCREENSHOT_DELAY_MS");
+      form.onStartupFinished = [&form, screenshot, delayMs] {
+        QTimer::singleShot(delayMs, &form, [&form, screenshot] {
+          const bool saved = form.grab().save(screenshot, "PNG");
+          form.UnloadMain();
+          QCoreApplication::exit(saved ? 0 : 1);
+        });
       };
     }
     // Loaded from the event loop, so that a failed start-up can close the window and end.
