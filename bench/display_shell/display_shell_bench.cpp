@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     form = std::make_unique<formMain>();
+    form->RetryAnswerer = [](const QString&, const QString&) { return false; };  // no server here: no retry box
     if (form->Form_Initialize()) form->Form_Load();
     startMs.push_back(t.nsecsElapsed() / 1e6);
     if (form->Unloaded()) {
