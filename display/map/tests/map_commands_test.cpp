@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "map/image/bitmap.h"
 #include "map/image/graphics.h"
 #include "map/map_startup.h"
@@ -18,7 +20,7 @@ class MapCommandsTest : public MapFixture {
 
 TEST_F(MapCommandsTest, PageTogglesAlternateFromTheirDesignState) {
   struct Case {
-    void (formMain::*click)();
+    std::function<void(formMain&)> click;
     const char* field;
     QStringList texts;  // three clicks
   };
@@ -30,7 +32,7 @@ TEST_F(MapCommandsTest, PageTogglesAlternateFromTheirDesignState) {
       {&formMain::mnuPopupPanorama_Click, "txtPn", {"True", "False", "True"}},
   };
   for (const Case& c : cases) {
-    for (int i = 0; i < 3; ++i) (form_->*c.click)();
+    for (int i = 0; i < 3; ++i) c.click(*form_);
     EXPECT_EQ(browser_->WritesOf(c.field), c.texts) << c.field;
   }
   form_->mnuViewMapTypeArray_Click(2);

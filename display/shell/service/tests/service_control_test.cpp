@@ -1,5 +1,7 @@
 // The Data Server menu against a fake wrapper script in a program folder with a blank in its
 // path: transcript bytes, questions, failures, one run at a time, and closing mid-run.
+#include <functional>
+
 #include <signal.h>
 
 #include <QTimer>
@@ -110,7 +112,7 @@ TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
     QString body;
     bool wrapper;
     bool transcript;
-    void (formMain::*command)();
+    std::function<void(formMain&)> command;
     QString head;
     QString tail;
   } cases[] = {
@@ -129,7 +131,7 @@ TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
     QFile::remove(Folder() + "/ServiceName.InstallLog");
     if (c.wrapper) WriteWrapper(c.body, c.transcript);
     messages_->shown.clear();
-    (form_->*c.command)();
+    c.command(*form_);
     ASSERT_FALSE(messages_->shown.isEmpty());
     const MessageRequest& m = messages_->shown.last();
     EXPECT_TRUE(m.text.startsWith(c.head + "\r\n\r\nCount = ")) << m.text.toStdString();
