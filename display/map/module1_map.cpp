@@ -1,5 +1,7 @@
 #include "map/module1_map.h"
 
+#include "map/tiles/render_tiles.h"
+
 namespace Module1 {
 
 void ResetMap() {
@@ -17,6 +19,7 @@ void ResetMap() {
   TileCount = 0;
   TileFiles.clear();
   TileEncodeThreads = 0;
+  DrawnView.reset();
 }
 
 }  // namespace Module1

@@ -94,6 +94,8 @@ void MapCenterChange(const QString& Text) {
   };
   CenterY = LatitudeToY(units(CenterLat));
   CenterX = LongitudeToX(units(CenterLon));
+  // Only once the page has a zoom: before that, the render of its first zoom report draws.
+  if (MapZoom >= 0) RenderTilesIfViewLeftWindow();
   HideBox();
 }
 

@@ -77,6 +77,30 @@ TEST_F(PageBridgeTest, FirstZoomRendersWhenTilesWereDrawnWithoutOne) {
   EXPECT_EQ(browser_->WritesOf("TxtR"), (QStringList{"0001", "0002"}));
 }
 
+TEST_F(PageBridgeTest, CentreThatLeftTheDrawnWindowRendersTheTracksThere) {
+  // A track near 45.52 N 122.68 W, fitted before the page loaded; the page then reports its
+  // own first view, and on positioning reports the new zoom before the centre that goes with it.
+  auto at = [](double lat, double lon) {
+    return std::pair{Module1::LongitudeToX(static_cast<int32_t>(lon * 600000)),
+                     Module1::LatitudeToY(static_cast<int32_t>(lat * 600000))};
+  };
+  SetUnits({{at(45.52, -122.68), at(45.53, -122.67)}});
+  std::tie(Module1::CenterX, Module1::CenterY) = at(45.525, -122.675);
+  Module1::RenderTiles();
+  Send("Z4");
+  Send("M37.0,-95.5");  // still inside the window drawn at zoom 4
+  EXPECT_EQ(Module1::TileGeneration, 2);
+  Send("Z9");  // drawn around the old centre: the track is far outside
+  Send("M45.525,-122.675");
+  EXPECT_EQ(Module1::TileGeneration, 4);
+  EXPECT_GT(Module1::TileCount, 0);
+  EXPECT_EQ(QDir(Module1::TilesFolder).entryList(QDir::Files).size(), Module1::TileCount);
+  Send("M45.6,-122.6");  // a short pan stays inside the drawn window
+  EXPECT_EQ(Module1::TileGeneration, 4);
+  Send("M47.5,-122.675");  // a long one does not
+  EXPECT_EQ(Module1::TileGeneration, 5);
+}
+
 TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   Module1::MapZoom = 5;
   Module1::UnitsPerPixel = 1 << 17;

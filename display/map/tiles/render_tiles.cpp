@@ -48,6 +48,7 @@ RenderTimes RenderTracks(std::span<const TrackInput> units, const RenderView& vi
   TileGeneration = (TileGeneration + 1) % 65536;
 
   const DrawingTables tables = CurrentDrawingTables();
+  DrawnView = view;
   TrackRenderer renderer(view, tables, TileMask);
   const RenderByProducts made = renderer.Render(units);
   KeepByProducts(made, units);
@@ -75,6 +76,10 @@ RenderView CurrentRenderView() {
   view.blueRings = ContactPointOption(0);
   view.redRings = ContactPointOption(1);
   return view;
+}
+
+void RenderTilesIfViewLeftWindow() {
+  if (DrawnView && !DrawingWindowCovers(*DrawnView, CurrentRenderView())) RenderTiles();
 }
 
 void RenderTiles() {

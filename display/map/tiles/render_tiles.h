@@ -1,6 +1,7 @@
 #pragma once
 // The whole overlay render: empty the tile folders, draw every enabled unit at the map's zoom,
 // write the tiles, then tell the page the new generation ("TxtR").
+#include <optional>
 #include <span>
 
 #include "map/tiles/track_renderer.h"
@@ -11,11 +12,16 @@ struct RenderTimes {
 };
 
 namespace Module1 {
+// The view of the last render: a centre report outside its drawing window renders again.
+inline std::optional<RenderView> DrawnView;
 // Renders the given units (slot order) in the given view; the by-products go to Module1.
 RenderTimes RenderTracks(std::span<const TrackInput> units, const RenderView& view);
 // The units of the unit data, the view of the page and the contact-point options.
 std::vector<TrackInput> CurrentTracks();
 RenderView CurrentRenderView();
+// Renders again when the page's view has left the drawing window of the last render (the page
+// reports a new zoom before the centre that goes with it).
+void RenderTilesIfViewLeftWindow();
 // The check mark of a contact-point option (0 blue rings, 1 red rings).
 bool ContactPointOption(int Index);
 // LastDataTime(slot) from a unit's newest packed time; a time that is no date leaves it.

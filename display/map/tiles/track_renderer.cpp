@@ -28,6 +28,14 @@ bool TrackRenderer::InWindow(Pixel p) const {
   return std::llabs(p.x - cx) < view_.width + 256 && std::llabs(p.y - cy) < view_.height + 256;
 }
 
+bool DrawingWindowCovers(const RenderView& drawn, const RenderView& shown) {
+  if (drawn.unitsPerPixel != shown.unitsPerPixel) return false;
+  const int64_t dx = std::llabs(shown.centerX / shown.unitsPerPixel - drawn.centerX / drawn.unitsPerPixel);
+  const int64_t dy = std::llabs(shown.centerY / shown.unitsPerPixel - drawn.centerY / drawn.unitsPerPixel);
+  // The same bounds as InWindow: the farthest shown pixel must still be inside.
+  return dx + (shown.width + 1) / 2 < drawn.width + 256 && dy + (shown.height + 1) / 2 < drawn.height + 256;
+}
+
 RenderByProducts TrackRenderer::Render(std::span<const TrackInput> units) {
   RenderByProducts out;
   out.maxSpeed = {{0, 512, 0}, {0, 0, 0}};

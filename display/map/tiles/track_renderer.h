@@ -32,6 +32,10 @@ struct RenderView {
   bool redRings = false;  // "Display Sent/NOT Received Points (Red)"
 };
 
+// True when the drawing window of a render made in `drawn` holds the whole map shown in `shown`:
+// same scale, and the shown centre moved by less than the window's margin.
+bool DrawingWindowCovers(const RenderView& drawn, const RenderView& shown);
+
 struct SpeedEntry {
   int32_t column = 0;  // the point's column in its unit's array; 0 for the guard and the filler
   int32_t speed = 0;
