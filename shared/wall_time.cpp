@@ -28,6 +28,7 @@ WallTime WallTime::FromFields(int year, int month, int day, int hour, int minute
 }
 
 WallTime WallTime::FromDateTime(const QDateTime& utc) {
+  if (!utc.isValid()) return WallTime{};  // no day number to count from
   const QDateTime t = utc.toUTC();
   return WallTime{(t.date().toJulianDay() - kEpochDay) * 86400 + t.time().msecsSinceStartOfDay() / 1000};
 }

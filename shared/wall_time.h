@@ -13,7 +13,8 @@ struct WallTime {
   int64_t seconds = 0;  // since 2000-01-01 00:00:00
 
   static WallTime FromFields(int year, int month, int day, int hour, int minute, int second, bool* valid);
-  static WallTime FromDateTime(const QDateTime& utc);  // the instant's own wall-clock fields
+  // The instant's own wall-clock fields; an invalid date-time gives the epoch.
+  static WallTime FromDateTime(const QDateTime& utc);
   int Year() const;                                    // full year
   int Month() const;
   int Day() const;

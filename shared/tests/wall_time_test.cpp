@@ -25,4 +25,8 @@ TEST(WallTimeTest, UtcToLocalAppliesTheBiasAndRefusesDatesThatDoNotExist) {
   EXPECT_EQ(beeps, 5);
 }
 
+TEST(WallTimeTest, AnInvalidDateTimeIsTheEpochNotAnOverflow) {
+  EXPECT_EQ(WallTime::FromDateTime(QDateTime()).seconds, 0);
+}
+
 }  // namespace
