@@ -111,6 +111,21 @@ class DisplayRoadTest : public DisplayFixture {
     return true;
   }
 
+  // The acknowledged records that no slot holds, for a failure's message.
+  std::string MissingText(const QList<AcknowledgedPacket>& packets) const {
+    QStringList missing;
+    for (const AcknowledgedPacket& packet : packets) {
+      const auto points = Module1::DPs[static_cast<size_t>(kUnits.indexOf(packet.unitId) + 1)].Points();
+      for (const DPRecord& r : packet.records) {
+        const bool found = std::any_of(points.begin(), points.end(), [&](const DataPoint& p) {
+          return p.MaskedTime() == static_cast<int32_t>(r.time & ~kFreshMark);
+        });
+        if (!found) missing << QStringLiteral("%1 #%2 %3").arg(packet.unitId).arg(packet.packetNo).arg(r.time, 8, 16);
+      }
+    }
+    return missing.join(QStringLiteral("; ")).toStdString();
+  }
+
   int portBase_ = 0;
   quint16 relayPort_ = 0;
   QProcess relay_;
@@ -155,7 +170,7 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 30000)) << prompts.join(',').toStdString();
 
   const QList<AcknowledgedPacket> live = RunUnits("2026-12-01T11:00:00", 4);
-  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 30000)) << MissingText(history + live);
   EXPECT_TRUE(sawFreshMark);
   EXPECT_EQ(form_->lblCaption->text(), QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   EXPECT_EQ(Module1::TotalDPs, Module1::DPs[1].UBound() + Module1::DPs[2].UBound());
