@@ -4,6 +4,7 @@
 #include <random>
 
 #include "temp_app_data.h"
+#include "zone_entries.h"
 
 namespace {
 
@@ -11,17 +12,6 @@ namespace {
 double UnitXToLon(double x) { return (x - 0.5) * 360; }
 double UnitYToLat(double y) {
   return (2 * std::atan(std::exp((0.5 - y) * 6.28318530717958)) - 3.14159265358979 / 2) * 180 / 3.14159265358979;
-}
-
-ZoneEntry Box(const char* name, int level, double lat1, double lon1, double lat2, double lon2) {
-  ZoneEntry z;
-  z.nestingLevel = level;
-  z.description = name;
-  z.daysMask = "SMTWTFS";
-  z.startHHMM = "0000";
-  z.endHHMM = "0000";
-  z.vertices = {{lat1, lon1}, {lat1, lon2}, {lat2, lon2}, {lat2, lon1}};
-  return z;
 }
 
 class AlertCheckTest : public TempAppData {

@@ -5,18 +5,10 @@
 #include <vector>
 
 #include "run_error.h"
+#include "run_error_of.h"
 #include "temp_app_data.h"
 
 namespace {
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(Library, HexPadBothForms) {
   EXPECT_EQ(Library::HexPad(0x12345, 4), "2345");

@@ -5,17 +5,9 @@
 #include <functional>
 
 #include "run_error.h"
+#include "run_error_of.h"
 
 namespace {
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(VbConversions, NumbersRoundHalvesToEvenInTheCLocale) {
   struct Row {

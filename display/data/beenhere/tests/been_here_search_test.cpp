@@ -10,6 +10,7 @@
 #include "dp_record.h"
 #include "message_sink.h"
 #include "zone_file.h"
+#include "zone_entries.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ uint32_t PackedOf(const QDateTime& t) {
 
 QByteArray Record(uint32_t time, double lat, double lon) {
   return DPRecord{time, int32_t(std::lround(lat * 600000)), int32_t(std::lround(lon * 600000)), 0}.Bytes();
-}
-
-ZoneEntry Box(const char* name, int level, double lat1, double lon1, double lat2, double lon2) {
-  ZoneEntry z;
-  z.nestingLevel = level;
-  z.description = name;
-  z.daysMask = "SMTWTFS";
-  z.startHHMM = "0000";
-  z.endHHMM = "0000";
-  z.vertices = {{lat1, lon1}, {lat1, lon2}, {lat2, lon2}, {lat2, lon1}};
-  return z;
 }
 
 struct Result {
