@@ -207,8 +207,13 @@ void formMain::WS_Client_C_Connect() {
 }
 
 void formMain::WS_Client_C_DataArrival() {
-  const QByteArray data = WS_Client_C->readAll();
-  DataProcess(data.size(), data);
+  // Qt does not signal again for bytes that arrive while this handler runs events (a batch
+  // does), so everything the socket holds is taken before returning; else the last frame of a
+  // burst would wait for the next one.
+  do {
+    const QByteArray data = WS_Client_C->readAll();
+    DataProcess(data.size(), data);
+  } while (WS_Client_C->bytesAvailable() > 0 && !Module1::Closing);
 }
 
 void formMain::WS_Client_A_Error(int Number, const QString& Description) {
