@@ -66,8 +66,11 @@ HistoryReply::HistoryReply(const QString& dataFolder, const QString& unitId, con
   if (index_.IsEmpty()) {
   } else if (demo_) {
     // The same hour-of-day file serves every walked day, so every hour of the range is walked.
+    // Decades are some 280,000 hours: the walk asks only which hours of the day have a file.
+    bool hasFile[24];
+    for (int h = 0; h < 24; ++h) hasFile[h] = !index_.Find(1, 1, 1, h).isEmpty();
     WalkHours(s.date(), s.time().hour(), e.date(), e.time().hour(), [&](int y, int m, int d, int h) {
-      if (!index_.Find(y, m, d, h).isEmpty()) add(y, m, d, h);
+      if (hasFile[h]) add(y, m, d, h);
     });
   } else {
     // Only the hours that have a file: a range of decades costs what the folder holds.

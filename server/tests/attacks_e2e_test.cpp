@@ -173,7 +173,7 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
       ack.start();
       unit.Send(BuildUnitPacket({kUnit, false, packets + 1, 1, {MakeRecord(2024, 3, 10, 15, 0, packets % 60)}}, kKeys));
       ++packets;
-      if (!unit.Receive(2000).isEmpty()) ++acks;
+      if (!unit.Receive(kSanitized ? 5000 : 2000).isEmpty()) ++acks;  // a slow answer is timed, not lost
       slowestAck = std::max(slowestAck, ack.elapsed());
       totalAckMs += ack.elapsed();
       nextPacketAt = clock.elapsed() + 20;
