@@ -84,8 +84,9 @@ void formMain::EnumerateMUs() {
     picTime.push_back(time);
     picData.push_back(data);
     Pointer.push_back(pointer);
-    for (QWidget* w : {static_cast<QWidget*>(pointer), static_cast<QWidget*>(time), static_cast<QWidget*>(data)})
-      w->setVisible(true);
+    pointer->setVisible(true);
+    time->SetInView(false);  // the layout shows the rows in view
+    data->SetInView(false);
   }
 
   if (frameTimeLine) {

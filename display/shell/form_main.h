@@ -308,10 +308,11 @@ class formMain : public QWidget {
   void TimeCursorTrack(int16_t X);
   bool TimeCursorFlag = false;
   // Per slot 1..MUCount (element 0 unused): the frame bars around the cursor's point, the
-  // measuring label and the info box beside it.
+  // measuring label and the info box beside it; null until the slot's point is first shown.
   std::vector<QWidget*> HF1{nullptr}, HF2{nullptr}, VF1{nullptr}, VF2{nullptr};
   std::vector<QLabel*> lblDP_Info{nullptr};
   std::vector<QLabel*> txtDP_Info{nullptr};
+  void MakeCursorControls(int slot);  // a slot's controls are made on first use
   QWidget* Shape_TimeMarker = nullptr;  // red bar through the timeline, beneath the strips
   // The drag zoom over the timeline: press, move, release (Action 1, 0, 2), X in twips.
   void TimelineMouse(int Action, int Button, int Shift, float X, float Y);

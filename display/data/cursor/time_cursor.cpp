@@ -82,30 +82,38 @@ void formMain::RebuildCursorControls() {
     delete lblDP_Info[s];
     delete txtDP_Info[s];
   }
-  HF1.resize(1), HF2.resize(1), VF1.resize(1), VF2.resize(1), lblDP_Info.resize(1), txtDP_Info.resize(1);
+  // A slot's controls are made when its point is first shown: thousands of hidden children
+  // would slow every repaint of the window.
+  const size_t size = size_t(std::max(Module1::MUCount, 0)) + 1;
+  HF1.assign(size, nullptr), HF2.assign(size, nullptr), VF1.assign(size, nullptr), VF2.assign(size, nullptr);
+  lblDP_Info.assign(size, nullptr), txtDP_Info.assign(size, nullptr);
   Module1::SlotCaptions.assign(1, QString());
   const std::vector<UnitMenuEntry> units = UnitMenus().entries ? UnitMenus().entries() : std::vector<UnitMenuEntry>{};
   for (int s = 1; s <= Module1::MUCount; ++s) {
     const int place = s < int(Module1::MUMenuIndex.size()) ? Module1::MUMenuIndex[size_t(s)] : 0;
     Module1::SlotCaptions.push_back(place >= 1 && place <= int(units.size()) ? units[size_t(place - 1)].caption
                                                                              : QString());
-    const QColor color = Module1::ToQColor(Module1::UnitColors[size_t(s % 4)]);
-    HF1.push_back(Bar(this, 17, 3, color));
-    HF2.push_back(Bar(this, 17, 3, color));
-    VF1.push_back(Bar(this, 3, 17, color));
-    VF2.push_back(Bar(this, 3, 17, color));
-    auto* measure = new QLabel(this);
-    measure->setTextFormat(Qt::PlainText);
-    measure->hide();
-    lblDP_Info.push_back(measure);
-    auto* box = new QLabel(this);
-    box->setTextFormat(Qt::PlainText);
-    box->setFrameShape(QFrame::Box);
-    box->setAutoFillBackground(true);
-    box->setMargin(2);
-    box->hide();
-    txtDP_Info.push_back(box);
   }
+}
+
+void formMain::MakeCursorControls(int s) {
+  if (HF1[size_t(s)]) return;
+  const QColor color = Module1::ToQColor(Module1::UnitColors[size_t(s % 4)]);
+  HF1[size_t(s)] = Bar(this, 17, 3, color);
+  HF2[size_t(s)] = Bar(this, 17, 3, color);
+  VF1[size_t(s)] = Bar(this, 3, 17, color);
+  VF2[size_t(s)] = Bar(this, 3, 17, color);
+  auto* measure = new QLabel(this);
+  measure->setTextFormat(Qt::PlainText);
+  measure->hide();
+  lblDP_Info[size_t(s)] = measure;
+  auto* box = new QLabel(this);
+  box->setTextFormat(Qt::PlainText);
+  box->setFrameShape(QFrame::Box);
+  box->setAutoFillBackground(true);
+  box->setMargin(2);
+  box->hide();
+  txtDP_Info[size_t(s)] = box;
 }
 
 void formMain::TimeCursorTrack(int16_t X) {
@@ -142,7 +150,7 @@ void ShowTimeCursor(int16_t X) {
     for (int s = 1; s <= MUCount; ++s)
       for (QWidget* w : {main->HF1[size_t(s)], main->HF2[size_t(s)], main->VF1[size_t(s)], main->VF2[size_t(s)],
                          static_cast<QWidget*>(main->txtDP_Info[size_t(s)])})
-        w->hide();
+        if (w) w->hide();
   } else {
     const int mapW = main->WB ? main->WB->width() : 0, mapH = main->WB ? main->WB->height() : 0;
     const double span = double(StartDate.secsTo(EndDate));
@@ -155,6 +163,7 @@ void ShowTimeCursor(int16_t X) {
         const int px = (point.x - CenterX) / UnitsPerPixel + (mapW - 18) / 2;
         const int py = (point.y - CenterY) / UnitsPerPixel + (mapH - 18) / 2;
         const QPoint places[4] = {{px - 7, py - 7}, {px - 7, py + 7}, {px - 7, py - 7}, {px + 7, py - 7}};
+        main->MakeCursorControls(s);
         QWidget* bars[4] = {main->HF1[size_t(s)], main->HF2[size_t(s)], main->VF1[size_t(s)], main->VF2[size_t(s)]};
         for (int k = 0; k < 4; ++k) {
           bars[k]->move(places[k]);
@@ -180,7 +189,7 @@ void ShowTimeCursor(int16_t X) {
       markerLeftTw = std::max(markerLeftTw, leftTw);
     }
     const int front = int(QRandomGenerator::global()->bounded(MUCount)) + 1;
-    main->txtDP_Info[size_t(front)]->raise();
+    if (QLabel* box = main->txtDP_Info[size_t(front)]) box->raise();
     marker->show();
   }
   const int rowLeftTw = main->picTime.size() > 1 && main->picTime[1] ? main->picTime[1]->LeftTw() : 0;

@@ -86,6 +86,30 @@ TEST_F(TimelineTest, LayoutPlacesTheStripsInTwips) {
   EXPECT_EQ(Module1::RowWidthTw, -75);
 }
 
+// With more units than rows that fit, only the rows inside the window are shown and keep
+// images; the others wait, hidden and without any, until a layout brings them into view.
+TEST_F(TimelineTest, OnlyTheRowsInsideTheWindowAreShownAndDrawn) {
+  formMain& form = Form(600, 40);  // 860 px of rows in a window 400 px high
+  for (const int frameTop : {400 - form.frameTimeLine->height(), 0}) {
+    form.frameTimeLine->move(0, frameTop);
+    form.tmrRedraw_Timer();
+    int shown = 0;
+    for (int i = 1; i <= 40; ++i) {
+      for (TimelineStrip* strip : {form.picTime[i], form.picData[i]}) {
+        const bool inView = strip->geometry().translated(0, frameTop).intersects(form.rect());
+        EXPECT_EQ(strip->isHidden(), !inView) << frameTop << " row " << i;
+        EXPECT_EQ(strip->Drawing().isNull(), !inView) << frameTop << " row " << i;
+        shown += inView;
+      }
+      EXPECT_EQ(Module1::RowDC[i].isNull(), form.picTime[i]->isHidden()) << frameTop << " row " << i;
+    }
+    EXPECT_GT(shown, 30);
+    EXPECT_LT(shown, 45);
+  }
+  EXPECT_FALSE(form.picTime[1]->isHidden());  // the frame at the window's top shows the first rows
+  EXPECT_TRUE(form.picTime[40]->isHidden());
+}
+
 TEST_F(TimelineTest, RedrawPaintsMarksAndBuildsTheHitMap) {
   formMain& form = Form(120, 2);  // RowW 100
   ASSERT_EQ(Module1::RowW, 100);

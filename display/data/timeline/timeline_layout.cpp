@@ -37,14 +37,20 @@ void formMain::Timeline_Resize() {
   Module1::RowHeightTw -= Module1::RowHeightTw % kTwips;
   Module1::RowW = Module1::RowWidthTw / kTwips;
   Module1::RowH = Module1::RowHeightTw / kTwips;
+  // The part of the frame inside the window: with more units than rows that fit, the frame
+  // reaches past the window's top, and only the rows in view are shown.
+  const int viewTop = std::max(0, -frameTimeLine->y());
+  const int viewBottom = std::min(frameTimeLine->height(), height() - frameTimeLine->y());
   for (int i = 1; i <= Module1::MUCount && i < static_cast<int>(picTime.size()); ++i) {
     TimelineStrip* time = picTime[static_cast<size_t>(i)];
     TimelineStrip* data = picData[static_cast<size_t>(i)];
     const int top = (i - 1) * 315 + 300;
     time->SetTwips(150, top - top % kTwips, std::max(Module1::RowWidthTw, 0), 150);
-    time->Clear();
     data->SetTwips(time->LeftTw(), time->TopTw() + time->HeightTw() - kTwips, time->WidthTw(), time->HeightTw());
-    data->Clear();
+    for (TimelineStrip* strip : {time, data}) {
+      strip->SetInView(strip->y() < viewBottom && strip->y() + strip->height() > viewTop);
+      strip->Clear();
+    }
   }
   HideScaleMarks();
   Module1::RowsResized = true;

@@ -89,9 +89,10 @@ void formMain::tmrRedraw_Timer() {
     if (count >= 1) {
       Module1::RowDC.resize(static_cast<size_t>(count) + 1);
       for (int i = 1; i <= count && i < static_cast<int>(picTime.size()); ++i) {
-        const int w = picTime[static_cast<size_t>(i)]->WidthTw() / kTwips;
-        const int h = picTime[static_cast<size_t>(i)]->HeightTw() / kTwips;
-        if (w > 0 && h > 0) {
+        const TimelineStrip* strip = picTime[static_cast<size_t>(i)];
+        const int w = strip->WidthTw() / kTwips;
+        const int h = strip->HeightTw() / kTwips;
+        if (w > 0 && h > 0 && !strip->isHidden()) {  // a row out of view keeps no image
           QImage image(w, h, QImage::Format_RGB32);
           image.fill(Qt::black);
           Module1::RowDC[static_cast<size_t>(i)] = image;

@@ -14,8 +14,20 @@ void TimelineStrip::SetTwips(int left, int top, int width, int height) {
   setGeometry(left / 15, top / 15, std::max(width, 0) / 15, std::max(height, 0) / 15);
 }
 
-void TimelineStrip::resizeEvent(QResizeEvent*) {
-  if (drawing_.size() == size()) return;
+void TimelineStrip::SetInView(bool inView) {
+  setVisible(inView);  // explicitly, so that showing the window does not show a strip out of view
+  if (!inView) {
+    drawing_ = QImage();
+  } else if (drawing_.isNull()) {
+    FitDrawing();
+    drawing_.fill(back_);
+  }
+}
+
+void TimelineStrip::resizeEvent(QResizeEvent*) { FitDrawing(); }
+
+void TimelineStrip::FitDrawing() {
+  if (isHidden() || drawing_.size() == size()) return;
   QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   grown.fill(back_);
   QPainter(&grown).drawImage(0, 0, drawing_);
@@ -23,7 +35,8 @@ void TimelineStrip::resizeEvent(QResizeEvent*) {
 }
 
 void TimelineStrip::Clear() {
-  if (drawing_.isNull()) resizeEvent(nullptr);
+  if (drawing_.isNull()) FitDrawing();
+  if (drawing_.isNull()) return;
   drawing_.fill(back_);
   Changed();
 }

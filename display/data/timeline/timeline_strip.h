@@ -17,6 +17,10 @@ class TimelineStrip : public QWidget {
   int WidthTw() const { return widthTw_; }
   int HeightTw() const { return heightTw_; }
 
+  // Shows or hides the strip. A hidden strip keeps no drawing: with thousands of units most
+  // rows lie outside the window, and each would hold its own image and slow every repaint.
+  void SetInView(bool inView);
+
   // Erases the drawing to the back colour.
   void Clear();
   // Copies the w x h block at (0, 0) of image to (0, 0).
@@ -35,6 +39,7 @@ class TimelineStrip : public QWidget {
 
  private:
   void Changed();  // schedules a repaint, unless the paint itself drew
+  void FitDrawing();
 
   QColor back_;
   bool painting_ = false;

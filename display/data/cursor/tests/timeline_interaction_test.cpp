@@ -151,7 +151,7 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   EXPECT_EQ(form.HF1[1]->pos(), QPoint(mx + 10 - 7, my - 7));
   EXPECT_EQ(form.txtDP_Info[1]->text(), "1: Delivery van\n12:00:00 p\n34.5 mph\n3.46 mi");
   EXPECT_EQ(form.txtDP_Info[3]->text(), "3: \n12:00:00 p\n0.0 mph\n0.00 mi");
-  EXPECT_FALSE(form.HF1[2]->isVisibleTo(&form));  // slot 2 has no point yet at 12:00
+  EXPECT_EQ(form.HF1[2], nullptr);  // slot 2 has no point yet at 12:00, so no controls either
   EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 10 + 12, my + 12));
   // Pointers centred on the point's time: 12:00 is half of 4320 twips.
   EXPECT_EQ(form.Pointer[1]->x(), (rowTw / 2 - pointerTw / 2) / 15);
