@@ -312,7 +312,7 @@ class formMain : public QWidget {
   std::vector<QWidget*> HF1{nullptr}, HF2{nullptr}, VF1{nullptr}, VF2{nullptr};
   std::vector<QLabel*> lblDP_Info{nullptr};
   std::vector<QLabel*> txtDP_Info{nullptr};
-  void MakeCursorControls(int slot);  // a slot's controls are made on first use
+  void MakeCursorControls(int slot);    // a slot's controls are made on first use
   QWidget* Shape_TimeMarker = nullptr;  // red bar through the timeline, beneath the strips
   // The drag zoom over the timeline: press, move, release (Action 1, 0, 2), X in twips.
   void TimelineMouse(int Action, int Button, int Shift, float X, float Y);
@@ -339,6 +339,8 @@ class formMain : public QWidget {
   QTimer* tmrTimelineInfo = nullptr;
   // Makes the marks, the tip and the mouse hooks of the timeline on first use.
   void MakeTimelineInteraction();
+  // Moves over w then drive the time cursor too (an info box made later).
+  void WatchTimelineMouse(QWidget* w);
   // ======== end timeline interaction ========
 
   // ======== map: page bridge, popup and view commands, geometry, tiles ========

@@ -114,6 +114,7 @@ void formMain::MakeCursorControls(int s) {
   box->setMargin(2);
   box->hide();
   txtDP_Info[size_t(s)] = box;
+  WatchTimelineMouse(box);
 }
 
 void formMain::TimeCursorTrack(int16_t X) {

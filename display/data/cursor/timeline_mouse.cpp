@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "data/cursor/module1_cursor.h"
@@ -94,7 +95,12 @@ class TimelineMouseHooks : public QObject {
     } else if (watched == main_->frameTimelineInfo) {
       if (!press && !release) main_->frameTimelineInfo_MouseMove(button, shift, x, y);
     } else {
-      if (!press && !release) OtherMove(watched, button, shift, p, x, y);
+      if (press || release) return false;
+      if (TopRowMove(watched, p, x)) {
+        e->accept();
+        return true;
+      }
+      OtherMove(watched, button, shift, p, x, y);
       return false;
     }
     e->accept();
@@ -111,15 +117,37 @@ class TimelineMouseHooks : public QObject {
         return;
       }
     }
-    for (size_t s = 1; s < main_->txtDP_Info.size(); ++s)
-      if (watched == main_->txtDP_Info[s])
-        main_->TimeCursorTrack(int16_t(main_->txtDP_Info[s]->x() + int(std::nearbyint(x)) / kTwips));
+  }
+
+  // The title row's controls and the info boxes hand the pointer's window x to the time cursor;
+  // the move stops there, as it never reaches the window beneath a control. The caption, the
+  // menu button and the boxes measure in twips.
+  bool TopRowMove(QObject* watched, QPointF p, float x) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->parentWidget() != main_) return false;
+    const bool inTwips = w == main_->txtCaption || w == main_->pctMenu || IsInfoBox(w);
+    const bool inPixels = w == main_->pctButton_Exit || w == main_->pctButton_FullScreen ||
+                          w == main_->pctButton_Maximize || w == main_->pctButton_Minimize ||
+                          w == main_->pctButton_Normal || w == main_->Picture1;
+    if (!inTwips && !inPixels) return false;
+    const double windowX = inTwips ? w->x() + int(std::nearbyint(x)) / kTwips : w->x() + std::nearbyint(p.x());
+    main_->TimeCursorTrack(int16_t(std::clamp(windowX, -32768.0, 32767.0)));
+    return true;
+  }
+
+  bool IsInfoBox(const QWidget* w) const {
+    return std::find(main_->txtDP_Info.begin() + 1, main_->txtDP_Info.end(), w) != main_->txtDP_Info.end();
   }
 
   formMain* main_;
 };
 
 }  // namespace
+
+void formMain::WatchTimelineMouse(QWidget* w) {
+  if (auto* hooks = findChild<TimelineMouseHooks*>(QStringLiteral("timelineMouseHooks"), Qt::FindDirectChildrenOnly))
+    hooks->Watch(w);
+}
 
 void formMain::MakeTimelineInteraction() {
   if (!frameTimeLine) return;
@@ -133,6 +161,9 @@ void formMain::MakeTimelineInteraction() {
       }
     for (auto* strips : {&picTime, &picData})
       for (size_t k = 1; k < strips->size(); ++k) hooks->Watch((*strips)[k]);
+    for (QWidget* w : {static_cast<QWidget*>(txtCaption), Picture1, pctMenu, pctButton_Exit, pctButton_FullScreen,
+                       pctButton_Maximize, pctButton_Minimize, pctButton_Normal})
+      hooks->Watch(w);
     return;
   }
   MakeHighlightBox();

@@ -33,7 +33,7 @@ void OfferZoneCommands(int32_t commandBase, const QString& name) {
     menu->removeAction(items.back());
     if (items.back()->parent() == menu) items.back()->deleteLater();
   }
-  if (commandBase < 0) return;
+  if (!ZoneHasCommands(commandBase)) return;  // a zone past the last with menus has no commands to offer
   const std::pair<int, QString> items[] = {{1, QStringLiteral("-")},
                                            {3, QStringLiteral("&Delete ") + name},
                                            {4, QStringLiteral("&Edit ") + name},

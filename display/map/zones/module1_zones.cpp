@@ -67,7 +67,7 @@ void ResetZones() {
   ZonesMenuHandle = nullptr;
   ZoneMenus = {};
   ZoneHooks = {};
-  ZoneCmdBase = 0x2000;
+  ZoneCmdBase = kFirstZoneCommand;
   ZoneEditing = false;
   g_alertCheck.reset();
 }

@@ -68,9 +68,15 @@ struct ZoneCommandHooks {
 
 namespace Module1 {
 
-inline constexpr int kMaxZoneMenus = 1024;  // every zone below it has its own command numbers
-inline constexpr int kTopZoneType = 2;      // ZoneType(2): the top-level type (line 1)
-inline constexpr int kOtherZoneType = 3;    // ZoneType(3): the other type
+inline constexpr int kMaxZoneMenus = 1024;        // every zone below it has its own command numbers
+inline constexpr int kFirstZoneCommand = 0x2000;  // the first zone's command base; each zone takes 8
+inline constexpr int kZoneCommandStep = 8;
+// True for the command base of a zone that has menus and commands.
+inline bool ZoneHasCommands(int32_t commandBase) {
+  return commandBase >= kFirstZoneCommand && commandBase < kFirstZoneCommand + kZoneCommandStep * kMaxZoneMenus;
+}
+inline constexpr int kTopZoneType = 2;    // ZoneType(2): the top-level type (line 1)
+inline constexpr int kOtherZoneType = 3;  // ZoneType(3): the other type
 
 // ---- the zone file as read last ----
 inline std::unique_ptr<ZoneTreeNode> ZoneTree = std::make_unique<ZoneTreeNode>();

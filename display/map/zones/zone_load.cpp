@@ -118,7 +118,7 @@ void formMain::LoadZones() {
   ZoneCommands.clear();
   ZoneCmd.reset();
   ZoneTree = std::make_unique<ZoneTreeNode>();
-  ZoneCmdBase = 0x2000;
+  ZoneCmdBase = kFirstZoneCommand;
   MenuBase = 6;
   ZoneSerial = 0;
   ZoneCount = 0;

@@ -44,6 +44,17 @@ class TimelineInteractionTest : public DisplayFixture {
     return form;
   }
 
+  // The map centred on kCentre at 1,024 units a pixel; slot 1 has points at 06:00 and 12:00,
+  // slot 2 only at 18:00.
+  static constexpr int kCentre = 1 << 29;
+  static void SetCursorPoints() {
+    const int c = kCentre;
+    Module1::UnitsPerPixel = 1024;
+    Module1::CenterX = Module1::CenterY = c;
+    Module1::DPs[1] = DataPointArray({{Packed(6, 0, 0), c, c, 100}, {Packed(12, 0, 0), c + 10240, c, 100}});
+    Module1::DPs[2] = DataPointArray({{Packed(18, 0, 0), c, c + 2048, 6}});
+  }
+
   void SendMouse(QEvent::Type type, QWidget* target, QPoint at, Qt::MouseButtons buttons) {
     QWindow* window = form_->windowHandle();
     const QPointF local = target->mapTo(form_.get(), at);
@@ -131,12 +142,9 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   EXPECT_FALSE(Module1::TimeCursorStep(5, 40, 4));
 
   formMain& form = Form(440);
-  const int c = 1 << 29;
-  Module1::UnitsPerPixel = 1024;
-  Module1::CenterX = Module1::CenterY = c;
-  // Slot 1 at 06:00 and 12:00; slot 2 only at 18:00; slot 3 at 12:00 with an empty description.
-  Module1::DPs[1] = DataPointArray({{Packed(6, 0, 0), c, c, 100}, {Packed(12, 0, 0), c + 10240, c, 100}});
-  Module1::DPs[2] = DataPointArray({{Packed(18, 0, 0), c, c + 2048, 6}});
+  SetCursorPoints();
+  const int c = kCentre;
+  // Slot 3 at 12:00 with an empty description.
   Module1::DPs[3] = DataPointArray({{Packed(12, 0, 0), c, c, 0}});
   Module1::CumDist[1] = {0, 1.0, 3.4567};
   Module1::CumDist[2] = {0, 12.5};
@@ -181,6 +189,42 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 12, my + 12));
   form.TimeCursorTrack(220);
   EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 10 + 12, my + 12));
+}
+
+// Moves over the title row and over an info box hand the window x to the time cursor, and
+// stop there: the window beneath never sees them.
+TEST_F(TimelineInteractionTest, TitleRowAndInfoBoxMovesDriveTheTimeCursor) {
+  formMain& form = Form(440);
+  SetCursorPoints();
+  form.tmrRedraw_Timer();
+  const int mx = (form.WB->width() - 18) / 2, my = (form.WB->height() - 18) / 2;
+  const QPoint at0600(mx + 12, my + 12), at1200(mx + 10 + 12, my + 12);
+  Module1::ShowTimeCursor(20);
+  ASSERT_EQ(form.txtDP_Info[1]->pos(), at0600);
+
+  struct Case {
+    const char* name;
+    QWidget* control;
+    QPoint expected;  // slot 1's box: 3 px into the control is a window x of the 06:00 step, or of a later one
+  } cases[] = {
+      {"exit", form.pctButton_Exit, at1200},
+      {"icon", form.Picture1, at0600},
+      {"full screen", form.pctButton_FullScreen, at1200},
+      {"caption", form.txtCaption, at0600},
+      {"menu", form.pctMenu, at0600},
+      {"info box", form.txtDP_Info[1], at1200},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(k.control && k.control->isVisible());
+    if (k.control != form.txtDP_Info[1]) form.txtDP_Info[1]->move(0, 0);  // the box itself stays at 06:00's place
+    form.TimeCursorFlag = false;
+    form.lblCaption->setText("unchanged");
+    SendMouse(QEvent::MouseMove, k.control, QPoint(3, 3), Qt::NoButton);
+    EXPECT_TRUE(form.TimeCursorFlag);
+    EXPECT_EQ(form.txtDP_Info[1]->pos(), k.expected);
+    EXPECT_EQ(form.lblCaption->text(), "unchanged");  // the window's own move handler did not run
+  }
 }
 
 TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {

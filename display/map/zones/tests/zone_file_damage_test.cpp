@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "map/module1_map.h"
 #include "zone_fixture.h"
 
 namespace {
@@ -14,6 +15,18 @@ class ZoneFileDamageTest : public ZoneFixture {
     return zones;
   }
 };
+
+// A zone past the 1,024th is shown but has no commands: a right click on it offers none.
+TEST_F(ZoneFileDamageTest, RightClickOffersCommandsOnlyForZonesWithMenus) {
+  WriteFile(FormatZoneFile("Alerted", Zones(1025)));
+  Form().LoadZones();
+  const qsizetype fixed = Captions(&ZoneFixture::Zones()).size();
+  Module1::OfferZoneCommands(Module1::kFirstZoneCommand + 8 * 1024, "1024");
+  EXPECT_EQ(Captions(&ZoneFixture::Zones()).size(), fixed);
+  Module1::OfferZoneCommands(Module1::kFirstZoneCommand + 8 * 1023, "1023");
+  EXPECT_EQ(Captions(&ZoneFixture::Zones()).size(), fixed + 5);
+  EXPECT_EQ(Captions(&ZoneFixture::Zones()).last(), "&Been To 1023 ?");
+}
 
 TEST_F(ZoneFileDamageTest, DisplayGoesOnWithTheZonesReadSoFar) {
   const QByteArray two = FormatZoneFile("Alerted", {BoxZone("A", 1, 0, 0, 1, 1), BoxZone("B", 1, 2, 2, 3, 3)});
