@@ -7,6 +7,7 @@
 // of those folders; the members here are the entry points the rest of the display calls.
 #include <QByteArray>
 #include <QDateTimeEdit>
+#include <QHash>
 #include <QLabel>
 #include <QPoint>
 #include <QString>
@@ -336,6 +337,7 @@ class formMain : public QWidget {
   void tmrTimelineInfo_Timer();
   QWidget* frameTimelineInfo = nullptr;
   QLabel* lblTimelineInfo = nullptr;
+  QHash<QString, QSize> tipSizes_;  // the tip's size by text; the font does not change
   QTimer* tmrTimelineInfo = nullptr;
   // Makes the marks, the tip and the mouse hooks of the timeline on first use.
   void MakeTimelineInteraction();

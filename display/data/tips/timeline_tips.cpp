@@ -76,11 +76,16 @@ void formMain::ShowTimelineInfo(int Index, float X) {
   const QString head = description == unitName ? QString() : QStringLiteral(" ") + unitName + QStringLiteral(" \n");
   const QString text = head + QStringLiteral(" ") + description + QStringLiteral(" \n ") + id + QStringLiteral(" ");
   // The same unit again: the label keeps its text and size (a new layout per move is costly).
+  // A move onto another row measures the label only the first time that row's text is shown.
   if (lblTimelineInfo->text() != text) {
     lblTimelineInfo->setText(text);
-    lblTimelineInfo->adjustSize();
-    lblTimelineInfo->move(0, 0);
-    frameTimelineInfo->resize(lblTimelineInfo->size());
+    auto size = tipSizes_.constFind(text);
+    if (size == tipSizes_.constEnd()) {
+      if (tipSizes_.size() > 4096) tipSizes_.clear();
+      size = tipSizes_.insert(text, lblTimelineInfo->sizeHint());
+    }
+    lblTimelineInfo->setGeometry(QRect(QPoint(0, 0), *size));
+    frameTimelineInfo->resize(*size);
   }
   const double x = std::nearbyint(double(X));
   int left = (std::isfinite(x) && std::fabs(x) < 1e9 ? int(x) / kTwips : 0) - frameTimelineInfo->width() / 2;
