@@ -8,6 +8,7 @@
 #include "data/unit_menus.h"
 #include "display_fixture.h"
 #include "dp_record.h"
+#include "loopback_link_ends.h"
 #include "settings_store.h"
 #include "test_wait.h"
 
@@ -63,17 +64,11 @@ class ServerLinkTest : public DisplayFixture {
   void SetUp() override {
     DisplayFixture::SetUp();
     Module1::ResetData();
-    ASSERT_TRUE(relay_.bind(QHostAddress::LocalHost, 0));
-    for (int tries = 0; tries < 50 && !data_.isListening(); ++tries) {
-      probe_.close();
-      if (!probe_.listen(QHostAddress::LocalHost, 0)) continue;
-      data_.listen(QHostAddress::LocalHost, probe_.serverPort() + 1);
-    }
-    ASSERT_TRUE(data_.isListening());
+    ASSERT_TRUE(ends_.Open());
     Library::InitSettings(SettingsStore::Variant::Display);
     Library::SaveStartup("Relay Host", "127.0.0.1");
-    Library::SaveStartup("Relay Port", QString::number(relay_.localPort()));
-    Module1::PortBase = probe_.serverPort() + 2;
+    Library::SaveStartup("Relay Port", QString::number(ends_.RelayPort()));
+    Module1::PortBase = ends_.PortBase();
     saved_ = UnitMenus();
     UnitMenus().entries = [] { return std::vector<UnitMenuEntry>{{QStringLiteral("x%1Car").arg(kUnit), {}, true}}; };
     UnitMenus().setFitToUnitItems = [](const QStringList&) {};
@@ -102,8 +97,9 @@ class ServerLinkTest : public DisplayFixture {
     relay_.writeDatagram(reply, lookup.senderAddress(), static_cast<quint16>(lookup.senderPort()));
   }
 
-  QUdpSocket relay_;
-  QTcpServer probe_, data_;
+  LoopbackLinkEnds ends_;
+  QUdpSocket& relay_ = ends_.relay;
+  QTcpServer &probe_ = ends_.probe, &data_ = ends_.data;
   UnitMenuAccess saved_;
   formMain* form_ = nullptr;
   QList<QPair<QString, QString>> prompts_;

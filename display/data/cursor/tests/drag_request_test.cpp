@@ -9,6 +9,7 @@
 #include "data/timeline/timeline_strip.h"
 #include "display_fixture.h"
 #include "hash_code.h"
+#include "loopback_link_ends.h"
 #include "settings_store.h"
 #include "test_wait.h"
 
@@ -21,18 +22,12 @@ class DragRequestTest : public DisplayFixture {
  protected:
   void SetUp() override {
     DisplayFixture::SetUp();
-    ASSERT_TRUE(relay_.bind(QHostAddress::LocalHost, 0));
-    for (int tries = 0; tries < 50 && !data_.isListening(); ++tries) {
-      probe_.close();
-      if (!probe_.listen(QHostAddress::LocalHost, 0)) continue;
-      data_.listen(QHostAddress::LocalHost, probe_.serverPort() + 1);
-    }
-    ASSERT_TRUE(data_.isListening());
+    ASSERT_TRUE(ends_.Open());
     WriteSettings({{"Demo Mode", "False"},
                    {"Mobile Units", "X00A0C9000001Car~"},
                    {"Relay Host", "127.0.0.1"},
-                   {"Relay Port", QString::number(relay_.localPort())},
-                   {"PortBase", QString::number(probe_.serverPort() + 2)}});
+                   {"Relay Port", QString::number(ends_.RelayPort())},
+                   {"PortBase", QString::number(ends_.PortBase())}});
   }
 
   // Answers a relay lookup, if one comes, with the data server above and returns the next
@@ -54,8 +49,9 @@ class DragRequestTest : public DisplayFixture {
     return request;
   }
 
-  QUdpSocket relay_;
-  QTcpServer probe_, data_;
+  LoopbackLinkEnds ends_;
+  QUdpSocket& relay_ = ends_.relay;
+  QTcpServer& data_ = ends_.data;
 };
 
 TEST_F(DragRequestTest, TheNextRequestCarriesTheDraggedRangeInUtc) {

@@ -7,74 +7,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
-#include <QWebEngineProfile>
 
-#include "../map_fixture.h"
 #include "data/module1_data.h"
 #include "map/bridge/page_fields.h"
-#include "map/scheme/tile_scheme.h"
 #include "map/tiles/render_tiles.h"
-#include "site_server.h"
-#include "web_page_browser.h"
+#include "map_page_fixture.h"
 
 namespace {
 
-constexpr int kPageTimeoutMs = 60000;
-
-class MapPageEngineTest : public MapFixture {
+class MapPageEngineTest : public MapPageFixture {
  protected:
-  void SetUp() override {
-    MapFixture::SetUp();
-    TileScheme::Install(QWebEngineProfile::defaultProfile());
-    SiteServer::Options options;
-    options.port = 0;
-    options.outboxPath = Path("outbox.mbox");
-    site_ = std::make_unique<SiteServer>(
-        options, [](const QString&) {}, [] { return QDateTime::currentDateTimeUtc(); });
-    ASSERT_TRUE(site_->Start());
-    host_ = QStringLiteral("127.0.0.1:%1").arg(site_->Port());
-    Module1::PageSignalPrefix = "http://" + host_ + "/dummy/";
-
-    formMain& form = MakeMainForm();
-    view_ = new WebPageBrowser(&form);
-    view_->SetMessagePrefix(Module1::PageSignalPrefix);
-    view_->setGeometry(0, 0, 800, 600);
-    form.WB = view_;
-    form.WBPage = view_;
-    view_->SetNavigationHandler([this, &form](const QString& url) {
-      received_ << url.mid(Module1::PageSignalPrefix.size());
-      return form.WB_BeforeNavigate2(url);
-    });
-    form.resize(800, 600);
-    form.show();
-  }
-  void TearDown() override {
-    form_.reset();
-    site_.reset();
-    MapFixture::TearDown();
-  }
-
-  QJsonObject State() {
-    QJsonObject state;
-    bool done = false;
-    view_->page()->runJavaScript("window.wandorelState ? JSON.stringify(wandorelState()) : '{}'",
-                                 [&](const QVariant& v) {
-                                   state = QJsonDocument::fromJson(v.toString().toUtf8()).object();
-                                   done = true;
-                                 });
-    TestWait::Until([&] { return done; }, 10000);
-    return state;
-  }
   void Write(const QString& field, const QString& value) { Module1::WritePageField(field, value); }
-
-  std::unique_ptr<SiteServer> site_;
-  QString host_;
-  WebPageBrowser* view_ = nullptr;
-  QStringList received_;
 };
 
 TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheScheme) {
-  view_->Navigate("http://" + host_ + "/fullscreen/index.php?X=779&Y=595");
+  view_->Navigate(PageUrl());
   ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs))
       << received_.join(' ').toStdString();
   QStringList startup;
@@ -111,7 +58,7 @@ TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheSche
 }
 
 TEST_F(MapPageEngineTest, PageIsLoadedOnceMoreWhenItsRenderProcessDies) {
-  view_->Navigate("http://" + host_ + "/fullscreen/index.php?X=779&Y=595");
+  view_->Navigate(PageUrl());
   ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
   const qint64 pid = view_->page()->renderProcessPid();
   ASSERT_GT(pid, 0);

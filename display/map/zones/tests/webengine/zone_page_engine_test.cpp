@@ -1,22 +1,13 @@
 // Zones on the site's real map page: the page draws the zone list, gives an edited zone back
 // unchanged, and a triangle clicked on the map becomes a zone that the data server's check finds.
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
-#include <QWebEngineProfile>
 
-#include "../../../tests/map_fixture.h"
+#include "../../../tests/webengine/map_page_fixture.h"
 #include "alert_check.h"
-#include "map/scheme/tile_scheme.h"
 #include "map/zones/module1_zones.h"
-#include "site_server.h"
-#include "test_wait.h"
-#include "web_page_browser.h"
 #include "zone_file.h"
 
 namespace {
-
-constexpr int kPageTimeoutMs = 60000;
 
 ZoneEntry Square(const QString& name, double lat, double lon, double size) {
   ZoneEntry z;
@@ -27,19 +18,11 @@ ZoneEntry Square(const QString& name, double lat, double lon, double size) {
   return z;
 }
 
-class ZonePageEngineTest : public MapFixture {
+class ZonePageEngineTest : public MapPageFixture {
  protected:
   void SetUp() override {
-    MapFixture::SetUp();
-    TileScheme::Install(QWebEngineProfile::defaultProfile());
-    SiteServer::Options options;
-    options.port = 0;
-    options.outboxPath = Path("outbox.mbox");
-    site_ = std::make_unique<SiteServer>(
-        options, [](const QString&) {}, [] { return QDateTime::currentDateTimeUtc(); });
-    ASSERT_TRUE(site_->Start());
-    const QString host = QStringLiteral("127.0.0.1:%1").arg(site_->Port());
-    Module1::PageSignalPrefix = "http://" + host + "/dummy/";
+    MapPageFixture::SetUp();
+    if (HasFatalFailure()) return;
     QDir().mkpath(Path("common/wandorel"));
     Module1::ZoneFile = Path("common/wandorel/ZoneMenus.txt");
     Module1::ZoneHooks.executeOptions = [](const QString& mode) {
@@ -47,37 +30,9 @@ class ZonePageEngineTest : public MapFixture {
           mode == QLatin1String("Mod") && Module1::ZoneCmd ? Module1::ZoneCmd->description : QStringLiteral("Clicked");
       return QStringLiteral("Edit Shape");
     };
-
-    formMain& form = MakeMainForm();
-    view_ = new WebPageBrowser(&form);
-    view_->SetMessagePrefix(Module1::PageSignalPrefix);
-    view_->setGeometry(0, 0, 800, 600);
-    form.WB = view_;
-    form.WBPage = view_;
-    view_->SetNavigationHandler([this, &form](const QString& url) {
-      received_ << url.mid(Module1::PageSignalPrefix.size());
-      return form.WB_BeforeNavigate2(url);
-    });
-    form.resize(800, 600);
-    form.show();
-    view_->Navigate("http://" + host + "/fullscreen/index.php?X=779&Y=595");
+    view_->Navigate(PageUrl());
   }
-  void TearDown() override {
-    form_.reset();
-    site_.reset();
-    MapFixture::TearDown();
-  }
-  int PageZones() {
-    int zones = -1;
-    bool done = false;
-    view_->page()->runJavaScript(
-        "window.wandorelState ? JSON.stringify(wandorelState()) : '{}'", [&](const QVariant& v) {
-          zones = QJsonDocument::fromJson(v.toString().toUtf8()).object().value("zones").toInt(-1);
-          done = true;
-        });
-    TestWait::Until([&] { return done; }, 10000);
-    return zones;
-  }
+  int PageZones() { return State().value("zones").toInt(-1); }
   bool Received(const QString& prefix, int timeoutMs = 20000) {
     return TestWait::Until(
         [&] {
@@ -91,10 +46,6 @@ class ZonePageEngineTest : public MapFixture {
     QFile f(Module1::ZoneFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-
-  std::unique_ptr<SiteServer> site_;
-  WebPageBrowser* view_ = nullptr;
-  QStringList received_;
 };
 
 TEST_F(ZonePageEngineTest, EditedZoneComesBackUnchangedAndAClickedTriangleBecomesAZone) {
