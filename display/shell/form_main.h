@@ -204,6 +204,8 @@ class formMain : public QWidget {
   // Fields 2 and 3 of every column: latitude and longitude become world X and Y.
   void ProjectDataPoints(DataPointArray& Points);
   void Timeline_Resize();
+  // Set while the strips wait for a layout that a hidden or minimised window skipped.
+  bool TimelineLayoutOwed = false;
   void imgReload_Click();
   void tmrRedraw_Timer();
   void picTime_Paint(int Index);

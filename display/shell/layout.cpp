@@ -64,6 +64,8 @@ void formMain::Form_Resize() {
     WBPage->WriteField(QStringLiteral("Form1"), QStringLiteral("TxtY"), SingleText(WB->height() - 5), nullptr);
     Pan(Module1::CenterLat, Module1::CenterLon);
     Timeline_Resize();
+  } else if (TimelineLayoutOwed && !Module1::Sizing) {
+    Timeline_Resize();  // units enumerated while the window was hidden or minimised
   }
 
   const int W = width();

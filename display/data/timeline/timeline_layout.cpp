@@ -28,9 +28,11 @@ void formMain::RequestTimelineRedraw() {
 void formMain::Timeline_Resize() {
   Module1::Trace(QStringLiteral("Timeline_Resize begin..."));
   if (isMinimized() || !isVisible() || Module1::MUCount < 1 || !frameTimeLine) {
+    TimelineLayoutOwed = Module1::MUCount >= 1 && frameTimeLine;
     Module1::Trace(QStringLiteral("...end Timeline_Resize"));
     return;
   }
+  TimelineLayoutOwed = false;
   Module1::RowWidthTw = frameTimeLine->width() * kTwips - 300;
   const int h = frameTimeLine->height() * kTwips - 300;
   Module1::RowHeightTw = (h / Module1::MUCount - 60) / 2;

@@ -227,6 +227,21 @@ TEST_F(TimelineInteractionTest, TitleRowAndInfoBoxMovesDriveTheTimeCursor) {
   }
 }
 
+// Units enumerated while the window is hidden get their rows at the next layout pass, though
+// the window's size did not change.
+TEST_F(TimelineInteractionTest, RowsEnumeratedWhileHiddenAreLaidOutWhenShown) {
+  formMain& form = Form();
+  form.hide();
+  form.EnumerateMUs();
+  EXPECT_TRUE(form.picTime[1]->isHidden());
+  form.show();
+  form.Form_Resize();
+  for (int s = 1; s <= 3; ++s) {
+    EXPECT_FALSE(form.picTime[s]->isHidden()) << s;
+    EXPECT_EQ(form.picTime[s]->TopTw(), (s - 1) * 315 + 300) << s;
+  }
+}
+
 TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
   formMain& form = Form();
   Module1::UnitsPerPixel = 1024;
