@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   form.resize(1920, 1000);
   form.lblCaption = new CaptionLabel(&form);
   form.frameTimeLine = new QWidget(&form);
-  form.IntakeActions = {[](int) {}, [](double, double) {}, [] {}};
+  form.IntakeActions = {[](int) {}, [](double, double) {}, [] {}, {}};
   form.RetryAnswerer = [](const QString& code, const QString&) {
     std::fprintf(stderr, "prompt %s\n", qPrintable(code));
     return false;

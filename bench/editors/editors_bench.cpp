@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
 
   QList<SecureSSID> secure;
   for (int k = 0; k < kEntries; ++k)
-    secure.append({"net" + QString::number(k), "WPA2", "key-" + QString::number(k * 7919)});
+    secure.append({"net" + QString::number(k), "WPA2", "key-" + QString::number(k * 7919), true, {}});
   auto* secureEditor = new formSecureHotSpots_Edit(secure, {}, &owner);
   secureEditor->Form_Load();
   secureEditor->show();

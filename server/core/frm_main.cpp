@@ -121,7 +121,7 @@ void frmMain::LoadSteps() {
   module1_.UnitCount = UnitRegistry::SocketCount(units_.UnitList);
   const QString zoneFile = common + QStringLiteral("/wandorel/ZoneMenus.txt");
   alerts_ = hooks_.makeAlerts ? hooks_.makeAlerts(zoneFile) : std::make_unique<ZoneAlertTester>(zoneFile);
-  WorkerSetup setup{module1_, units_, reportFresh_, *store_, logProxy_, *links_, *alerts_, {}, {}, {}, {}, {}};
+  WorkerSetup setup{module1_, units_, reportFresh_, *store_, logProxy_, *links_, *alerts_, {}, {}, {}, {}, {}, {}};
   setup.beep = hooks_.beep;
   setup.notice =
       hooks_.notice ? hooks_.notice : [](const QString& text) { ShowMessage(text, QString::fromLatin1(kTitle)); };

@@ -61,7 +61,7 @@ class PacketWorkerTest : public ::testing::Test {
   }
   PacketWorker& Worker(bool reportFresh = true) {
     if (!worker_) {
-      WorkerSetup setup{module1_, units_, reportFresh, store_, log_, links_, alerts_, {}, {}, {}, {}, {}};
+      WorkerSetup setup{module1_, units_, reportFresh, store_, log_, links_, alerts_, {}, {}, {}, {}, {}, {}};
       setup.localNow = [] { return WallTime{}; };
       setup.notice = [this](const QString& text) { notices_ << text; };
       setup.monotonicMs = [this] { return nowMs_; };

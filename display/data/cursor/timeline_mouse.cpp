@@ -100,7 +100,7 @@ class TimelineMouseHooks : public QObject {
         e->accept();
         return true;
       }
-      OtherMove(watched, button, shift, p, x, y);
+      OtherMove(watched, button, shift, p, y);
       return false;
     }
     e->accept();
@@ -108,7 +108,7 @@ class TimelineMouseHooks : public QObject {
   }
 
   // Moves over the pickers and the info boxes drive the time cursor; the widgets keep them.
-  void OtherMove(QObject* watched, int button, int shift, QPointF p, float x, float y) {
+  void OtherMove(QObject* watched, int button, int shift, QPointF p, float y) {
     for (int k = 0; k < 2; ++k) {
       QWidget* picker = main_->DTP[size_t(k)];
       if (picker && (watched == picker || watched == picker->findChild<QLineEdit*>())) {

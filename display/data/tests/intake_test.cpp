@@ -50,7 +50,8 @@ class IntakeTest : public DisplayFixture {
                             [this](double lat, double lon) {
                               pans_.push_back({lat, lon});
                             },
-                            [this] { ++alerts_; }};
+                            [this] { ++alerts_; },
+                            {}};
     form_->EnumerateMUs();
   }
   // The intake's own messages (other parts of the display may report on their own).
@@ -151,7 +152,9 @@ TEST_F(IntakeTest, BadLengthsAndHashesEmptyTheBuffers) {
     messages_->shown.clear();
     form_->ResetIntake();
     Feed(c.chunk);
-    if (!c.message) EXPECT_TRUE(IntakeMessages().isEmpty());
+    if (!c.message) {
+      EXPECT_TRUE(IntakeMessages().isEmpty());
+    }
     if (c.message) {
       EXPECT_EQ(IntakeMessages(), QStringList{QString::fromLatin1(c.message)});
     }

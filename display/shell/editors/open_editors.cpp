@@ -45,8 +45,11 @@ QList<SecureSSID> SecureEntries(const MenuItemArray& items) {
     if (index < 1) continue;
     const qsizetype tilde = item->Tag().indexOf(QLatin1Char('~'));
     // Without "~" the tag is the protocol and the key must be typed anew.
-    entries.append({item->Caption(), tilde < 0 ? item->Tag() : item->Tag().left(tilde),
-                    tilde < 0 ? QStringLiteral("Key") : item->Tag().mid(tilde + 1)});
+    entries.append({item->Caption(),
+                    tilde < 0 ? item->Tag() : item->Tag().left(tilde),
+                    tilde < 0 ? QStringLiteral("Key") : item->Tag().mid(tilde + 1),
+                    true,
+                    {}});
   }
   return entries;
 }

@@ -76,6 +76,7 @@ TEST_F(FrameLayoutTest, PassesUnderResizeLockAndWhileMinimisedDoNothing) {
   form.frameTimeLine->resize(1000, form.frameTimeLine->height() + 83);
   form.Form_Resize();
   EXPECT_TRUE(player_->commands.isEmpty());
+  EXPECT_EQ(form.WB->height(), lockedHeight);
   EXPECT_EQ(form.WB->height(), 700 - (4 * 21 + 20));  // the four demo units' timeline, as laid out at start
   Module1::ResizeLock = false;
 

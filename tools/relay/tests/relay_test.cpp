@@ -165,7 +165,9 @@ TEST_F(RelayServiceTest, LookupReplyBytesAreWhatTheDisplayReads) {
     ASSERT_EQ(reply.size(), c.replyBytes);
     const QByteArray body = reply.mid(6);
     EXPECT_EQ(reply.left(6), Hash::HashCode(body, false, keys_));
-    if (c.replyBytes == 18) EXPECT_EQ(body, "7F000001" + QByteArray::number(18801, 16).toUpper());
+    if (c.replyBytes == 18) {
+      EXPECT_EQ(body, "7F000001" + QByteArray::number(18801, 16).toUpper());
+    }
   }
 }
 

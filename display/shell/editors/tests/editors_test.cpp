@@ -127,7 +127,8 @@ TEST_F(EditorsTest, UnitApplyStoresTheListAndAsksToReload) {
 // The shared machinery, one table over the three windows.
 TEST_F(EditorsTest, RowMachineryOverTheThreeWindows) {
   QList<SecureSSID> secure;
-  for (const char* name : {"one", "two", "three", "four"}) secure.append({name, "WPA2", QString(name) + "key"});
+  for (const char* name : {"one", "two", "three", "four"})
+    secure.append({name, "WPA2", QString(name) + "key", true, {}});
   std::vector<RowListEditor*> editors = {
       OpenUnits(kFourUnits),
       Open<formHotSpots_Edit>(QStringList{"one", "two", "three", "four"},
@@ -309,7 +310,7 @@ TEST_F(EditorsTest, SecureKeysAreSealedAndNeverStoredInClear) {
   // A stored entry sealed under another key file cannot be read here.
   const QString otherKey = Path("other.key");
   qputenv("WANDOREL_KEY_FILE", otherKey.toLocal8Bit());
-  const QString foreign = FormatSecureSSIDs({{"far", "WEP", "farkey"}});
+  const QString foreign = FormatSecureSSIDs({{"far", "WEP", "farkey", true, {}}});
   qputenv("WANDOREL_KEY_FILE", Path("config/secret.key").toLocal8Bit());
   QFile::remove(otherKey);
   const QList<SecureSSID> stored = ParseSecureSSIDs(foreign);
