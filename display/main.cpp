@@ -4,8 +4,6 @@
 // Test hook: with WANDOREL_SCREENSHOT=<file.png> in the environment the program saves its window
 // as a PNG once the map page has loaded (and WANDOREL_SCREENSHOT_DELAY_MS later, when set, so
 // the tracks can arrive first), and ends (exit code 0 when saved).
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>

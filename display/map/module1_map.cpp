@@ -10,7 +10,6 @@ void ResetMap() {
   FitZoom = 0;
   PendingPageFit.clear();
   LastPageFit.clear();
-  PageFitSent = false;
   PageSignalPrefix.clear();
   ZoneEditPending = false;
   ZoneEditAction.clear();

@@ -19,7 +19,6 @@ inline QString PendingPageFit;
 // The last positioning sent to the page: a page loaded once more (its render process died)
 // gets it again with its "S" "1".
 inline QString LastPageFit;
-inline bool PageFitSent = false;
 
 // ---- page bridge ----
 inline QString PageSignalPrefix;  // "http://" + page host + "/dummy/"

@@ -133,6 +133,7 @@ class formMain : public QWidget {
   std::array<QWidget*, 2> X_Center{};
   QWidget* frameTimeLine = nullptr;
   QWidget* lineTimeLineBorder = nullptr;
+  QWidget* imgReload = nullptr;  // the timeline's invisible "Reload Timeline" click area
   QTimer* LastUpdateTimer = nullptr;
   std::shared_ptr<AlertPlayer> MMC;  // the alert sound player
 

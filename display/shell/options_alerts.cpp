@@ -2,6 +2,7 @@
 // carrier's mail-to-text gateway), when data goes stale, and the NOW-alerts mark.
 #include "input_box.h"
 #include "library.h"
+#include "settings_map.h"
 #include "settings_store.h"
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
@@ -10,19 +11,14 @@
 
 namespace {
 
-// The settings file cannot hold these; an answer with one is asked again rather than refused
-// by the store halfway through the command's saves.
-bool Storable(const QString& answer) {
-  return !answer.contains(QLatin1Char('"')) && !answer.contains(QLatin1Char('\r')) &&
-         !answer.contains(QLatin1Char('\n'));
-}
-
-// Asks until the answer passes accept; an empty answer (or Cancel) gives an empty text.
+// Asks until the answer passes accept; an empty answer (or Cancel) gives an empty text. An
+// answer the settings file cannot hold is asked again rather than refused by the store halfway
+// through the command's saves.
 template <typename Accept>
 QString AskUntil(const QString& prompt, const QString& title, const QString& proposed, Accept accept) {
   for (;;) {
     const QString answer = InputBox(prompt, title, proposed);
-    if (answer.isEmpty() || (Storable(answer) && accept(answer))) return answer;
+    if (answer.isEmpty() || (IsStorableSettingText(answer) && accept(answer))) return answer;
   }
 }
 
@@ -79,9 +75,9 @@ void formMain::mnuAlertsEmailMe_Click() {
   if (answer.isEmpty()) return;
   Module1::EmailAddress = answer;
   Module1::AlertMethod = QStringLiteral("Email");
-  Library::SaveStartup(QStringLiteral("Alert Method"), Module1::AlertMethod);
-  Library::SaveStartup(QStringLiteral("Email Address"), Module1::EmailAddress);
-  Library::SaveStartup(QStringLiteral("Email/Text Address"), Module1::EmailAddress);
+  Library::SaveStartupMany({{QStringLiteral("Alert Method"), Module1::AlertMethod},
+                            {QStringLiteral("Email Address"), Module1::EmailAddress},
+                            {QStringLiteral("Email/Text Address"), Module1::EmailAddress}});
   SetRecipientCaption(QStringLiteral("&Email Me At: ") + Module1::EmailAddress);
 }
 
@@ -93,10 +89,10 @@ void formMain::mnuAlertsTextMePhone_Click() {
                [](const QString& a) { return Vb::IsNumeric(a) && a.size() == 10; });
   if (answer.isEmpty()) return;
   Module1::MobilePhoneNumber = answer;
-  Library::SaveStartup(QStringLiteral("Mobile Phone Number"), answer);
   Module1::AlertMethod = QStringLiteral("Text Message");
-  Library::SaveStartup(QStringLiteral("Alert Method"), Module1::AlertMethod);
-  Library::SaveStartup(QStringLiteral("Email/Text Address"), TextAddress());
+  Library::SaveStartupMany({{QStringLiteral("Mobile Phone Number"), answer},
+                            {QStringLiteral("Alert Method"), Module1::AlertMethod},
+                            {QStringLiteral("Email/Text Address"), TextAddress()}});
   SetRecipientCaption(QStringLiteral("&Text Me At: ") + TextAddress());
 }
 
@@ -121,8 +117,8 @@ void formMain::mnuAlertsTextMeProviderArray_Click(int Index) {
       Module1::MobileProviderName = Module1::CustomProviderName = name;
       Module1::MobileProviderURL = Module1::CustomProviderURL = url;
       Module1::MobileProviderIndex = 99;
-      Library::SaveStartup(QStringLiteral("Custom Mobile Provider Name"), name);
-      Library::SaveStartup(QStringLiteral("Custom Mobile Provider URL"), url);
+      Library::SaveStartupMany(
+          {{QStringLiteral("Custom Mobile Provider Name"), name}, {QStringLiteral("Custom Mobile Provider URL"), url}});
       chosen = true;
     }
   }
@@ -130,11 +126,11 @@ void formMain::mnuAlertsTextMeProviderArray_Click(int Index) {
   if (!chosen) return;
   ShowCustomCarrier(items);
   Module1::AlertMethod = QStringLiteral("Text Message");
-  Library::SaveStartup(QStringLiteral("Alert Method"), Module1::AlertMethod);
-  Library::SaveStartup(QStringLiteral("Mobile Provider Index"), QString::number(Module1::MobileProviderIndex));
-  Library::SaveStartup(QStringLiteral("Mobile Provider Name"), Module1::MobileProviderName);
-  Library::SaveStartup(QStringLiteral("Mobile Provider URL"), Module1::MobileProviderURL);
-  Library::SaveStartup(QStringLiteral("Email/Text Address"), TextAddress());
+  Library::SaveStartupMany({{QStringLiteral("Alert Method"), Module1::AlertMethod},
+                            {QStringLiteral("Mobile Provider Index"), QString::number(Module1::MobileProviderIndex)},
+                            {QStringLiteral("Mobile Provider Name"), Module1::MobileProviderName},
+                            {QStringLiteral("Mobile Provider URL"), Module1::MobileProviderURL},
+                            {QStringLiteral("Email/Text Address"), TextAddress()}});
   SetRecipientCaption(QStringLiteral("&Text Me At: ") + TextAddress());
 }
 

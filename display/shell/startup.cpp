@@ -5,15 +5,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
+#include <algorithm>
 
 #include "folders.h"
 #include "input_box.h"
 #include "library.h"
+#include "map/map_startup.h"
 #include "message_sink.h"
 #include "page_browser.h"
 #include "run_error.h"
 #include "settings_store.h"
-#include "map/map_startup.h"
 #include "shell/alert_player.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -153,7 +154,12 @@ void formMain::Form_Load() {
         StartupRules::PlacementValue(Library::GetStartup(QStringLiteral("WindowPos_W"), QString::number(work.width())));
     const int height = StartupRules::PlacementValue(
         Library::GetStartup(QStringLiteral("WindowPos_H"), QString::number(work.height())));
-    setGeometry(left, top, std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    // A damaged file can hold any size up to 2^31: the window stays within the work area's size
+    // and the window system's coordinates, so no bound overflows or asks for a giant window.
+    constexpr int kMaxCoordinate = 32767;
+    setGeometry(std::min(left, kMaxCoordinate), std::min(top, kMaxCoordinate),
+                std::clamp(width, minimumWidth(), std::max(work.width(), minimumWidth())),
+                std::clamp(height, minimumHeight(), std::max(work.height(), minimumHeight())));
     Module1::WindowMode = 0;
     Module1::FullScreen = false;
     if (Library::GetStartup(QStringLiteral("WindowState"), QStringLiteral("2")) == QLatin1String("2"))

@@ -95,6 +95,13 @@ void formMain::CreateShellControls() {
   frameTimeLine->setGeometry(0, height(), width(), 0);
   lineTimeLineBorder = new QWidget(frameTimeLine);
   Fill(lineTimeLineBorder, Qt::black);
+  // An invisible click area in the frame's corner lays the timeline out anew.
+  auto* reload = new ClickArea(frameTimeLine);
+  reload->setGeometry(0, 0, 17, 33);
+  reload->setToolTip(QStringLiteral("Reload Timeline"));
+  reload->onClick = [this] { AtEventBoundary([this] { imgReload_Click(); }); };
+  reload->lower();  // beneath the strips, as a picture-less image lies beneath every window
+  imgReload = reload;
 
   lblCaption = new CaptionLabel(this);
   lblCaption->move(72, 104);

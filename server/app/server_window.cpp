@@ -23,8 +23,15 @@ ServerWindow::ServerWindow(frmMain& core) : core_(core) {
 
 void ServerWindow::SetCaption(const QString& caption) { pendingCaption_ = caption; }
 
+// The base page keeps using its view until the links end, so the window does not delete it.
+ServerWindow::~ServerWindow() {
+  if (basePage_) basePage_->setParent(nullptr);
+}
+
 void ServerWindow::AttachBasePage(QWidget* view) {
-  if (view) layout()->addWidget(view);
+  if (!view) return;
+  layout()->addWidget(view);
+  basePage_ = view;
 }
 
 void ServerWindow::Restore() {

@@ -15,6 +15,7 @@ class ServerWindow : public QWidget {
   Q_OBJECT
  public:
   explicit ServerWindow(frmMain& core);
+  ~ServerWindow() override;
   void SetCaption(const QString& caption);  // applied a few times a second at most
   void AttachBasePage(QWidget* view);
   // The tray icon, or the window's own menus when there is no tray.
@@ -33,6 +34,7 @@ class ServerWindow : public QWidget {
 
  private:
   frmMain& core_;
+  QPointer<QWidget> basePage_;  // the links' view: handed back when the window goes first
   QString pendingCaption_;
   QTimer captionTimer_;
   void MakeCommands();

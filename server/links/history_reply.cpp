@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -85,6 +86,11 @@ HistoryReply::HistoryReply(const QString& dataFolder, const QString& unitId, con
   planned_ = hours_.empty();
 }
 
+qint64 HistoryReply::MaxRecords() const {
+  const qint64 frameLimit = (qint64{0x7FFFFFFF} - unitBytes_.size()) / kRecordSize;
+  return maxRecords_ > 0 ? std::min(maxRecords_, frameLimit) : frameLimit;
+}
+
 qint64 HistoryReply::FrameSize() const { return Hash::kLongHeaderSize + unitBytes_.size() + records_ * kRecordSize; }
 
 QByteArray HistoryReply::Image(const HourRef& ref, QStringList* problems, QString* path) {
@@ -149,7 +155,18 @@ void HistoryReply::Plan(qint64 budgetMs, QStringList* problems) {
     const QByteArray image = Image(ref, problems, &path);
     uint32_t stop = 0, count = 0;
     const auto end = uint32_t(image.size() / kRecordSize);
-    const bool goOn = ReadHour(ref, image, end, 0, &stop, &count, &hash_, nullptr);
+    uint32_t hash = hash_;
+    const bool goOn = ReadHour(ref, image, end, 0, &stop, &count, &hash, nullptr);
+    if (records_ + count > MaxRecords()) {
+      // The frame's length field has 31 bits for the display: the older hours are left out.
+      if (problems)
+        problems->append(
+            QStringLiteral("History: the reply for %1 holds its newest %2 records only").arg(unitId_).arg(records_));
+      planned_ = true;
+      hours_ = {};
+      return;
+    }
+    hash_ = hash;
     if (count > 0) {
       planned_hours_.push_back(PlannedHour{ref, end, stop, count, hash_});
       records_ += count;

@@ -33,6 +33,10 @@ class HistoryReply {
   void Plan(qint64 budgetMs, QStringList* problems);
   qint64 RecordCount() const { return records_; }
   qint64 FrameSize() const;
+  // The most records one frame carries: the display reads lengths below 2^31. Hours that would
+  // pass it are left out, oldest first. Tests set a smaller limit before planning.
+  qint64 MaxRecords() const;
+  void SetMaxRecords(qint64 limit) { maxRecords_ = limit; }
 
   // The next bytes of the frame (whole hours, about maxBytes); empty once all are out. After
   // a problem (its log line in *problem) the frame cannot be completed.
@@ -67,6 +71,7 @@ class HistoryReply {
   bool planned_ = false;
   std::vector<PlannedHour> planned_hours_;
   qint64 records_ = 0;
+  qint64 maxRecords_ = 0;  // 0: as many as the length field takes
   uint32_t hash_ = 0;
   QSet<QString> reported_;
   QHash<QString, QByteArray> demoImages_;  // a demo unit's few files, read once

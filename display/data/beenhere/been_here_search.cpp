@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
 constexpr double kUnitsPerDegree = 600000.0;
+// Far more than an hour of records at one a second; a larger file is no hour file.
+constexpr qsizetype kMaxHourFileBytes = qsizetype{64} << 20;
 
 uint32_t RecordTime(const char* record) { return ReadU32(record) & kTimeMask; }
 
@@ -234,6 +236,11 @@ bool BeenHereSearch::ReadWhole(Unit& u, bool* passOver) {
     }
     struct stat st {};
     const qsizetype size = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : 0;
+    if (size > kMaxHourFileBytes) {  // no hour holds that much: a stray file is not read into memory
+      ::close(fd);
+      *passOver = true;
+      return Report(QStringLiteral("Error 65387: Corrupted file -- ") + path());
+    }
     u.buffer.resize(size);
     qsizetype got = 0;
     int readError = 0;

@@ -30,9 +30,9 @@ int SlotOf(QByteArrayView id) {
 
 void formMain::ResetIntake() {
   if (!Intake) Intake = std::make_shared<IntakeState>();
-  Intake->buffer.clear();
-  Intake->offset = 0;
+  Intake->Clear();
   Intake->pending.clear();
+  Intake->keys = Hash::KeysFromSettings();
 }
 
 void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
@@ -66,7 +66,7 @@ void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
 
 bool formMain::TakeFrames() {
   IntakeState& rx = *Intake;
-  const Hash::HashKeys keys = Hash::KeysFromSettings();
+  const Hash::HashKeys& keys = rx.keys;
   for (;;) {
     const qsizetype available = rx.Available();
     if (available == 0) {

@@ -3,12 +3,15 @@
 // when a frame waits for more bytes, so a long history is never copied frame by frame.
 #include <QByteArray>
 
+#include "hash_settings.h"
+
 struct IntakeState {
   QByteArray buffer;  // RxBuf: bytes from offset on are not consumed yet
   qsizetype offset = 0;
   QByteArray pending;  // RxPending: chunks that came while a batch ran
   bool inBatch = false;
   bool drainQueued = false;
+  Hash::HashKeys keys = Hash::KeysFromSettings();  // read once a connection, not once a batch
 
   qsizetype Available() const { return buffer.size() - offset; }
   void Clear() {

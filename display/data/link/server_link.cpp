@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "data/intake/intake_state.h"
 #include "data/link/link_formats.h"
 #include "data/link/server_link_state.h"
 #include "data/module1_data.h"
@@ -81,7 +82,7 @@ void formMain::ConnectServerLink() {
   WS_Client_C->abort();
   ResetIntake();
 
-  link.keys = Hash::KeysFromSettings();
+  link.keys = Intake->keys;  // read by ResetIntake
   const QString host = Library::GetStartup(QStringLiteral("Relay Host"), QStringLiteral("127.0.0.2"));
   link.relayPort =
       static_cast<quint16>(Library::GetStartup(QStringLiteral("Relay Port"), QStringLiteral("2435")).toUInt());

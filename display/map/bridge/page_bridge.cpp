@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -185,7 +186,9 @@ class MessageHandler {
     }
     Module1::PageMouseToggle = true;
     Module1::HidePageOverlays();
-    form_.TimeCursorFromPage(static_cast<int32_t>(std::nearbyint(*x)), static_cast<int32_t>(std::nearbyint(*y)));
+    // The fields may hold exponents ("9e99"): clamped before the narrowing, which rounds itself.
+    const auto near = [](double v) { return float(std::clamp(v, -1e6, 1e6)); };
+    form_.TimeCursorFromPage(near(*x), near(*y));
     Module1::MouseLat = *lat;
     Module1::MouseLon = *lon;
     Module1::MouseZoom = *zoom;

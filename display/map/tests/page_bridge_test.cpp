@@ -56,6 +56,10 @@ TEST_F(PageBridgeTest, EverySecondPointerMoveIsHandledAndMalformedOnesChangeNoth
   EXPECT_FALSE(Module1::PageMouseToggle);
   move(3);
   EXPECT_EQ(Module1::MouseLat, 3);
+  move(4);  // skipped
+  // Pointer fields with exponents are numbers too, far outside any window: handled safely.
+  EXPECT_TRUE(Send(QStringLiteral("m 9e99-9e99%1%2 12").arg(5, 10).arg(-73350000, 10)));
+  EXPECT_EQ(Module1::MouseLat, 5);
 }
 
 TEST_F(PageBridgeTest, ZoomReportsSetTheScaleAndRenderOnlyWhenTheyShould) {

@@ -166,8 +166,11 @@ void formZoneOptions::Prepare(const QString& Mode) {
   } else {
     ShowMessage(QStringLiteral("Internal Error 6714"), windowTitle());
   }
+  // The kept dialog's boxes may already hold these values, and setting a box to its own value
+  // signals nothing: the shared description and day mask are taken from the boxes here.
+  Module1::ZoneDescription = txtDescription->text();
+  cbDayOfWeek_Click(0);
   txtDescription->selectAll();
-  UpdateButtons();
 }
 
 QString formZoneOptions::Execute(const QString& Mode) {

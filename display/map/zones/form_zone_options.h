@@ -38,10 +38,6 @@ class formZoneOptions : public QDialog {
   QComboBox* cMin2 = nullptr;
   std::array<QPushButton*, 2> cmdCmd{};  // 0 Cancel, 1 Edit Shape / Add Shape
 
-  const QString& Result() const { return result_; }
-  bool DescriptionEdited() const { return descriptionEdited_; }
-  bool DescriptionIsBlack() const { return descriptionBlack_; }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -128,8 +128,4 @@ void EndZoneShape();
 // The first value of every variable above, for tests.
 void ResetZones();
 
-// The "Been Here?" window searching one zone (TargetZoneID, Place, ByArea False), shown
-// without blocking.
-void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place);
-
 }  // namespace Module1

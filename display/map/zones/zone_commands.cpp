@@ -96,15 +96,6 @@ bool AskDelete(const QString& text) {
 
 namespace Module1 {
 
-void ShowBeenHereForZone(const QString& TargetZoneID, const QString& Place) {
-  formBeenHere::TargetZoneID = TargetZoneID;
-  formBeenHere::Place = Place;
-  formBeenHere::ByArea = false;
-  formBeenHere& window = BeenHere();
-  window.show();
-  window.raise();
-}
-
 bool MyWindowProc(int command) {
   ZoneCmd.reset();
   const auto it = ZoneCommands.constFind(Library::HexPad(command & 0xFFFF, 4));
@@ -170,7 +161,7 @@ void formMain::MessageLoopTimer_Timer() {
     if (ZoneHooks.openBeenHere) {
       ZoneHooks.openBeenHere(zoneId, command.description);
     } else {
-      ShowBeenHereForZone(zoneId, command.description);
+      OpenBeenHereForZone(zoneId, command.description);
     }
   }
 }

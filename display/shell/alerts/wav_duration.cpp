@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 std::optional<int> WavDurationMs(const QString& path) {
   QFile file(path);
@@ -22,7 +24,9 @@ std::optional<int> WavDurationMs(const QString& path) {
     } else if (head.startsWith("data")) {
       if (byteRate == 0) return std::nullopt;
       const quint64 available = static_cast<quint64>(std::max<qint64>(0, file.size() - file.pos()));
-      return static_cast<int>(std::min<quint64>(size, available) * 1000 / byteRate);
+      // A damaged header (a byte rate of 1) must not give a duration past what a timer takes.
+      const quint64 ms = std::min<quint64>(size, available) * 1000 / byteRate;
+      return static_cast<int>(std::min<quint64>(ms, std::numeric_limits<int>::max()));
     } else {
       if (!file.seek(file.pos() + size + (size & 1))) return std::nullopt;
     }

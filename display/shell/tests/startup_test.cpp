@@ -107,6 +107,20 @@ TEST_F(StartupTest, NormalModeUsesStoredBoundsAndTheRealZoneFile) {
   EXPECT_EQ(StoredSetting("WindowState"), "0");
 }
 
+// Bounds from a damaged file, up to 2^31: the window keeps within the work area's size and the
+// window system's coordinates.
+TEST_F(StartupTest, StoredBoundsBeyondReachAreHeldIn) {
+  WriteSettings({{"Demo Mode", "False"},
+                 {"WindowState", "0"},
+                 {"WindowPos_L", "2147483000"},
+                 {"WindowPos_T", "2147483647"},
+                 {"WindowPos_W", "2147483647"},
+                 {"WindowPos_H", "99999"}});
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  EXPECT_EQ(form.geometry(), QRect(32767, 32767, 1280, 800));
+}
+
 TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
   struct Row {
     const char* name;

@@ -171,4 +171,24 @@ TEST_F(HistoryReaderTest, AReplySendsWhatWasPlannedOrBreaksOff) {
   EXPECT_TRUE(problems.isEmpty());
 }
 
+// A frame's length field has room for so many records: a reply that would pass it sends the
+// newest whole hours that fit, under a header that matches them, and says so.
+TEST_F(HistoryReaderTest, AReplyPastTheFrameLimitKeepsItsNewestHours) {
+  const QByteArray newest = Record(Packed(2026, 3, 10, 11, 1, 0), 3);
+  WriteHourFile(Folder(), kUnit, "26031010-x",
+                Record(Packed(2026, 3, 10, 10, 1, 0), 1) + Record(Packed(2026, 3, 10, 10, 2, 0), 2));
+  WriteHourFile(Folder(), kUnit, "26031011-x", newest);
+  HistoryReply reply(Folder(), kUnit, Utc(2026, 3, 10, 0, 0, 0), Utc(2026, 3, 10, 23, 59, 59), {});
+  reply.SetMaxRecords(2);
+  QStringList problems;
+  reply.Plan(0, &problems);
+  QString problem;
+  QByteArray sent;
+  while (!reply.Done()) sent += reply.Next(1 << 20, &problem);
+  EXPECT_EQ(sent, DataFrame::Build(kUnit.toLatin1(), newest, {}));
+  EXPECT_TRUE(problem.isEmpty());
+  ASSERT_EQ(problems.size(), 1);
+  EXPECT_TRUE(problems[0].contains("newest 1 records")) << problems[0].toStdString();
+}
+
 }  // namespace

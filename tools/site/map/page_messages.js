@@ -13,6 +13,8 @@ window.WandorelMessages = (function () {
     if (!entry) return;
     if (entry.tile) entry.tile.pending.push(entry.tile);
     sent.push(entry.text);
+    // Kept for the state report only: a page shown for days keeps the newest thousand.
+    if (sent.length > 2000) sent.splice(0, sent.length - 1000);
     busy = true;
     var frame = document.createElement('iframe');
     frame.style.display = 'none';

@@ -9,8 +9,8 @@
 
 #include "dp_record.h"
 #include "message_sink.h"
-#include "zone_file.h"
 #include "zone_entries.h"
+#include "zone_file.h"
 
 namespace {
 
@@ -284,6 +284,19 @@ TEST_F(BeenHereSearchTest, FileFaults) {
   ASSERT_EQ(messages_->shown.size(), 2);
   EXPECT_EQ(messages_->shown[0].text, "Error 65387: Corrupted file -- " + Data() + kUnit + "/zz-not-an-hour");
   EXPECT_EQ(messages_->shown[1].text, "Error 65387: Corrupted file -- " + Data() + kUnit + "/" + HourName(h11));
+}
+
+// A stray file larger than any hour could be is passed over without being read into memory.
+TEST_F(BeenHereSearchTest, AFileLargerThanAnyHourIsPassedOverUnread) {
+  const uint32_t h10 = Packed(2026, 5, 1, 10);
+  WriteFile(kUnit, HourName(h10), Hour(h10, 1, 60, 45, -80) + Hour(h10 + (5 << 6), 2, 60, 40.5, -73.5));
+  WriteFile(kUnit, "zz-huge", {});
+  QFile huge(Data() + kUnit + "/zz-huge");
+  ASSERT_TRUE(huge.resize(qint64{65} << 20));  // sparse: no disk is spent
+  const Result got = Search(AreaQuery({{1, kUnit}}));
+  EXPECT_EQ(got.text, "0001 Unit-1:      05/01/26 10:05:00 AM -- 05/01/26 10:06:00 AM\r\n");
+  ASSERT_EQ(messages_->shown.size(), 1);
+  EXPECT_EQ(messages_->shown[0].text, "Error 65387: Corrupted file -- " + Data() + kUnit + "/zz-huge");
 }
 
 TEST_F(BeenHereSearchTest, AFileGoneBeforeItsTurnEndsTheSearch) {

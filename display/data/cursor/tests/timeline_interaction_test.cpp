@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -240,6 +241,17 @@ TEST_F(TimelineInteractionTest, RowsEnumeratedWhileHiddenAreLaidOutWhenShown) {
     EXPECT_FALSE(form.picTime[s]->isHidden()) << s;
     EXPECT_EQ(form.picTime[s]->TopTw(), (s - 1) * 315 + 300) << s;
   }
+}
+
+TEST_F(TimelineInteractionTest, ReloadAreaLaysTheTimelineOutAnew) {
+  formMain& form = Form();
+  ASSERT_TRUE(form.imgReload);
+  EXPECT_EQ(form.imgReload->toolTip(), "Reload Timeline");
+  EXPECT_EQ(form.imgReload->geometry(), QRect(0, 0, 17, 33));
+  form.frameTimeLine->resize(400, form.frameTimeLine->height());  // no layout pass yet
+  QTest::mouseClick(form.imgReload, Qt::LeftButton, {}, QPoint(5, 5));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Module1::RowWidthTw, 400 * 15 - 300);
 }
 
 TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {

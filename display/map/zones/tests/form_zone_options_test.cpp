@@ -73,6 +73,29 @@ TEST_F(ZoneOptionsTest, AddShapeNeedsTypedTextAndADay) {
   EXPECT_FALSE(d.cmdCmd[1]->isEnabled());
 }
 
+// The dialog is kept, so a new Execute may set a box to what it already shows, which signals
+// nothing: the shared description and day mask still follow the boxes.
+TEST_F(ZoneOptionsTest, SharedValuesFollowTheBoxesThatShowNoChange) {
+  formZoneOptions& d = Dialog();
+  d.Prepare("Add");
+  Module1::DaysMask = "-MTWTF-";  // the zone read last, after a save's reload
+  d.Prepare("Add");
+  EXPECT_EQ(Days(), "xxxxxxx");
+  EXPECT_EQ(Module1::DaysMask, "SMTWTFS");
+
+  ZoneCommand depot;
+  depot.action = "Mod";
+  depot.description = "Depot";
+  Module1::ZoneCmd = depot;
+  Module1::DaysMask = "SMTWTFS";
+  d.Prepare("Mod");
+  Module1::ZoneDescription = "Airport";  // the zone read last, after the edit's save
+  d.Prepare("Mod");
+  EXPECT_EQ(d.txtDescription->text(), "Depot");
+  EXPECT_EQ(Module1::ZoneDescription, "Depot");
+  Module1::ZoneCmd.reset();
+}
+
 TEST_F(ZoneOptionsTest, QuotesControlAndWideCharactersAreRefusedTypedOrPasted) {
   formZoneOptions& d = Dialog();
   d.Prepare("Add");

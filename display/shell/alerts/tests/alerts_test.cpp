@@ -2,6 +2,7 @@
 // the persistent cadence, the persist window, mode changes, and plays that are cut short.
 #include <QKeyEvent>
 #include <QtEndian>
+#include <limits>
 
 #include "display_fixture.h"
 #include "settings_store.h"
@@ -13,15 +14,16 @@
 
 namespace {
 
-// A silent mono 16-bit .wav file of ms milliseconds at 8000 samples a second.
-void WriteWav(const QString& path, int ms) {
-  const quint32 data = 8000 * 2 * ms / 1000;
+// A silent mono 16-bit .wav file of ms milliseconds at 8000 samples a second (a header may
+// claim another byte rate).
+void WriteWav(const QString& path, int ms, quint32 byteRate = 16000) {
+  const quint32 data = quint32{8000} * 2 * quint32(ms) / 1000;
   QByteArray bytes("RIFF");
   const auto u32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 4); };
   const auto u16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&(v = qToLittleEndian(v))), 2); };
   u32(36 + data);
   bytes.append("WAVEfmt ");
-  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+  u32(16), u16(1), u16(1), u32(8000), u32(byteRate), u16(2), u16(16);
   bytes.append("data");
   u32(data);
   bytes.append(QByteArray(data, '\0'));
@@ -80,6 +82,8 @@ TEST_F(AlertsTest, WavDurationComesFromTheHeader) {
   bad.write("RIFF\x10\0\0\0WAVEdata");
   bad.close();
   EXPECT_EQ(WavDurationMs(Path("bad.wav")), std::nullopt);
+  WriteWav(Path("slow.wav"), 140000, 1);  // 2.24 MB at one byte a second: past what a timer takes
+  EXPECT_EQ(WavDurationMs(Path("slow.wav")), std::numeric_limits<int>::max());
 }
 
 TEST_F(AlertsTest, SilentPlayerReportsDoneAtTheDurationAndAtOnceForAMissingFile) {
