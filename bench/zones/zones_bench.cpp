@@ -105,14 +105,6 @@ int main(int argc, char** argv) {
   formMain form;
   auto* page = new FakePageBrowser(&form);
   form.WBPage = page;
-  QMenu zonesMenu;
-  MenuItem noZones, separator(QStringLiteral("-")), add, deleteAll, change;
-  for (MenuItem* item : {&noZones, &separator, &add, &deleteAll, &change}) zonesMenu.addAction(item->Action());
-  Module1::ZoneMenus.zonesMenu = &zonesMenu;
-  Module1::ZoneMenus.noZones = &noZones;
-  Module1::ZoneMenus.add = &add;
-  Module1::ZoneMenus.deleteAll = &deleteAll;
-  Module1::ZoneMenus.change = &change;
 
   const auto track = MakeTrack();
   for (int run = 1; run <= runs; ++run) {

@@ -10,23 +10,9 @@
 #include "map/tiles/drawing_tables.h"
 #include "map/zones/module1_zones.h"
 #include "shell/form_main.h"
-#include "shell/form_mnu.h"
 #include "shell/module1.h"
 
 namespace Module1 {
-
-void ConnectZoneMenus() {
-  formMnu& menus = Mnu();
-  ZoneMenus.zonesMenu = menus.mnuZones.SubMenu();
-  ZoneMenus.noZones = &menus.mnuZonesArray(0);
-  ZoneMenus.add = &menus.mnuZonesAdd;
-  ZoneMenus.deleteAll = &menus.mnuZonesDeleteAllZones;
-  ZoneMenus.change = &menus.mnuZonesChange;
-  ZoneMenus.popupFinish = &menus.mnuPopupZoneFinish;
-  ZoneMenus.popupCancel = &menus.mnuPopupZoneCancel;
-  ZoneMenus.popupDeleteVertex = &menus.mnuPopupZoneDeleteVertex;
-  ZoneMenus.popupSeparator = &menus.mnuPopupZoneSeparator;
-}
 
 void StartMap(formMain& form) {
   Gdip = std::make_shared<cGDIP>();
@@ -38,7 +24,6 @@ void StartMap(formMain& form) {
   Font = std::make_shared<cFont>();
   if (MarkerPattern.empty()) FillDrawingTables();
   form.CreateBoxZoomControls();
-  ConnectZoneMenus();
   ZoneHooks.fitToBox = [](const ZoneBoxDegrees& box) {
     if (formMain* main = MainForm()) main->FitToBox(box, false);
   };

@@ -3,9 +3,7 @@ class formMain;
 
 namespace Module1 {
 // Creates the image objects (Gdip, TileBitmap, Graphics on the window, Font), the box zoom's
-// controls and timer, and hands the zone commands the degree fit and their menu items. Form_Load calls it before the
+// controls and timer, and hands the zone commands the degree fit. Form_Load calls it before the
 // tile folders are made.
 void StartMap(formMain& form);
-// Hands the zone editor the items of the menu window it changes.
-void ConnectZoneMenus();
 }  // namespace Module1

@@ -9,6 +9,11 @@
 #include "shell/form_main.h"
 #include "shell/module1.h"
 
+namespace {
+// Marks the items a right click added, which the next right click replaces.
+constexpr char kRightClickItem[] = "rightClickZoneItem";
+}  // namespace
+
 namespace Module1 {
 
 QString CurrentZoneAction() { return ZoneAction; }
@@ -28,11 +33,8 @@ void OfferZoneCommands(int32_t commandBase, const QString& name) {
   QMenu* menu = ZonesMenuHandle;
   formMain* form = MainForm();
   if (!menu || !form) return;
-  for (auto items = ZoneSupport::VisibleActions(menu); items.size() >= MenuBase;
-       items = ZoneSupport::VisibleActions(menu)) {
-    menu->removeAction(items.back());
-    if (items.back()->parent() == menu) items.back()->deleteLater();
-  }
+  ZoneSupport::ZoneMenusNow();  // the placeholder in place before positions are counted
+  ZoneSupport::RemoveZoneActions(menu, [](QAction* a) { return a->property(kRightClickItem).toBool(); });
   if (!ZoneHasCommands(commandBase)) return;  // a zone past the last with menus has no commands to offer
   const std::pair<int, QString> items[] = {{1, QStringLiteral("-")},
                                            {3, QStringLiteral("&Delete ") + name},
@@ -41,7 +43,8 @@ void OfferZoneCommands(int32_t commandBase, const QString& name) {
                                            {6, QStringLiteral("&Been To ") + name + QStringLiteral(" ?")}};
   int position = MenuBase;
   for (const auto& [offset, caption] : items)
-    form->AddMenuItem(menu, position++, commandBase + offset, caption, nullptr);
+    if (QAction* added = form->AddMenuItem(menu, position++, commandBase + offset, caption, nullptr))
+      added->setProperty(kRightClickItem, true);
 }
 
 }  // namespace Module1

@@ -31,7 +31,6 @@ class MapFixture : public DisplayFixture {
       form.WBPage = parts.browser;
     }
     form.WB->setGeometry(0, 0, 800, 600);
-    Module1::ConnectZoneMenus();
     return form;
   }
 

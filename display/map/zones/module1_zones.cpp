@@ -65,7 +65,7 @@ void ResetZones() {
   ZoneSerial = 0;
   MenuBase = 6;
   ZonesMenuHandle = nullptr;
-  ZoneMenus = {};
+  ++ZoneMenuGeneration;
   ZoneHooks = {};
   ZoneCmdBase = kFirstZoneCommand;
   ZoneEditing = false;

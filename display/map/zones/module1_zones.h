@@ -44,8 +44,7 @@ struct ZoneCommand {
   QString key;  // the command number as 4 hex digits
 };
 
-// The items of the menu window that the zone editor changes. The menu window fills them; tests
-// fill them with items of their own.
+// The items of the menu window that the zone editor changes.
 struct ZoneMenuParts {
   QMenu* zonesMenu = nullptr;       // "&Zones"
   MenuItem* noZones = nullptr;      // mnuZonesArray(0)
@@ -110,7 +109,9 @@ inline QString EditZoneID;  // the pending target: "X" or "X." & path; empty whe
 inline int ZoneSerial = 0;
 inline int MenuBase = 6;
 inline QPointer<QMenu> ZonesMenuHandle;
-inline ZoneMenuParts ZoneMenus;  // set by tests; empty: the menu window's own items
+// Counts the loads: an item made by an earlier load (a right-click item left in a menu) no longer
+// reaches any zone, since the numbers it carries belong to other zones now.
+inline int ZoneMenuGeneration = 0;
 inline ZoneCommandHooks ZoneHooks;
 
 // The display's alert check on ZoneFile (display variant), shared by the right-click handler

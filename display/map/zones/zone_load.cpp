@@ -60,31 +60,21 @@ void SetFixedZoneItems(bool hasZones) {
   if (MenuItem* item = m.noZones) {
     item->SetCaption(QStringLiteral("( No ") + top + QStringLiteral(" Zones Defined)"));
     item->SetVisible(true);
+    item->SetEnabled(true);
   }
   if (m.add) m.add->SetCaption(QStringLiteral("Add New ") + top + QStringLiteral(" Zone 1"));
   if (m.change) m.change->SetCaption(QStringLiteral("Change Top-Level Zone(s) to ") + ZoneType[kOtherZoneType]);
   if (m.deleteAll) m.deleteAll->SetEnabled(hasZones);
 }
 
-void RemoveAction(QMenu* menu, QAction* action) {
-  menu->removeAction(action);
-  if (action->parent() == menu) action->deleteLater();
-}
-
-// The old zone menus go: their submenus, the right-click items below the fixed items and the
-// top-level zone items between the heading and the separator.
+// The old zone menus go: their submenus, the top-level zone items and the right-click items.
+// They are the items the zone editor made in "&Zones"; the menu window's own items stay.
 void RemoveZoneMenus() {
   using namespace Module1;
   for (const ZoneCommand& command : std::as_const(ZoneCommands))
     if (command.submenu) command.submenu->deleteLater();
   ZonesMenuHandle = ZoneMenusNow().zonesMenu;
-  QMenu* menu = ZonesMenuHandle;
-  if (!menu) return;
-  for (auto items = VisibleActions(menu); items.size() >= MenuBase; items = VisibleActions(menu))
-    RemoveAction(menu, items.back());
-  for (auto items = VisibleActions(menu); items.size() > 1 && !items[1]->isSeparator() && !items[1]->text().isEmpty();
-       items = VisibleActions(menu))
-    RemoveAction(menu, items[1]);
+  RemoveZoneActions(ZonesMenuHandle, [](QAction*) { return true; });
 }
 
 }  // namespace
@@ -114,6 +104,7 @@ void formMain::LoadZones() {
   SetFixedZoneItems(hasZones);
 
   NestingLevel = 0;
+  ++ZoneMenuGeneration;
   RemoveZoneMenus();
   ZoneCommands.clear();
   ZoneCmd.reset();

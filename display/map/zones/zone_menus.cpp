@@ -26,7 +26,9 @@ QAction* formMain::AddMenuItem(QMenu* Menu, int Position, int Number, const QStr
   }
   action->setData(Number);
   if (SubMenu) action->setMenu(SubMenu);
-  QObject::connect(action, &QAction::triggered, action, [Number] { Module1::MyWindowProc(Number); });
+  QObject::connect(action, &QAction::triggered, action, [Number, generation = Module1::ZoneMenuGeneration] {
+    if (generation == Module1::ZoneMenuGeneration) Module1::MyWindowProc(Number);
+  });
   const QList<QAction*> visible = VisibleActions(Menu);
   Menu->insertAction(Position >= 0 && Position < visible.size() ? visible[Position] : nullptr, action);
   return action;
@@ -62,12 +64,15 @@ QMenu* formMain::AddZone(QMenu* ParentMenu, int Level, const QString& Path, cons
   AddMenuItem(ParentMenu, position, base + 7,
               ownType + QLatin1Char(' ') + word + QStringLiteral(" &") + Path + QStringLiteral(": ") + Description,
               submenu);
-  if (ParentMenu) {
-    QAction* heading = VisibleActions(ParentMenu).value(0);
-    if (heading) {
-      heading->setText(ownType + QLatin1Char(' ') + word + QStringLiteral("s:"));
-      heading->setEnabled(false);
-    }
+  const QString heading = ownType + QLatin1Char(' ') + word + QStringLiteral("s:");
+  MenuItem* placeholder = ZoneMenusNow().noZones;
+  if (Level == 1 && placeholder && placeholder->Action() == VisibleActions(ParentMenu).value(0)) {
+    // The menu window's own item: its caption stays what the menu shows.
+    placeholder->SetCaption(heading);
+    placeholder->SetEnabled(false);
+  } else if (QAction* first = VisibleActions(ParentMenu).value(0)) {
+    first->setText(heading);
+    first->setEnabled(false);
   }
   if (Level == 1) {
     if (MenuItem* addItem = ZoneMenusNow().add)

@@ -55,8 +55,10 @@ ZoneEntry CurrentZoneRecord() {
 }
 
 ZoneMenuParts ZoneMenusNow() {
-  if (Module1::ZoneMenus.zonesMenu) return Module1::ZoneMenus;
   formMnu& mnu = Mnu();
+  // The placeholder joins the menu lazily, when the menu first opens; positions are counted on
+  // the menu with it in place, opened or not.
+  mnu.mnuZonesArray.SyncMenu();
   return {mnu.mnuZones.SubMenu(),      &mnu.mnuZonesArray(0),         &mnu.mnuZonesAdd,
           &mnu.mnuZonesDeleteAllZones, &mnu.mnuZonesChange,           &mnu.mnuPopupZoneFinish,
           &mnu.mnuPopupZoneCancel,     &mnu.mnuPopupZoneDeleteVertex, &mnu.mnuPopupZoneSeparator};
@@ -64,6 +66,15 @@ ZoneMenuParts ZoneMenusNow() {
 
 QString OppositeType(const QString& type) {
   return type == QLatin1String("Alerted") ? QStringLiteral("Non-Alert") : QStringLiteral("Alerted");
+}
+
+void RemoveZoneActions(QMenu* menu, const std::function<bool(QAction*)>& which) {
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    if (action->parent() != menu || !which(action)) continue;
+    menu->removeAction(action);
+    action->deleteLater();
+  }
 }
 
 QList<QAction*> VisibleActions(QMenu* menu) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the zone file reader, writer and commands share.
 #include <QString>
+#include <functional>
 
 #include "map/zones/module1_zones.h"
 #include "zone_file.h"
@@ -22,10 +23,13 @@ void FileFailure(const QString& text);
 bool KeepDamagedFile();
 // A zone record from the current zone values (header texts, vertices).
 ZoneEntry CurrentZoneRecord();
-// The menu window's zone items (or those a test put in Module1::ZoneMenus).
+// The menu window's zone items, with the "&Zones" menu as it stands (placeholder included).
 ZoneMenuParts ZoneMenusNow();
 // The other of the two zone types.
 QString OppositeType(const QString& type);
+// Takes out of a menu the items that AddMenuItem made in it (the menu owns them) and that match:
+// the menu window's own items stay, wherever they stand.
+void RemoveZoneActions(QMenu* menu, const std::function<bool(QAction*)>& which);
 // The visible items of a menu, the ones positions count.
 QList<QAction*> VisibleActions(QMenu* menu);
 

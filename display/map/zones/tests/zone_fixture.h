@@ -1,6 +1,6 @@
 #pragma once
-// Fixture of the zone editor: a main window with a fake map page, a "&Zones" menu with the fixed
-// items, the zone file in the temporary common folder, and a dialog answerer, a box-fit recorder
+// Fixture of the zone editor: a main window with a fake map page, the menu window's own "&Zones"
+// menu, the zone file in the temporary common folder, and a dialog answerer, a box-fit recorder
 // and a "Been Here?" opener in place of the real windows.
 #include <QAction>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include "alert_check.h"
 #include "display_fixture.h"
 #include "map/zones/module1_zones.h"
+#include "shell/form_mnu.h"
 #include "shell/menu_item.h"
 #include "zone_file.h"
 
@@ -23,15 +24,6 @@ class ZoneFixture : public DisplayFixture {
     formMain& form = MakeMainForm();
     page_ = new FakePageBrowser(&form);
     form.WBPage = page_;
-    zonesMenu_ = std::make_unique<QMenu>();
-    items_ = std::make_unique<Items>();
-    for (MenuItem* item : {&noZones_(), &items_->separator, &add_(), &deleteAll_(), &change_()})
-      zonesMenu_->addAction(item->Action());
-    for (MenuItem* item : {&popupFinish_(), &popupCancel_(), &popupDeleteVertex_(), &popupSeparator_()})
-      item->SetVisible(false);
-    Module1::ZoneMenus = {zonesMenu_.get(),  &noZones_(),     &add_(),         &deleteAll_(),
-                          &change_(),        &popupFinish_(), &popupCancel_(), &popupDeleteVertex_(),
-                          &popupSeparator_()};
     Module1::ZoneHooks.executeOptions = [this](const QString& mode) {
       modes_.append(mode);
       // As the dialog does: "Mod" starts from the zone's own description.
@@ -46,8 +38,6 @@ class ZoneFixture : public DisplayFixture {
   }
   void TearDown() override {
     Module1::ResetZones();
-    items_.reset();
-    zonesMenu_.reset();
     DisplayFixture::TearDown();
   }
 
@@ -83,29 +73,14 @@ class ZoneFixture : public DisplayFixture {
   }
 
   FakePageBrowser* page_ = nullptr;
-  QMenu& Zones() { return *zonesMenu_; }
-  std::unique_ptr<QMenu> zonesMenu_;
-  // The menu window's items (made once the application is there).
-  struct Items {
-    MenuItem noZones{QStringLiteral("(No Permitted Zones Defined)")};
-    MenuItem separator{QStringLiteral("-")};
-    MenuItem add{QStringLiteral("Add")};
-    MenuItem deleteAll{QStringLiteral("&Delete All Zones")};
-    MenuItem change{QStringLiteral("Change")};
-    MenuItem popupFinish{QStringLiteral("Finish Editing Zone")};
-    MenuItem popupCancel{QStringLiteral("Cancel Editing Zone")};
-    MenuItem popupDeleteVertex{QStringLiteral("Delete This Vertex")};
-    MenuItem popupSeparator{QStringLiteral("-")};
-  };
-  std::unique_ptr<Items> items_;
-  MenuItem& noZones_() { return items_->noZones; }
-  MenuItem& add_() { return items_->add; }
-  MenuItem& deleteAll_() { return items_->deleteAll; }
-  MenuItem& change_() { return items_->change; }
-  MenuItem& popupFinish_() { return items_->popupFinish; }
-  MenuItem& popupCancel_() { return items_->popupCancel; }
-  MenuItem& popupDeleteVertex_() { return items_->popupDeleteVertex; }
-  MenuItem& popupSeparator_() { return items_->popupSeparator; }
+  // The menu window's own "&Zones" menu and items.
+  QMenu& Zones() { return *Mnu().mnuZones.SubMenu(); }
+  MenuItem& noZones_() { return Mnu().mnuZonesArray(0); }
+  MenuItem& add_() { return Mnu().mnuZonesAdd; }
+  MenuItem& deleteAll_() { return Mnu().mnuZonesDeleteAllZones; }
+  MenuItem& change_() { return Mnu().mnuZonesChange; }
+  MenuItem& popupFinish_() { return Mnu().mnuPopupZoneFinish; }
+  MenuItem& popupCancel_() { return Mnu().mnuPopupZoneCancel; }
   QString dialogAnswer_ = QStringLiteral("Edit Shape");
   QString descriptionAnswer_;
   QStringList modes_;

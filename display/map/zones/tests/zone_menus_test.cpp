@@ -1,9 +1,13 @@
 // The zone menus of a file, their command numbers, and the commands they run.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include "library.h"
+#include "map/module1_map.h"
+#include "shell/form_mnu.h"
 #include "shell/module1.h"
 #include "test_wait.h"
 #include "zone_fixture.h"
@@ -55,7 +59,8 @@ TEST_F(ZoneMenusTest, ExampleFileCaptionsPositionsAndNumbers) {
 
   // Numbers: zone 1 2000-2007, 1.1 2008-200F, 1.2 2010-2017, 2 2018-201F.
   QList<int> numbers;
-  for (QAction* a : Zones().actions()) numbers << a->data().toInt();
+  for (QAction* a : Zones().actions())
+    if (a->isVisible()) numbers << a->data().toInt();
   EXPECT_EQ(numbers.mid(1, 2), QList<int>({0x2007, 0x201F}));
   QList<int> zone2;
   for (QAction* a : SubmenuAt(&Zones(), 2)->actions()) zone2 << a->data().toInt();
@@ -147,6 +152,104 @@ TEST_F(ZoneMenusTest, ReloadRemovesRightClickItemsAndDeleteAllLeavesAnEmptyAlert
   EXPECT_EQ(FileBytes(), "\"Alerted\"\r\n");
   EXPECT_EQ(Captions(&Zones()).value(0), "( No Alerted Zones Defined)");
   EXPECT_EQ(Captions(&Zones()).size(), 5);
+}
+
+// The "&Zones" menu of the menu window, never opened or opened, keeps its fixed items and one
+// item per zone through loads, saves, right clicks and the menu's own openings.
+TEST_F(ZoneMenusTest, FixedItemsAndOneItemPerZoneThroughLoadsSavesAndRightClicks) {
+  const QStringList fixed = {"-", "&Delete All Zones", "Change Top-Level Zone(s) to Non-Alert"};
+  struct Case {
+    const char* name;
+    QList<ZoneEntry> zones;
+    QStringList expected;
+    bool deleteAllEnabled;
+  };
+  const Case cases[] = {
+      {"empty", {}, {"( No Alerted Zones Defined)", "-", "Add New Alerted Zone 1"}, false},
+      {"two zones",
+       {BoxZone("Depot area", 1, 0, 0, 10, 10), BoxZone("Yard", 1, 20, 20, 30, 30)},
+       {"Alerted Zones:", "Alerted Zone &1: Depot area", "Alerted Zone &2: Yard", "-", "Add Alerted Zone 3"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    WriteFile(FormatZoneFile("Alerted", c.zones));
+    QStringList expected = c.expected;
+    expected << fixed.mid(1);
+    const auto check = [&](const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(Captions(&Zones()), expected);
+      EXPECT_EQ(deleteAll_().Enabled(), c.deleteAllEnabled);
+      for (int k = 1; k <= c.zones.size(); ++k) {
+        ASSERT_NE(SubmenuAt(&Zones(), k), nullptr);
+        EXPECT_EQ(Captions(SubmenuAt(&Zones(), k)).value(3), QStringLiteral("&Delete Alerted Zone %1").arg(k));
+      }
+    };
+    const auto openAndClose = [&] {
+      Zones().popup(QPoint(10, 10));
+      ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }, 5000));
+      Zones().hide();
+    };
+    Form().LoadZones();  // as at start-up: the menu has never been open
+    check("start-up");
+    openAndClose();
+    check("opened");
+    Form().SaveZones("Add", "Dummy");
+    check("save");
+    Form().LoadZones();
+    check("reload");
+    for (int k = 0; k < 3; ++k)
+      if (!c.zones.isEmpty()) Module1::OfferZoneCommands(Module1::kFirstZoneCommand, "Depot area");
+    if (!c.zones.isEmpty()) {
+      EXPECT_EQ(Captions(&Zones()).mid(expected.size()),
+                QStringList({"-", "&Delete Depot area", "&Edit Depot area", "&Zoom To Depot area",
+                             "&Been To Depot area ?"}));
+    }
+    openAndClose();
+    Form().LoadZones();
+    check("reload after right clicks");
+  }
+}
+
+// A right-click item left over from before a delete reaches no zone: the numbers it carries now
+// belong to the zone that moved up.
+TEST_F(ZoneMenusTest, LeftOverRightClickItemAfterADeleteChangesNothing) {
+  WriteFile(FormatZoneFile("Alerted", {BoxZone("Alpha", 1, 0, 0, 10, 10), BoxZone("Beta", 1, 20, 20, 30, 30)}));
+  Form().LoadZones();
+  Module1::OfferZoneCommands(Module1::kFirstZoneCommand, "Alpha");
+  QPointer<QAction> leftOver = Zones().actions().value(Zones().actions().size() - 4);
+  ASSERT_TRUE(leftOver);
+  ASSERT_EQ(leftOver->text(), "&Delete Alpha");
+  Form().SaveZones("Del", "X.1");  // as the command does once confirmed
+  const QByteArray onlyBeta = FileBytes();
+  EXPECT_EQ(onlyBeta, FormatZoneFile("Alerted", {BoxZone("Beta", 1, 20, 20, 30, 30)}));
+  EXPECT_FALSE(Captions(&Zones()).contains("&Delete Alpha"));
+  const qsizetype shown = messages_->shown.size();
+  if (leftOver) leftOver->trigger();  // still alive until the event loop runs
+  RunPending();
+  EXPECT_EQ(messages_->shown.size(), shown);
+  EXPECT_EQ(FileBytes(), onlyBeta);
+  EXPECT_EQ(Captions(&Zones()).value(1), "Alerted Zone &1: Beta");
+}
+
+// Menu, "z", "d", Enter on the menu window's own menu: every zone goes.
+TEST_F(ZoneMenusTest, DeleteAllZonesByKeyboardLeavesOnlyTheTypeLine) {
+  LoadExample();
+  QMenu* root = Mnu().mnuMain.SubMenu();
+  root->popup(QPoint(10, 10));
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == root; }, 5000));
+  QTest::keyClick(root, Qt::Key_Z);
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }, 5000));
+  QTest::keyClick(&Zones(), Qt::Key_D);
+  if (QWidget* still = QApplication::activePopupWidget()) QTest::keyClick(still, Qt::Key_Return);
+  ASSERT_TRUE(TestWait::Until([&] { return FileBytes() == "\"Alerted\"\r\n"; }, 5000));
+  EXPECT_EQ(messages_->shown.last().text, "Are you sure you want to delete all zones and their subzones?");
+  EXPECT_EQ(Captions(&Zones()),
+            QStringList({"( No Alerted Zones Defined)", "-", "Add New Alerted Zone 1", "&Delete All Zones",
+                         "Change Top-Level Zone(s) to Non-Alert"}));
+  EXPECT_FALSE(deleteAll_().Enabled());
 }
 
 }  // namespace

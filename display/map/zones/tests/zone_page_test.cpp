@@ -14,12 +14,6 @@ class ZonePageTest : public ZoneFixture {
     ZoneFixture::SetUp();
     Module1::ResetMap();
     Module1::PageSignalPrefix = "http://map.example/dummy/";
-    // The bridge shows and hides the menu window's own popup items.
-    formMnu& mnu = Mnu();
-    Module1::ZoneMenus.popupFinish = &mnu.mnuPopupZoneFinish;
-    Module1::ZoneMenus.popupCancel = &mnu.mnuPopupZoneCancel;
-    Module1::ZoneMenus.popupDeleteVertex = &mnu.mnuPopupZoneDeleteVertex;
-    Module1::ZoneMenus.popupSeparator = &mnu.mnuPopupZoneSeparator;
     WriteFile(FormatZoneFile(
         "Alerted", {BoxZone("Home", 1, 45.5, -122.7, 45.6, -122.6), BoxZone("Office", 1, 45.3, -122.9, 45.4, -122.8)}));
     Form().LoadZones();
