@@ -135,13 +135,15 @@ void formMain::LoadZones() {
 }
 
 // Walks the file's levels with an explicit stack of open zones, so that no nesting depth in a
-// file can exhaust the call stack; each stack entry stands for one nested call of a level.
+// file can exhaust the call stack; each stack entry stands for one nested call of a level. Only
+// a zone that gets menus has its path spelled out: past the zones with menus a level holds no
+// text, so a deep file costs memory and time in step with its size.
 void formMain::ReadZoneLevel(ZoneFileReader& Reader, ZoneTreeNode& Node, QMenu* ParentMenu, const QString& ParentPath) {
   using namespace Module1;
   struct Level {
     ZoneTreeNode* node;
     QMenu* menu;
-    QString path;
+    QString path;  // empty past the zones with menus
     int counter = 0;
     QMenu* lastSubmenu = nullptr;
     QString lastPath;
@@ -153,10 +155,13 @@ void formMain::ReadZoneLevel(ZoneFileReader& Reader, ZoneTreeNode& Node, QMenu* 
     Level& level = levels.back();
     if (RecLevel == NestingLevel) {
       ++level.counter;
-      level.lastPath =
-          (level.path.isEmpty() ? QString() : level.path + QLatin1Char('.')) + QString::number(level.counter);
-      level.lastSubmenu =
-          ZoneCount < kMaxZoneMenus ? AddZone(level.menu, RecLevel, level.lastPath, ZoneDescription) : nullptr;
+      level.lastSubmenu = nullptr;
+      level.lastPath.clear();
+      if (ZoneCount < kMaxZoneMenus) {
+        level.lastPath =
+            (level.path.isEmpty() ? QString() : level.path + QLatin1Char('.')) + QString::number(level.counter);
+        level.lastSubmenu = AddZone(level.menu, RecLevel, level.lastPath, ZoneDescription);
+      }
       auto child = std::make_unique<ZoneTreeNode>();
       child->record = g_current;
       child->record.moreVertices = 1;

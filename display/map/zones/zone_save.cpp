@@ -1,5 +1,7 @@
 // The display's zone file writer: the whole file again from the zone tree, with one change.
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "alert_check.h"
 #include "map/zones/module1_zones.h"
@@ -73,29 +75,54 @@ void formMain::SaveZones(const QString& ActionIn, const QString& TargetIn) {
   LoadZones();
 }
 
+namespace {
+
+// The place numbers of a target "X.2.1" below the CurPath "X." of the root: {2, 1}; "X" gives
+// none. A target that names no zone ("Dummy", "X.01") gives nothing.
+std::optional<std::vector<int>> TargetPlaces(const QString& target, const QString& rootPath) {
+  if (target + QLatin1Char('.') == rootPath) return std::vector<int>{};
+  if (!target.startsWith(rootPath)) return std::nullopt;
+  std::vector<int> places;
+  for (const QString& part : target.mid(rootPath.size()).split(QLatin1Char('.'))) {
+    bool ok = false;
+    const int place = part.toInt(&ok);
+    if (!ok || place < 1 || QString::number(place) != part) return std::nullopt;
+    places.push_back(place);
+  }
+  return places;
+}
+
+}  // namespace
+
 // Walks the tree in file order with an explicit stack (one entry per nested call of a level),
-// so no nesting depth can exhaust the call stack.
+// so no nesting depth can exhaust the call stack. Edit targets are not spelled out per zone: a
+// level only knows whether it lies on the target's path, so a deep tree costs time in step with
+// its size.
 void formMain::WriteZoneLevel(const ZoneTreeNode& Node, const QString& Action, const QString& Target,
                               const QString& CurPath, QList<ZoneEntry>& Out) {
   using namespace Module1;
   struct Level {
     const ZoneTreeNode* node;
-    QString curPath;
+    bool onTarget;  // the level's CurPath is a leading part of Target
     size_t next = 0;
   };
   const bool adding = Action == QLatin1String("Add");
-  std::vector<Level> levels{{&Node, CurPath, 0}};
+  const std::optional<std::vector<int>> target = TargetPlaces(Target, CurPath);
+  const size_t targetDepth = target ? target->size() : 0;
+  std::vector<Level> levels{{&Node, target.has_value(), 0}};
   while (!levels.empty()) {
     NestingLevel = int(levels.size());
     Level& level = levels.back();
+    const size_t depth = levels.size();  // the place number of this level's zones is target[depth - 1]
     if (level.next == level.node->children.size()) {
-      if (adding && level.curPath == Target + QLatin1Char('.')) Out.append(CurrentZone(NestingLevel));
+      if (adding && level.onTarget && depth - 1 == targetDepth) Out.append(CurrentZone(NestingLevel));
       levels.pop_back();
       continue;
     }
     const ZoneTreeNode& child = *level.node->children[level.next++];
-    const QString target = level.curPath + QString::number(level.next);
-    if (target == Target && !adding) {
+    const bool childOnTarget =
+        level.onTarget && depth <= targetDepth && (*target)[depth - 1] == static_cast<int>(level.next);
+    if (childOnTarget && depth == targetDepth && !adding) {
       if (Action != QLatin1String("Mod")) continue;  // "Del": the zone and its subtree go
       Out.append(CurrentZone(NestingLevel));
     } else {
@@ -103,6 +130,6 @@ void formMain::WriteZoneLevel(const ZoneTreeNode& Node, const QString& Action, c
       zone.nestingLevel = NestingLevel;
       Out.append(std::move(zone));
     }
-    levels.push_back({&child, target + QLatin1Char('.'), 0});
+    levels.push_back({&child, childOnTarget, 0});
   }
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "library.h"
 #include "map/module1_map.h"
 #include "zone_fixture.h"
 
@@ -26,6 +27,30 @@ TEST_F(ZoneFileDamageTest, RightClickOffersCommandsOnlyForZonesWithMenus) {
   Module1::OfferZoneCommands(Module1::kFirstZoneCommand + 8 * 1023, "1023");
   EXPECT_EQ(Captions(&ZoneFixture::Zones()).size(), fixed + 5);
   EXPECT_EQ(Captions(&ZoneFixture::Zones()).last(), "&Been To 1023 ?");
+}
+
+// A chain of zones nested thousands of levels deep is read whole and written back whole; only the
+// first 1,024 zones have menus, and that is said.
+TEST_F(ZoneFileDamageTest, DeepChainIsReadAndWrittenWhole) {
+  constexpr int kLevels = 3000;
+  QList<ZoneEntry> chain;
+  for (int level = 1; level <= kLevels; ++level) {
+    const double r = 10.0 * (kLevels - level + 1) / kLevels;
+    chain << BoxZone(QString::number(level), level, -r, -r, r, r);
+  }
+  WriteFile(FormatZoneFile("Alerted", chain));
+  Form().LoadZones();
+  EXPECT_EQ(Module1::ZoneCount, kLevels);
+  EXPECT_EQ(Module1::ZoneCommands.size(), 5 * Module1::kMaxZoneMenus);
+  QString deepest = QStringLiteral("1");
+  for (int level = 2; level <= Module1::kMaxZoneMenus; ++level) deepest += QStringLiteral(".1");
+  EXPECT_EQ(Module1::ZoneCommands.value(Library::HexPad(0x2000 + 8 * 1023 + 3, 4)).path, deepest);
+  EXPECT_EQ(messages_->shown.value(0).text, "The zone file holds 3000 zones; only the first 1024 have menus.");
+
+  Form().mnuZonesChange_Click();
+  EXPECT_EQ(FileBytes(), FormatZoneFile("Non-Alert", chain));
+  EXPECT_EQ(Module1::ZoneCount, kLevels);
+  EXPECT_TRUE(exitCodes_.empty());
 }
 
 TEST_F(ZoneFileDamageTest, DisplayGoesOnWithTheZonesReadSoFar) {

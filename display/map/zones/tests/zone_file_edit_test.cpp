@@ -62,6 +62,12 @@ TEST_F(ZoneFileEditTest, EachSaveRewritesTheFileAndEveryReaderAgrees) {
       {"Del", "X.1", {}, {{"D", 1}}},
       {"Del", "X.1.1", {}, {{"A", 1}, {"D", 1}}},
       {"Add", "Dummy", {}, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 1}}},
+      {"Add", "X.1.1", BoxZone("E", 0, 8.5, 8.5, 8.9, 8.9), {{"A", 1}, {"B", 2}, {"C", 3}, {"E", 3}, {"D", 1}}},
+      // Targets that name no zone change nothing.
+      {"Del", "X.01", {}, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 1}}},
+      {"Del", "X.1.", {}, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 1}}},
+      {"Mod", "X.3", BoxZone("E", 0, 40, 40, 50, 50), {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 1}}},
+      {"Add", "X.2.1", BoxZone("E", 0, 21, 21, 22, 22), {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " " + c.target);
