@@ -146,9 +146,13 @@ void formMain::FinishBatch() {
     if (choice == 1 || !Module1::FirstFitDone) {
       Module1::FirstFitDone = true;
       IntakeActions.fit ? IntakeActions.fit(0) : Fit(0);
-    } else if (choice == 2) {
-      IntakeActions.pan ? IntakeActions.pan(Module1::LatestLat, Module1::LatestLon)
-                        : Pan(Module1::LatestLat, Module1::LatestLon);
+    } else {
+      // Only a fit renders the tracks; without one the batch's points are drawn at the view the
+      // page shows, which "Do Nothing" leaves where it is.
+      Module1::RenderTiles();
+      if (choice == 2)
+        IntakeActions.pan ? IntakeActions.pan(Module1::LatestLat, Module1::LatestLon)
+                          : Pan(Module1::LatestLat, Module1::LatestLon);
     }
   } catch (const std::exception&) {
   }

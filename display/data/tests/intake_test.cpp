@@ -1,9 +1,14 @@
+#include <QImage>
+
 #include "data/intake/data_frame.h"
 #include "data/module1_data.h"
 #include "data/unit_menus.h"
 #include "display_fixture.h"
 #include "dp_record.h"
+#include "data/projection.h"
 #include "hash_code.h"
+#include "map/module1_map.h"
+#include "map/tiles/drawing_tables.h"
 #include "test_wait.h"
 
 namespace {
@@ -203,6 +208,52 @@ TEST_F(IntakeTest, CentringFollowsTheNewestPointOfAllUnits) {
   EXPECT_NEAR(pans_[1].first, 1.0, 1e-6);
   EXPECT_NEAR(pans_[1].second, 1.0, 1e-6);
   EXPECT_TRUE(fits_.empty());
+}
+
+// Without a fit ("Do Nothing", "Auto Center") a batch, live or after a reload, is still drawn: a
+// new tile generation holds the new points, and the view stays as the page shows it.
+TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
+  Module1::FillDrawingTables();
+  const BrowserParts parts = Services().makeBrowser(form_);
+  form_->WB = parts.widget;
+  form_->WBPage = parts.browser;
+  form_->WB->setGeometry(0, 0, 800, 600);
+  const auto opaquePixels = [] {
+    int count = 0;
+    for (const QString& name : Module1::TileFiles) {
+      const QImage tile(Module1::TilesFolder + name);
+      for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) count += qAlpha(tile.pixel(x, y)) > 0;
+    }
+    return count;
+  };
+  for (const int choice : {0, 2}) {
+    SCOPED_TRACE(choice);
+    choice_ = choice;
+    Module1::FirstFitDone = true;
+    Module1::MapZoom = 12;
+    Module1::UnitsPerPixel = 1 << 10;
+    Module1::CenterX = Module1::LongitudeToX(600000);
+    Module1::CenterY = Module1::LatitudeToY(600000);
+    form_->ClearUnitData();  // as a reload does
+    ASSERT_EQ(opaquePixels(), 0);
+    const int32_t generation = Module1::TileGeneration;
+    fits_.clear();
+    pans_.clear();
+
+    Feed(Frame(kUnitA, {{Time(4, 0, 1), 600100, 600100, 1}, {Time(4, 0, 0), 600000, 600000, 1}}));
+    EXPECT_GT(Module1::TileGeneration, generation);
+    const int first = opaquePixels();
+    EXPECT_GT(first, 0);
+    // A live frame with a point further on: drawn too.
+    Feed(Frame(kUnitA, {{Time(4, 0, 2) | kFreshMark, 601000, 601000, 1}}));
+    EXPECT_GT(opaquePixels(), first);
+    EXPECT_EQ(Module1::MapZoom, 12);
+    EXPECT_EQ(Module1::CenterX, Module1::LongitudeToX(600000));
+    EXPECT_EQ(Module1::CenterY, Module1::LatitudeToY(600000));
+    EXPECT_TRUE(fits_.empty());
+    EXPECT_EQ(pans_.size(), choice == 2 ? 2u : 0u);
+  }
 }
 
 TEST_F(IntakeTest, StrToHexWritesTwoDigitsABye) {
