@@ -1,6 +1,5 @@
 #include "data/intake/data_frame.h"
 
-#include <QDate>
 #include <algorithm>
 
 #include "dp_record.h"
@@ -14,11 +13,6 @@ int64_t Length(QByteArrayView header, uint32_t* raw) {
   return l;
 }
 
-bool IsCalendarTime(int32_t packed) {
-  const PackedTime t = PackedTime::Unpack(static_cast<uint32_t>(packed));
-  return t.hour < 24 && t.minute < 60 && t.second < 60 && QDate::isValid(2000 + t.year, t.month, t.day);
-}
-
 std::vector<DataPoint> Points(QByteArrayView frame) {
   const qsizetype n = (frame.size() - kHeaderSize - kIdSize) / kRecordSize;
   std::vector<DataPoint> points;
@@ -26,9 +20,7 @@ std::vector<DataPoint> Points(QByteArrayView frame) {
   // Newest first in the frame: the last record is the oldest.
   for (qsizetype r = n - 1; r >= 0; --r) {
     const DPRecord rec = DPRecord::Read(frame, kHeaderSize + kIdSize + r * kRecordSize);
-    const auto time = static_cast<int32_t>(rec.time);
-    if (!IsCalendarTime(time)) continue;
-    points.push_back({time, rec.lat, rec.lon, rec.speedHeading});
+    points.push_back({static_cast<int32_t>(rec.time), rec.lat, rec.lon, rec.speedHeading});
   }
   const auto byTime = [](const DataPoint& a, const DataPoint& b) { return a.MaskedTime() < b.MaskedTime(); };
   if (!std::is_sorted(points.begin(), points.end(), byTime)) std::stable_sort(points.begin(), points.end(), byTime);

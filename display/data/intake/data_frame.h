@@ -20,11 +20,10 @@ constexpr qsizetype kIdSize = 12;
 // or more, or not 12 plus a multiple of 14). The raw value goes to *raw for the message.
 int64_t Length(QByteArrayView header, uint32_t* raw);
 
-// The frame's records as points in ascending time, stable for equal times, without records
-// whose time makes no calendar date (latitude and longitude in fields 2 and 3).
+// The frame's records as points in ascending masked time, stable for equal times (latitude and
+// longitude in fields 2 and 3). A record whose time makes no calendar date is kept in its place
+// by that order: the server forwards such records and the unit data holds them; each reader
+// passes over what it cannot date.
 std::vector<DataPoint> Points(QByteArrayView frame);
-
-// A packed time whose fields make a calendar date and a time of day (bit 31 ignored).
-bool IsCalendarTime(int32_t packed);
 
 }  // namespace DataFrame

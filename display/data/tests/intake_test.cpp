@@ -109,18 +109,20 @@ TEST_F(IntakeTest, AStreamCutAnywhereGivesTheSameSlots) {
   const QByteArray stream = Stream();
   Feed(stream);
   const Result whole = Take();
-  ASSERT_EQ(whole.total, 6);
+  ASSERT_EQ(whole.total, 7);
   const DataPointArray& a = Module1::DPs[1];
-  ASSERT_EQ(a.UBound(), 5);
+  ASSERT_EQ(a.UBound(), 6);
+  // The record of February 30 stays, in the order of its packed time.
   const int32_t times[] = {0,
+                           int32_t(PackedTime{26, 2, 30, 1, 0, 0}.Pack()),
                            int32_t(Time(1, 0, 0)),
                            int32_t(Time(1, 0, 1)),
                            int32_t(Time(1, 0, 2)),
                            int32_t(Time(1, 0, 4) | kFreshMark),
                            int32_t(Time(1, 0, 5))};
-  for (int c = 1; c <= 5; ++c) EXPECT_EQ(a.At(1, c), times[c]) << c;
-  EXPECT_EQ(a.At(4, 2), 6);  // the live record replaced the history's
-  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 6 Data Points");
+  for (int c = 1; c <= 6; ++c) EXPECT_EQ(a.At(1, c), times[c]) << c;
+  EXPECT_EQ(a.At(4, 3), 6);  // the live record replaced the history's
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 7 Data Points");
   // The first batch fits the map although "Do &Nothing" is chosen; later ones do not.
   EXPECT_TRUE(Module1::FirstFitDone);
   EXPECT_EQ(fits_, std::vector<int>{0});
@@ -254,6 +256,32 @@ TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
     EXPECT_TRUE(fits_.empty());
     EXPECT_EQ(pans_.size(), choice == 2 ? 2u : 0u);
   }
+}
+
+// A newest record whose time makes no date stays the unit's last point; the batch's render
+// passes over its time and keeps the unit's last date.
+TEST_F(IntakeTest, ANewestRecordWithoutADateIsKeptAndDrawn) {
+  Module1::FillDrawingTables();
+  const BrowserParts parts = Services().makeBrowser(form_);
+  form_->WB = parts.widget;
+  form_->WBPage = parts.browser;
+  form_->WB->setGeometry(0, 0, 800, 600);
+  Module1::FirstFitDone = true;
+  Module1::MapZoom = 12;
+  Module1::UnitsPerPixel = 1 << 10;
+  Module1::CenterX = Module1::LongitudeToX(600000);
+  Module1::CenterY = Module1::LatitudeToY(600000);
+  Feed(Frame(kUnitA, {{Time(4, 0, 0), 600000, 600000, 1}}));
+  const QDateTime dated = Module1::LastDataTime[1];
+  ASSERT_TRUE(dated.isValid());
+  const int32_t generation = Module1::TileGeneration;
+  const int32_t noDate = int32_t(PackedTime{26, 13, 1, 4, 0, 0}.Pack());
+  Feed(Frame(kUnitA, {{uint32_t(noDate) | kFreshMark, 600100, 600100, 1}}));
+  ASSERT_EQ(Module1::DPs[1].UBound(), 2);
+  EXPECT_EQ(Module1::DPs[1].Last().MaskedTime(), noDate);
+  EXPECT_GT(Module1::TileGeneration, generation);
+  EXPECT_EQ(Module1::LastDataTime[1], dated);
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 2 Data Points");
 }
 
 TEST_F(IntakeTest, StrToHexWritesTwoDigitsABye) {
