@@ -93,6 +93,22 @@ class IntakeTest : public DisplayFixture {
     int32_t total;
     bool operator==(const Result&) const = default;
   };
+  // The map browser (the fake) at 800 x 600, with the drawing tables the render needs.
+  void ShowMap() {
+    Module1::FillDrawingTables();
+    const BrowserParts parts = Services().makeBrowser(form_);
+    form_->WB = parts.widget;
+    form_->WBPage = parts.browser;
+    form_->WB->setGeometry(0, 0, 800, 600);
+  }
+  // After the first fit, the page shows 1 degree north, 1 degree east at zoom 12.
+  static void ViewAroundOneDegree() {
+    Module1::FirstFitDone = true;
+    Module1::MapZoom = 12;
+    Module1::UnitsPerPixel = 1 << 10;
+    Module1::CenterX = Module1::LongitudeToX(600000);
+    Module1::CenterY = Module1::LatitudeToY(600000);
+  }
   Result Take() const { return {Module1::DPs, Module1::CumDist, Module1::TotalDPs}; }
   void Feed(const QByteArray& chunk) { form_->DataProcess(chunk.size(), chunk); }
 
@@ -215,11 +231,7 @@ TEST_F(IntakeTest, CentringFollowsTheNewestPointOfAllUnits) {
 // Without a fit ("Do Nothing", "Auto Center") a batch, live or after a reload, is still drawn: a
 // new tile generation holds the new points, and the view stays as the page shows it.
 TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
-  Module1::FillDrawingTables();
-  const BrowserParts parts = Services().makeBrowser(form_);
-  form_->WB = parts.widget;
-  form_->WBPage = parts.browser;
-  form_->WB->setGeometry(0, 0, 800, 600);
+  ShowMap();
   const auto opaquePixels = [] {
     int count = 0;
     for (const QString& name : Module1::TileFiles) {
@@ -232,11 +244,7 @@ TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
   for (const int choice : {0, 2}) {
     SCOPED_TRACE(choice);
     choice_ = choice;
-    Module1::FirstFitDone = true;
-    Module1::MapZoom = 12;
-    Module1::UnitsPerPixel = 1 << 10;
-    Module1::CenterX = Module1::LongitudeToX(600000);
-    Module1::CenterY = Module1::LatitudeToY(600000);
+    ViewAroundOneDegree();
     form_->ClearUnitData();  // as a reload does
     ASSERT_EQ(opaquePixels(), 0);
     const int32_t generation = Module1::TileGeneration;
@@ -261,16 +269,8 @@ TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
 // A newest record whose time makes no date stays the unit's last point; the batch's render
 // passes over its time and keeps the unit's last date.
 TEST_F(IntakeTest, ANewestRecordWithoutADateIsKeptAndDrawn) {
-  Module1::FillDrawingTables();
-  const BrowserParts parts = Services().makeBrowser(form_);
-  form_->WB = parts.widget;
-  form_->WBPage = parts.browser;
-  form_->WB->setGeometry(0, 0, 800, 600);
-  Module1::FirstFitDone = true;
-  Module1::MapZoom = 12;
-  Module1::UnitsPerPixel = 1 << 10;
-  Module1::CenterX = Module1::LongitudeToX(600000);
-  Module1::CenterY = Module1::LatitudeToY(600000);
+  ShowMap();
+  ViewAroundOneDegree();
   Feed(Frame(kUnitA, {{Time(4, 0, 0), 600000, 600000, 1}}));
   const QDateTime dated = Module1::LastDataTime[1];
   ASSERT_TRUE(dated.isValid());
