@@ -70,6 +70,7 @@ void formMain::CreateKeyboardHelp() {
     font.setBold(key.bold);
     label->setFont(font);
     label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Window);  // not the panel's Base, which labels inherit
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, key.tinted ? QColor(255, 255, 192) : QColor(224, 224, 224));
     label->setPalette(palette);
@@ -101,9 +102,18 @@ void ShowPanel(QWidget* panel) {
   panel->raise();  // in front of the map page and the other controls
 }
 
+// The "tbl" button stays in front of the keyboard picture, which would otherwise cover it.
+void KeepTableButtonInFront(KeyboardHelpState& s) {
+  if (s.pctHelp_2 && s.pctKeyboard && s.pctKeyboard->isVisible()) s.pctHelp_2->raise();
+}
+
 }  // namespace
 
-void formMain::pctHelp_1_MouseMove() { ShowPanel(AttachedState<KeyboardHelpState>(*this).pctKeyboard); }
+void formMain::pctHelp_1_MouseMove() {
+  KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);
+  ShowPanel(s.pctKeyboard);
+  KeepTableButtonInFront(s);
+}
 
 void formMain::pctHelp_2_MouseMove() { ShowPanel(AttachedState<KeyboardHelpState>(*this).pctKeyList); }
 

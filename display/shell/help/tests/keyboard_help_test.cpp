@@ -94,6 +94,31 @@ TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
   EXPECT_FALSE(table->isVisible());
 }
 
+// The hot keys are tinted in the picture as drawn, and the picture leaves "tbl" reachable.
+TEST_F(KeyboardHelpTest, PictureTintsHotKeysAndLeavesTheTableButtonUncovered) {
+  Hover(form_->findChild<QWidget*>("pctHelp_1"));
+  QWidget* keyboard = form_->HelpPanel(1);
+  const QImage picture = keyboard->grab().toImage();
+  struct Case {
+    const char* key;
+    QColor colour;
+  };
+  const Case cases[] = {{"R", QColor(255, 255, 192)}, {"1", QColor(255, 255, 192)}, {"M", QColor(255, 255, 192)},
+                        {"Q", QColor(224, 224, 224)}, {"0", QColor(224, 224, 224)}, {"space", QColor(224, 224, 224)}};
+  for (const Case& c : cases) {
+    QLabel* key = KeyLabel(c.key);
+    ASSERT_TRUE(key) << c.key;
+    // Inside the border, clear of the centred caption.
+    const QPoint inside = key->geometry().topLeft() + QPoint(3, 3);
+    EXPECT_EQ(picture.pixelColor(inside * picture.devicePixelRatio()).name().toStdString(),
+              c.colour.name().toStdString())
+        << c.key;
+  }
+  QWidget* tbl = form_->findChild<QWidget*>("pctHelp_2");
+  QWidget* atTbl = form_->childAt(tbl->geometry().center());
+  EXPECT_TRUE(atTbl == tbl || tbl->isAncestorOf(atTbl));
+}
+
 TEST_F(KeyboardHelpTest, HelpLineAndPanelHeightFollowTheKeyUnderThePointer) {
   QLabel* line = HelpLine();
   ASSERT_TRUE(KeyLabel("Q") && KeyLabel("5") && KeyLabel("0"));
