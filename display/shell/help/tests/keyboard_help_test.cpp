@@ -81,14 +81,16 @@ TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
   ASSERT_TRUE(kbd && kbd->hasMouseTracking());
   Hover(kbd);
   EXPECT_TRUE(keyboard->isVisible());
-  EXPECT_EQ(keyboard->pos(), QPoint(5, 5));
+  EXPECT_EQ(keyboard->pos(), QPoint(5, 52)) << "below the buttons";
   keyboard->move(40, 40);
   Hover(kbd);
   EXPECT_EQ(keyboard->pos(), QPoint(40, 40)) << "no re-placing while shown";
   Hover(form_->findChild<QWidget*>("pctHelp_2"));
   EXPECT_TRUE(table->isVisible());
   EXPECT_TRUE(keyboard->isVisible());
-  EXPECT_EQ(table->size(), QSize(259, 297));
+  // The design's size at least; more where the font needs it to show the table without scrolling.
+  EXPECT_GE(table->width(), 259);
+  EXPECT_GE(table->height(), 297);
   Module1::HidePageOverlays();  // the pointer moved over the map page
   EXPECT_FALSE(keyboard->isVisible());
   EXPECT_FALSE(table->isVisible());
@@ -115,6 +117,7 @@ TEST_F(KeyboardHelpTest, PictureTintsHotKeysAndLeavesTheTableButtonUncovered) {
         << c.key;
   }
   QWidget* tbl = form_->findChild<QWidget*>("pctHelp_2");
+  EXPECT_FALSE(keyboard->geometry().intersects(tbl->geometry()));
   QWidget* atTbl = form_->childAt(tbl->geometry().center());
   EXPECT_TRUE(atTbl == tbl || tbl->isAncestorOf(atTbl));
 }
