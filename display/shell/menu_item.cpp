@@ -50,8 +50,12 @@ QMenu* MenuItem::SubMenu() {
 }
 
 void MenuItem::Refresh() {
+  // A separator is a plain line: the style would draw any text on it as a section heading.
   action_->setSeparator(IsSeparator());
-  action_->setText(shortcut_.isEmpty() ? caption_ : caption_ + QLatin1Char('\t') + shortcut_);
+  if (IsSeparator())
+    action_->setText(QString());
+  else
+    action_->setText(shortcut_.isEmpty() ? caption_ : caption_ + QLatin1Char('\t') + shortcut_);
   if (subMenu_) subMenu_->setTitle(caption_);
   action_->setCheckable(checked_);
   action_->setChecked(checked_);

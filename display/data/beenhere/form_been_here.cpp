@@ -14,6 +14,7 @@
 #include "shell/default_instance.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/text_room.h"
 
 namespace {
 
@@ -117,9 +118,11 @@ formBeenHere::formBeenHere(QWidget* owner)
   for (int k = 0; k < 2; ++k) {
     WhichEvents[k] = new QRadioButton(QString::fromLatin1(events[k]), this);
     WhichEvents[k]->setGeometry(8, 26 + 24 * k, 177, 17);
+    TextRoom::FitWidth(*WhichEvents[k]);
     connect(WhichEvents[k], &QRadioButton::clicked, this, [this, k] { WhichEvents_Click(k); });
     cbInterval[k] = new QCheckBox(QString::fromLatin1(intervals[k]), this);
     cbInterval[k]->setGeometry(224, 27 + 24 * k, 193, 15);
+    TextRoom::FitWidth(*cbInterval[k]);
     cbInterval[k]->setChecked(true);
     connect(cbInterval[k], &QCheckBox::clicked, this, [this, k] { cbInterval_Click(k); });
     DT[k] = new QDateTimeEdit(QDateTime(QDate(2010, 12, 10), QTime(0, 0), Qt::UTC), this);

@@ -10,12 +10,16 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
+#include <algorithm>
 
 #include "data/module1_data.h"
 #include "data/pickers/picker_events.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/text_room.h"
 
 namespace {
 
@@ -39,6 +43,27 @@ void SetFormat(QDateTimeEdit* picker, const QString& format) {
   picker->setDateTime(value);
 }
 
+// Wide enough for the widest text of either format: every weekday and month at a two-digit
+// day and 12:00:00 PM. The frame and the arrow come from the style, as a combo box's do.
+int PickerWidth(QDateTimeEdit* picker, int designWidth) {
+  int textWidth = 0;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 22; day <= 28; ++day)
+      for (const char* format : {"ddd,MMMd, h:mm:ss tt", "ddd MM-dd-yy hh:mm:ss tt"}) {
+        const QDateTime value(QDate(2026, month, day), QTime(12, 0, 0), Qt::UTC);
+        const QString text = picker->locale().toString(value, QtFormat(QString::fromLatin1(format)));
+        textWidth = std::max(textWidth, picker->fontMetrics().horizontalAdvance(text));
+      }
+  QStyleOptionComboBox option;
+  option.initFrom(picker);
+  option.editable = true;
+  option.frame = true;
+  constexpr int kCaretAndMargins = 2 + 2 * 1 + 1;
+  const QSize needed = picker->style()->sizeFromContents(
+      QStyle::CT_ComboBox, &option, QSize(textWidth + kCaretAndMargins, picker->fontMetrics().height()), picker);
+  return std::max(designWidth, needed.width());
+}
+
 bool OneDayApart(const QDateTimeEdit* start, const QDateTimeEdit* end) {
   return start->dateTime().addDays(1) == end->dateTime();
 }
@@ -58,6 +83,7 @@ void formMain::CreateDatePickers() {
     picker->setGeometry(Twips(1080, index == 0 ? 840 : 1200, 2415, 285));
     picker->setToolTip(QString::fromLatin1(tips[index]));
     picker->setDisplayFormat(QtFormat(QStringLiteral("ddd,MMM d h tt")));
+    picker->resize(PickerWidth(picker, picker->width()), picker->height());
     picker->calendarWidget()->setLocale(picker->locale());
     DTP[static_cast<size_t>(index)] = picker;
     connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this, index] { DTP_Change(index); });
@@ -66,6 +92,11 @@ void formMain::CreateDatePickers() {
   }
   cmdOK_Reload = new QPushButton(QStringLiteral("Reload"), this);
   cmdOK_Reload->setGeometry(Twips(3510, 870, 735, 615));
+  // Beside the pickers, however wide they grew.
+  constexpr int kGapTwips = 3510 - (1080 + 2415);
+  cmdOK_Reload->move(std::max(cmdOK_Reload->x(), DTP[0]->geometry().right() + 1 + kGapTwips / kTwips),
+                     cmdOK_Reload->y());
+  TextRoom::FitWidth(*cmdOK_Reload);
   cmdOK_Reload->setToolTip(QStringLiteral("Apply the Changes Made to Start/End Times"));
   cmdOK_Reload->hide();
   connect(cmdOK_Reload, &QPushButton::clicked, this, [this] { cmdok_Reload_Click(); });

@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "data/module1_data.h"
 #include "data/retry/retry_prompt.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/text_room.h"
 
 namespace {
 constexpr int kTwips = 15;
@@ -29,7 +31,11 @@ FormRetryAfterError::FormRetryAfterError() : QWidget(nullptr, Qt::Dialog | Qt::W
   cmdRetryNow = new QPushButton(QStringLiteral("Retry Now"), this);
   cmdStopRetrying = new QPushButton(QStringLiteral("Stop Retrying"), this);
   cmdQuit = new QPushButton(QStringLiteral("End Session"), this);
-  for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit}) b->resize(855 / kTwips, 615 / kTwips);
+  // The three stay one size: the widest caption's, when the design's is too narrow for it.
+  int buttonWidth = 855 / kTwips;
+  for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit})
+    buttonWidth = std::max(buttonWidth, TextRoom::ButtonWidth(*b));
+  for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit}) b->resize(buttonWidth, 615 / kTwips);
   PlaceTwips(lblL, 2220, 240);
   PlaceTwips(lblT, 2205, 720);
   PlaceTwips(PB, 480, 1080);

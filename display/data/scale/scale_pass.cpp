@@ -1,12 +1,31 @@
 // The redraw's scale pass: ticks into every row image, labels above the first strip.
+#include <QLabel>
+#include <algorithm>
+
 #include "data/module1_data.h"
 #include "data/scale/timeline_scale.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/text_room.h"
 
 namespace {
 constexpr int kTwips = 15;
 constexpr int kLabelHeightTwips = 255;
+
+// A label centred on its tick, as wide as its text needs, and moved inward where the tick is so
+// near an edge of the timeline that the frame would cut the text off.
+void PlaceScaleLabel(QLabel& label, int designLeft, int frameWidth) {
+  const int designWidth = kScaleLabelWidthTwips / kTwips;
+  const int width = std::max(designWidth, TextRoom::LabelWidth(label));
+  const int centre = designLeft + designWidth / 2;
+  const int textWidth = TextRoom::LabelWidth(label);
+  int left = centre - width / 2;
+  // Only the text must stay inside; the label's empty sides may lie beyond the frame.
+  const int textLeft = centre - textWidth / 2;
+  if (textLeft < 0) left -= textLeft;
+  if (textLeft + textWidth > frameWidth) left -= textLeft + textWidth - frameWidth;
+  label.setGeometry(left, 0, width, kLabelHeightTwips / kTwips);
+}
 }  // namespace
 
 QLabel* formMain::ScaleMarkElement(int x) {
@@ -52,12 +71,12 @@ void formMain::TimelineScalePass() {
   for (const auto& [x, mark] : scale.labels) {
     QLabel* label = ScaleMarkElement(x);
     if (!label) break;
-    label->move(mark.left / kTwips, 0);
     label->setText(mark.caption);
     QFont font = label->font();
     font.setPointSize(mark.pointSize);
     font.setBold(mark.bold);
     label->setFont(font);
+    PlaceScaleLabel(*label, mark.left / kTwips, frameTimeLine->width());
     if (mark.color) {
       QPalette palette = label->palette();
       palette.setColor(QPalette::WindowText, *mark.color);

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPixmap>
+#include <algorithm>
+#include <array>
 
 #include "data/module1_data.h"
 #include "data/packed_time.h"
@@ -12,6 +14,7 @@
 #include "shell/default_instance.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/text_room.h"
 
 namespace {
 
@@ -32,6 +35,31 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, Box b, Qt::Alignment ali
   label->setAlignment(align);
   label->setGeometry(b.left, b.top, b.width, b.height);
   return label;
+}
+
+// Widens each column to its widest value in our font, moves a column that would then overlap
+// the one before it (and the columns after it) to the right, and moves the header labels with
+// their columns. Returns how far the last column moved.
+int FitColumnsToValues(Box (&boxes)[5], const std::array<QLabel*, 5>& headers) {
+  // Index, distance in pixels, unit place, local time, speed.
+  static const char* const kWidest[5] = {"888888", "88.8", "888", "12/28/26 12:00:00 PM", "888.8"};
+  QLineEdit probe;
+  probe.setFrame(false);
+  probe.setFont(headers[0]->font());
+  int shift = 0, previousRight = 0;
+  for (int c = 0; c < 5; ++c) {
+    Box& box = boxes[c];
+    box.left += shift;
+    box.width = std::max(box.width, TextRoom::LineEditWidth(probe, QString::fromLatin1(kWidest[c])));
+    if (box.left < previousRight) {
+      shift += previousRight - box.left;
+      box.left = previousRight;
+    }
+    previousRight = box.left + box.width;
+    headers[size_t(c)]->move(headers[size_t(c)]->x() + shift, headers[size_t(c)]->y());
+    TextRoom::FitWidth(*headers[size_t(c)]);
+  }
+  return shift;
 }
 
 DefaultInstance<formClosestDP>& Instance() {
@@ -59,7 +87,8 @@ formClosestDP::formClosestDP(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::MSW
   lblTim = MakeLabel(this, QStringLiteral("Time"), {144, 24, 33, 17}, right);
   lblSpd = MakeLabel(this, QStringLiteral("Speed"), {240, 24, 33, 17}, right);
   // The templates (element 0): hidden, on the header's line.
-  const Box textBoxes[5] = {{8, 32, 25, 14}, {24, 32, 49, 14}, {72, 32, 33, 14}, {96, 32, 137, 14}, {224, 32, 49, 14}};
+  Box textBoxes[5] = {{8, 32, 25, 14}, {24, 32, 49, 14}, {72, 32, 33, 14}, {96, 32, 137, 14}, {224, 32, 49, 14}};
+  const int shift = FitColumnsToValues(textBoxes, {lblIdx, lblDst, lblUnt, lblTim, lblSpd});
   auto columns = TextColumns();
   for (int c = 0; c < 5; ++c) {
     auto* edit = new QLineEdit(this);
@@ -67,7 +96,7 @@ formClosestDP::formClosestDP(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::MSW
     edit->hide();
     columns[size_t(c)]->push_back(edit);
   }
-  for (auto [images, left] : {std::pair{&imgDir, 280}, std::pair{&imgAPt, 304}}) {
+  for (auto [images, left] : {std::pair{&imgDir, 280 + shift}, std::pair{&imgAPt, 304 + shift}}) {
     auto* image = new QLabel(this);
     image->setGeometry(left, 33, 12, 12);
     image->hide();
@@ -75,7 +104,8 @@ formClosestDP::formClosestDP(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::MSW
   }
   imgDirNumber.push_back(0);
   imgAPtNumber.push_back(0);
-  setFixedWidth(330);
+  setFixedWidth(330 + shift);
+  lblReverseGeoCode->resize(lblReverseGeoCode->width() + shift, lblReverseGeoCode->height());
   SetClientHeightTwips(kFirstRowTop * 15 + 2 * kRowPixels * 15);
 }
 

@@ -3,9 +3,11 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/text_room.h"
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
@@ -17,7 +19,6 @@ QPointer<MapUpdatingWindow> g_window;
 MapUpdatingWindow::MapUpdatingWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName(QStringLiteral("formMapUpdating"));
-  setFixedSize(4455 / kTwipsPerPixel, 615 / kTwipsPerPixel);
   auto* label = new QLabel(QStringLiteral("Map Updating - please wait..."), this);
   QFont font = label->font();
   font.setPointSizeF(13.5);
@@ -25,9 +26,14 @@ MapUpdatingWindow::MapUpdatingWindow(QWidget* owner)
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
   label->setStyleSheet(QStringLiteral("color: %1;").arg(kBlue.name()));
+  // The centred text stays clear of the frame and the close image on both sides, so the
+  // window grows when our font needs more than the design's width.
+  const int closeArea = (4455 - 4230) / kTwipsPerPixel;
+  const int width = std::max(4455 / kTwipsPerPixel, TextRoom::LabelWidth(*label) + 2 * (closeArea + 2));
+  setFixedSize(width, 615 / kTwipsPerPixel);
   label->setGeometry(rect());
   Image1 = new QLabel(QStringLiteral("x"), this);
-  Image1->setGeometry(4230 / kTwipsPerPixel, 45 / kTwipsPerPixel, 180 / kTwipsPerPixel, 180 / kTwipsPerPixel);
+  Image1->setGeometry(width - closeArea, 45 / kTwipsPerPixel, 180 / kTwipsPerPixel, 180 / kTwipsPerPixel);
   Image1->setAlignment(Qt::AlignCenter);
   Image1->setStyleSheet(QStringLiteral("color: %1; font-size: 9px;").arg(kBlue.name()));
   Image1->installEventFilter(this);

@@ -15,6 +15,7 @@
 #include "message_sink.h"
 #include "shell/default_instance.h"
 #include "shell/form_main.h"
+#include "shell/text_room.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ formZoneOptions::formZoneOptions(QWidget* parent)
     auto* day = new QLabel(QLatin1String(kDays[i - 1]), this);
     day->setGeometry(Twips(600 + 480 * (i - 1), 960, 375, 255));
     day->setAlignment(Qt::AlignCenter);
+    TextRoom::FitWidth(*day);
     cbDayOfWeek[i] = new QCheckBox(this);
     cbDayOfWeek[i]->setGeometry(Twips(720 + 480 * (i - 1), 1200, 255, 255));
     connect(cbDayOfWeek[i], &QCheckBox::toggled, this, [this, i] { cbDayOfWeek_Click(i); });
@@ -106,6 +108,7 @@ formZoneOptions::formZoneOptions(QWidget* parent)
   auto* label2 = new QLabel(QStringLiteral("On Or After"), this);
   label2->setGeometry(Twips(360, 1740, 855, 255));
   label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  TextRoom::FitWidth(*label2);
   cHr1 = new QComboBox(this);
   cHr1->setGeometry(Twips(1320, 1680, 1695, 315));
   cHr1->addItem(QStringLiteral("Any Time"));
@@ -117,6 +120,7 @@ formZoneOptions::formZoneOptions(QWidget* parent)
   auto* label3 = new QLabel(QStringLiteral("And Before"), this);
   label3->setGeometry(Twips(360, 2100, 855, 255));
   label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  TextRoom::FitWidth(*label3);
   cHr2 = new QComboBox(this);
   cHr2->setGeometry(Twips(1320, 2040, 1695, 315));
   cMin2 = new QComboBox(this);
@@ -134,6 +138,12 @@ formZoneOptions::formZoneOptions(QWidget* parent)
     connect(cmdCmd[index], &QPushButton::clicked, this, [this, index] { cmdCmd_Click(index); });
   }
   cmdCmd[1]->setEnabled(false);
+  // Room for the wider of its two captions.
+  for (const char* caption : {"Add Shape", "Edit Shape"}) {
+    cmdCmd[1]->setText(QString::fromLatin1(caption));
+    TextRoom::FitWidth(*cmdCmd[1]);
+  }
+  cmdCmd[1]->setText(QStringLiteral("Edit Shape"));
 
   setTabOrder(txtDescription, cmdCmd[1]);
   setTabOrder(cmdCmd[1], cmdCmd[0]);

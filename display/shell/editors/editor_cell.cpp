@@ -49,7 +49,11 @@ EditorCell::EditorCell(QWidget* parent, Handlers handlers) : QLineEdit(parent), 
 
 void EditorCell::SetShownText(const QString& text) {
   shown_ = text;
-  if (QLineEdit::text() != text) QLineEdit::setText(text);
+  if (QLineEdit::text() == text) return;
+  QLineEdit::setText(text);
+  // setText leaves the caret at the end, which scrolls a long text to its end; a cell that
+  // is not being edited shows its start.
+  if (!hasFocus()) setCursorPosition(0);
 }
 
 void EditorCell::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -12,6 +13,7 @@
 #include "run_error.h"
 #include "shell/display_services.h"
 #include "shell/editors/editor_cell.h"
+#include "shell/text_room.h"
 
 namespace {
 
@@ -48,8 +50,32 @@ RowListEditor::RowListEditor(EditorDesign design, QWidget* owner)
       design_(std::move(design)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(design_.caption);
+  WidenColumnsToTexts();
   BuildChrome();
 }
+
+// A column whose title or new-row text needs more room than the design gives grows, the
+// columns after it move right by as much, and the window grows with them.
+void RowListEditor::WidenColumnsToTexts() {
+  QLineEdit probe;
+  probe.setFrame(false);
+  probe.setFont(font());
+  int shift = 0;
+  for (EditorColumn& column : design_.columns) {
+    column.left += shift;
+    const int needed =
+        std::max(TextRoom::LineEditWidth(probe, column.placeholder), TextRoom::LineEditWidth(probe, column.header)) *
+        kTwipsPerPixel;
+    if (needed > column.width) {
+      shift += needed - column.width;
+      column.width = needed;
+    }
+  }
+  widenedBy_ = (shift + kTwipsPerPixel - 1) / kTwipsPerPixel;
+}
+
+int RowListEditor::RowWidth() const { return kRowWidth + widenedBy_; }
+int RowListEditor::DesignWidth() const { return kDesignWidth + widenedBy_; }
 
 RowListEditor::~RowListEditor() = default;
 
@@ -69,10 +95,10 @@ void RowListEditor::BuildChrome() {
   cmdApply = button("Apply", 6840, 855, &RowListEditor::cmdApply_Click);
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
-  line->setGeometry(0, Px(1065) - 1, Px(7920), 2);
+  line->setGeometry(0, Px(1065) - 1, Px(7920) + widenedBy_, 2);
 
   header_ = new QWidget(this);
-  header_->setGeometry(kRowsLeft, kHeaderTop, kRowWidth, kRowHeight);
+  header_->setGeometry(kRowsLeft, kHeaderTop, RowWidth(), kRowHeight);
   headerView_.reset(MakeRowView(header_, 0));
   headerView_->frame->move(0, 0);
   headerView_->lblIx->clear();
@@ -103,7 +129,7 @@ void RowListEditor::BuildChrome() {
 RowListEditor::RowView* RowListEditor::MakeRowView(QWidget* parent, int top) {
   auto* view = new RowView;
   view->frame = new QWidget(parent);
-  view->frame->setGeometry(0, top, kRowWidth, kRowHeight);
+  view->frame->setGeometry(0, top, RowWidth(), kRowHeight);
   view->frame->setAutoFillBackground(true);
   view->lblIx = new QLabel(view->frame);
   view->lblIx->setGeometry(0, 0, Px(design_.labelWidth), kRowHeight);
@@ -357,8 +383,8 @@ void RowListEditor::Relayout() {
   const int shown = std::min(n, maxShown);
   const bool scrolling = n > shown;
   const int scrollWidth = scrolling ? scroll_->sizeHint().width() : 0;
-  setFixedSize(kDesignWidth + scrollWidth, kDesignHeight + kRowPitch * shown);
-  rowsArea_->resize(kRowWidth, kRowPitch * shown);
+  setFixedSize(DesignWidth() + scrollWidth, kDesignHeight + kRowPitch * shown);
+  rowsArea_->resize(RowWidth(), kRowPitch * shown);
   while (static_cast<int>(views_.size()) < shown)
     views_.emplace_back(MakeRowView(rowsArea_, kRowPitch * static_cast<int>(views_.size())));
   while (static_cast<int>(views_.size()) > shown) {
@@ -370,7 +396,7 @@ void RowListEditor::Relayout() {
     scroll_->setRange(0, n - shown);
     scroll_->setPageStep(shown);
   }
-  scroll_->setGeometry(kDesignWidth, kHeaderTop + kRowPitch, scrollWidth, kRowPitch * shown);
+  scroll_->setGeometry(DesignWidth(), kHeaderTop + kRowPitch, scrollWidth, kRowPitch * shown);
   scroll_->setVisible(scrolling);
   for (size_t i = 0; i < views_.size(); ++i) Bind(*views_[i], FirstShown() + static_cast<int>(i));
 }

@@ -127,6 +127,9 @@ class RowListEditor : public QWidget {
  private:
   struct RowView;
 
+  void WidenColumnsToTexts();
+  int RowWidth() const;
+  int DesignWidth() const;
   void BuildChrome();
   RowView* MakeRowView(QWidget* parent, int top);
   void Account(const EditorRow& row);
@@ -148,6 +151,7 @@ class RowListEditor : public QWidget {
   int blockingRows_ = 0;
   int batch_ = 0;  // > 0 while many rows change at once: widgets are refreshed at the end
   bool shownOnce_ = false;
+  int widenedBy_ = 0;  // pixels the columns grew beyond the design to hold their texts
 
   QWidget* header_ = nullptr;
   std::unique_ptr<RowView> headerView_;

@@ -1,15 +1,20 @@
 #include "shell/help/keyboard_help.h"
 
 #include <QMouseEvent>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 #include "shell/alerts/attached_state.h"
 #include "shell/form_main.h"
 #include "shell/help/key_help.h"
+#include "shell/text_room.h"
 
 namespace {
 
 constexpr int kTwips = 15;
 constexpr int kHelpTop = 1320, kHelpLeft = 120;
+constexpr int kKeyboardWidth = 235;
 
 QLabel* HelpButton(QWidget* parent, int left, const QString& caption, QObject* filter) {
   auto* button = new QWidget(parent);
@@ -22,16 +27,33 @@ QLabel* HelpButton(QWidget* parent, int left, const QString& caption, QObject* f
   auto* label = new QLabel(caption, button);
   label->setGeometry(0, 0, 22, 17);
   label->setAlignment(Qt::AlignCenter);
+  // A caption wider than the design's label widens label and button from the left.
+  label->setGeometry(0, 0, std::max(22, TextRoom::LabelWidth(*label)), 17);
+  button->resize(std::max(25, label->width() + 3), 19);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);  // the moves reach the button
   return label;
 }
 
+// A fixed text box, at least the design's size and as large as its lines need without scroll
+// bars.
 QPlainTextEdit* Column(QWidget* panel, int left, int width, const QString& text) {
   auto* box = new QPlainTextEdit(panel);
-  box->setGeometry(left / kTwips, 0, width / kTwips, 4335 / kTwips);
   box->setPlainText(text);
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Sized to hold all of its text, it never needs to scroll.
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const QFontMetrics metrics(box->font());
+  int textWidth = 0;
+  for (const QString& line : text.split(QStringLiteral("\r\n")))
+    textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+  const int chrome = 2 * box->frameWidth() + 2 * int(std::ceil(box->document()->documentMargin()));
+  constexpr int kCaret = 2, kExactFitScrolls = 1;  // a box exactly as high as its lines still scrolls
+  const int lines = box->document()->blockCount();
+  const int lineHeight = std::max(metrics.height(), metrics.lineSpacing());  // a line's leading may be negative
+  box->setGeometry(left / kTwips, 0, std::max(width / kTwips, textWidth + chrome + kCaret),
+                   std::max(4335 / kTwips, lines * lineHeight + chrome + kExactFitScrolls));
   return box;
 }
 
@@ -59,7 +81,7 @@ void formMain::CreateKeyboardHelp() {
   s.pctKeyboard = new QWidget(this);
   s.pctKeyboard->setAutoFillBackground(true);
   s.pctKeyboard->setBackgroundRole(QPalette::Base);
-  s.pctKeyboard->resize(235, 177);
+  s.pctKeyboard->resize(kKeyboardWidth, 177);
   s.pctKeyboard->hide();
   for (const auto& key : KeyboardPicture::KeyLabels()) {
     auto* label = new QLabel(key.caption, s.pctKeyboard);
@@ -70,6 +92,7 @@ void formMain::CreateKeyboardHelp() {
     font.setBold(key.bold);
     label->setFont(font);
     label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Window);  // not the panel's Base, which labels inherit
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, key.tinted ? QColor(255, 255, 192) : QColor(224, 224, 224));
     label->setPalette(palette);
@@ -86,26 +109,35 @@ void formMain::CreateKeyboardHelp() {
   s.pctKeyList = new QWidget(this);
   s.pctKeyList->setAutoFillBackground(true);
   s.pctKeyList->setBackgroundRole(QPalette::Base);
-  s.pctKeyList->resize(259, 297);
   s.pctKeyList->hide();
   s.Text2 = Column(s.pctKeyList, 0, 975, KeyboardPicture::KeyColumn());
-  s.Text1 = Column(s.pctKeyList, 1080, 2775, KeyboardPicture::FunctionColumn());
+  // The function column keeps its gap after the key column, however wide that grew.
+  constexpr int kColumnGapTwips = 1080 - 975;
+  s.Text1 = Column(s.pctKeyList, std::max(1080, (s.Text2->geometry().right() + 1) * kTwips + kColumnGapTwips), 2775,
+                   KeyboardPicture::FunctionColumn());
+  s.pctKeyList->resize(std::max(259, s.Text1->geometry().right() + 1 + kColumnGapTwips / kTwips),
+                       std::max(297, s.Text1->height() + (297 - 4335 / kTwips)));
 }
 
 namespace {
 
-void ShowPanel(QWidget* panel) {
+void ShowPanel(QWidget* panel, QPoint at) {
   if (!panel || panel->isVisible()) return;
-  panel->move(5, 5);
+  panel->move(at);
   panel->show();
   panel->raise();  // in front of the map page and the other controls
 }
 
 }  // namespace
 
-void formMain::pctHelp_1_MouseMove() { ShowPanel(AttachedState<KeyboardHelpState>(*this).pctKeyboard); }
+// The keyboard picture opens just below the two buttons: at the top it would cover "tbl", and
+// the key table could not be reached while the picture is up.
+void formMain::pctHelp_1_MouseMove() {
+  KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);
+  ShowPanel(s.pctKeyboard, QPoint(5, std::max(5, s.pctHelp_2->geometry().bottom() + 2)));
+}
 
-void formMain::pctHelp_2_MouseMove() { ShowPanel(AttachedState<KeyboardHelpState>(*this).pctKeyList); }
+void formMain::pctHelp_2_MouseMove() { ShowPanel(AttachedState<KeyboardHelpState>(*this).pctKeyList, QPoint(5, 5)); }
 
 void formMain::lblKey_MouseMove(int Index) {
   KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);
@@ -113,7 +145,9 @@ void formMain::lblKey_MouseMove(int Index) {
   s.lblTable->setText(Module1::KeyHelp.Item(s.lblKey[static_cast<size_t>(Index)]->text()));
   s.lblTable->adjustSize();
   const int bottomTwips = kHelpTop + s.lblTable->height() * kTwips;
-  s.pctKeyboard->resize(s.pctKeyboard->width(), bottomTwips / kTwips + 10);
+  // Wider than the picture only while a help line needs it, so no line is cut off.
+  const int width = std::max(kKeyboardWidth, s.lblTable->geometry().right() + 1 + kHelpLeft / kTwips);
+  s.pctKeyboard->resize(width, bottomTwips / kTwips + 10);
 }
 
 void formMain::HideHelpPanels() {

@@ -1,5 +1,6 @@
 #include <QMenu>
 #include <QSet>
+#include <functional>
 
 #include "display_fixture.h"
 #include "shell/menu_routes.h"
@@ -95,7 +96,25 @@ TEST_F(MenuTest, LoadedItemsKeepIndexOrderInTheirMenu) {
   for (QAction* a : Mnu().mnuOptionsMU.SubMenu()->actions())
     if (a->isVisible()) texts.append(a->text());
   EXPECT_EQ(texts,
-            (QStringList{"(no mobile units declared)", "one", "two", "-", "Edit Mobile Unit List", "&Demo Mode"}));
+            (QStringList{"(no mobile units declared)", "one", "two", "", "Edit Mobile Unit List", "&Demo Mode"}));
+}
+
+// A separator is a plain line; the style would draw any text on it as a heading.
+TEST_F(MenuTest, SeparatorsOfTheWholeTreeCarryNoText) {
+  StartMainForm();
+  int separators = 0;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    emit menu->aboutToShow();  // the loaded sets join their menus on showing
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) {
+        ++separators;
+        EXPECT_EQ(a->text(), "") << menu->title().toStdString();
+      }
+      if (a->menu()) walk(a->menu());
+    }
+  };
+  walk(Mnu().mnuMain.SubMenu());
+  EXPECT_GE(separators, 10);
 }
 
 }  // namespace

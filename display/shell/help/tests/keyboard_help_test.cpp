@@ -81,17 +81,45 @@ TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
   ASSERT_TRUE(kbd && kbd->hasMouseTracking());
   Hover(kbd);
   EXPECT_TRUE(keyboard->isVisible());
-  EXPECT_EQ(keyboard->pos(), QPoint(5, 5));
+  EXPECT_EQ(keyboard->pos(), QPoint(5, 52)) << "below the buttons";
   keyboard->move(40, 40);
   Hover(kbd);
   EXPECT_EQ(keyboard->pos(), QPoint(40, 40)) << "no re-placing while shown";
   Hover(form_->findChild<QWidget*>("pctHelp_2"));
   EXPECT_TRUE(table->isVisible());
   EXPECT_TRUE(keyboard->isVisible());
-  EXPECT_EQ(table->size(), QSize(259, 297));
+  // The design's size at least; more where the font needs it to show the table without scrolling.
+  EXPECT_GE(table->width(), 259);
+  EXPECT_GE(table->height(), 297);
   Module1::HidePageOverlays();  // the pointer moved over the map page
   EXPECT_FALSE(keyboard->isVisible());
   EXPECT_FALSE(table->isVisible());
+}
+
+// The hot keys are tinted in the picture as drawn, and the picture leaves "tbl" reachable.
+TEST_F(KeyboardHelpTest, PictureTintsHotKeysAndLeavesTheTableButtonUncovered) {
+  Hover(form_->findChild<QWidget*>("pctHelp_1"));
+  QWidget* keyboard = form_->HelpPanel(1);
+  const QImage picture = keyboard->grab().toImage();
+  struct Case {
+    const char* key;
+    QColor colour;
+  };
+  const Case cases[] = {{"R", QColor(255, 255, 192)}, {"1", QColor(255, 255, 192)}, {"M", QColor(255, 255, 192)},
+                        {"Q", QColor(224, 224, 224)}, {"0", QColor(224, 224, 224)}, {"space", QColor(224, 224, 224)}};
+  for (const Case& c : cases) {
+    QLabel* key = KeyLabel(c.key);
+    ASSERT_TRUE(key) << c.key;
+    // Inside the border, clear of the centred caption.
+    const QPoint inside = key->geometry().topLeft() + QPoint(3, 3);
+    EXPECT_EQ(picture.pixelColor(inside * picture.devicePixelRatio()).name().toStdString(),
+              c.colour.name().toStdString())
+        << c.key;
+  }
+  QWidget* tbl = form_->findChild<QWidget*>("pctHelp_2");
+  EXPECT_FALSE(keyboard->geometry().intersects(tbl->geometry()));
+  QWidget* atTbl = form_->childAt(tbl->geometry().center());
+  EXPECT_TRUE(atTbl == tbl || tbl->isAncestorOf(atTbl));
 }
 
 TEST_F(KeyboardHelpTest, HelpLineAndPanelHeightFollowTheKeyUnderThePointer) {
