@@ -1,5 +1,9 @@
 // The server link of the main window: the relay lookup, the reset probe and the data
 // connection, each failure a retry prompt whose "Retry" restarts the whole chain.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
@@ -24,6 +28,17 @@ QString WebSite() { return Library::GetStartup(QStringLiteral("Web Site"), QStri
 // The data connection closed or reset by the server (the number a closed stream reads with).
 constexpr int kConnectionClosed = 10054;
 constexpr qint64 kDataReadBuffer = 4 << 20;
+
+// Live data may pause for hours; a peer that is gone shows only when the kernel's probes of
+// the idle connection go unanswered (about two minutes here).
+void KeepProbing(QTcpSocket& socket) {
+  socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+  const int fd = static_cast<int>(socket.socketDescriptor());
+  const int idleSeconds = 60, intervalSeconds = 10, probes = 6;
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
 
 QTimer* OneShot(QObject* parent, std::function<void()> onTimeout) {
   auto* timer = new QTimer(parent);
@@ -232,9 +247,14 @@ void formMain::WS_Client_C_Connect() {
   const QDateTime start = DTP[0] ? DTP[0]->dateTime() : Module1::StartDate;
   const QDateTime end = DTP[1] ? DTP[1]->dateTime() : Module1::EndDate;
   WS_Client_C->write(LinkFormats::DisplayRequest(ids, start, end, Module1::UtcBias));
+  // A server that takes the request and never answers, or a peer that is gone without a word,
+  // is a failure too: the reply's first bytes are timed, and the idle connection is probed.
+  Link->dataTimer->start(Module1::ReplyTimeoutMs);
+  KeepProbing(*WS_Client_C);
 }
 
 void formMain::WS_Client_C_DataArrival() {
+  Link->dataTimer->stop();
   // While a batch runs (a message box, a fit waiting for the page) the bytes stay in the
   // socket; the batch's end reads them. Qt does not signal again for bytes that came in the
   // meantime, so everything the socket holds is taken before returning.

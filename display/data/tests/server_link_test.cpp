@@ -202,6 +202,25 @@ TEST_F(ServerLinkTest, FailuresBecomePrompts) {
   EXPECT_EQ(prompts_[0].first, "843898/10060");
 }
 
+TEST_F(ServerLinkTest, AServerThatTakesTheRequestAndSaysNothingIsAFailure) {
+  Module1::ReplyTimeoutMs = 300;
+  AnswerEveryLookup();
+  form_->ConnectServerLink();
+  QTcpSocket* server = AcceptRequest();
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
+  EXPECT_EQ(prompts_[0].first, "855713/10060");
+
+  // Once the reply has begun, live data may pause as long as it likes.
+  prompts_.clear();
+  form_->ConnectServerLink();
+  server = AcceptRequest();
+  ASSERT_TRUE(server);
+  server->write(Hash::Frame(kUnit, true, kKeys));
+  TestWait::Settle(600);
+  EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
+}
+
 TEST_F(ServerLinkTest, RelayPromptsComeOnceUntilRetried) {
   form_->ConnectServerLink();
   Answer(Lookup(), Reply(""));
