@@ -68,7 +68,10 @@ ids=$(echo $units $demo_units | tr ' ' ',')
 # The last hour as history (ending half a minute ago), then live reports as real units send
 # them: every 30 seconds a packet with the six points of the past half minute.
 utc() { date -u -d "@$(($(date +%s) - $1))" +%Y-%m-%dT%H:%M:%S; }
-"$bin/wandorel_unitsim" --port-base "$port_base" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5 --start "$(utc 3630)"
+# A server slow to start under load is given time; a history with gaps still leaves a run.
+"$bin/wandorel_unitsim" --port-base "$port_base" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5 \
+  --start "$(utc 3630)" --ack-timeout-ms 1000 --max-sends 20 ||
+  echo "Some history packets were not acknowledged; see $logs/server.out" >&2
 cat <<INFO
 
 The system runs on loopback: relay 127.0.0.2:$relay_port, web site http://127.0.0.1:$site_port/, data server

@@ -6,8 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QProcess>
+#include <QUdpSocket>
 
+#include "data/link/link_formats.h"
 #include "data/module1_data.h"
 #include "display_fixture.h"
 #include "server_process.h"
@@ -58,6 +61,17 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
       60000));
   ASSERT_TRUE(output.contains("The system runs on loopback")) << output.constData();
 
+  // The server's first report reaches the relay a second after its start.
+  const auto relayKnowsDemoUnits = [&] {
+    QUdpSocket ask;
+    ask.bind(QHostAddress::LocalHost, 0);
+    ask.writeDatagram(LinkFormats::RelayLookup("D000000000001", Hash::HashKeys{}), QHostAddress("127.0.0.2"),
+                      relayPort);
+    return TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 500) &&
+           ask.receiveDatagram().data().size() > Hash::kShortHeaderSize;
+  };
+  ASSERT_TRUE(TestWait::Until(relayKnowsDemoUnits, 30000));
+
   // The display of the same folder, switched to demo mode, on the present day.
   QFile registry(Path("common/wandorel/Registry.txt"));
   ASSERT_TRUE(registry.open(QIODevice::Append));
@@ -81,7 +95,8 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
         return true;
       },
       60000))
-      << prompts.size() << " prompts, the first " << prompts.value(0).toStdString();
+      << prompts.size() << " prompts, the first " << prompts.value(0).toStdString() << "\n"
+      << (output + run_.readAll()).constData();
   EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).toStdString();
 }
 
