@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs the whole system on this machine: relay service, web site, data server and a unit
-# simulator with three units, all on loopback, with every file under one data folder.
+# simulator with three units and the display's nine demo units, all on loopback, with every
+# file under one data folder.
 #   tools/run_local.sh [build dir] [data folder]     (defaults: ./build and ./run-data)
-# Ctrl-C stops everything this script started.
+# A new data folder takes its ports from WANDOREL_RELAY_PORT (2435), WANDOREL_SITE_PORT (18780)
+# and WANDOREL_PORT_BASE (18801). Ctrl-C stops everything this script started.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -16,13 +18,23 @@ data=$(cd "$data" && pwd)
 export WANDOREL_COMMON_APPDATA="$data"
 export QT_QPA_PLATFORM=offscreen
 
+relay_port=${WANDOREL_RELAY_PORT:-2435}
+site_port=${WANDOREL_SITE_PORT:-18780}
+port_base=${WANDOREL_PORT_BASE:-18801}
 units="000000A00001 000000A00002 000000A00003"
+# The demo units: the server lists them (disabled, after the run's own units), so it reports
+# them to the relay and files their simulated tracks, which it serves to a display in demo mode.
+demo_units="000000000001 000000000002 000000000003 000000000004 000000000005 000000000006 000000000007 000000000008 000000000009"
 if [ ! -f "$data/wandorel/Registry.txt" ]; then
   list=""
   n=1
   for id in $units; do list="${list}X${id}Van $n~"; n=$((n + 1)); done
+  n=1
+  for id in $demo_units; do list="${list}-${id}Demo $n~"; n=$((n + 1)); done
   printf '"wandorel browser~Startup~%s","%s"\r\n' \
-    "PortBase" "18801" \
+    "PortBase" "$port_base" \
+    "Relay Port" "$relay_port" \
+    "Web Site" "127.0.0.1:$site_port" \
     "Mobile Units" "$list" \
     "Email/Text Address" "fleet@localhost" \
     "ReportFresh" "True" >"$data/wandorel/Registry.txt"
@@ -43,29 +55,32 @@ trap stop INT TERM EXIT
 
 logs="$data/wandorel/LogFiles"
 mkdir -p "$logs"
-"$bin/wandorel_relay" 2>>"$logs/relay.log" &
+"$bin/wandorel_relay" --listen "127.0.0.2:$relay_port" 2>>"$logs/relay.log" &
 pids="$pids $!"
-"$bin/wandorel_site" --outbox "$data/wandorel/Outbox.mbox" 2>>"$logs/site.log" &
+"$bin/wandorel_site" --listen "127.0.0.1:$site_port" --outbox "$data/wandorel/Outbox.mbox" 2>>"$logs/site.log" &
 pids="$pids $!"
 sleep 0.3
 "$bin/wandorel_server" >>"$logs/server.out" 2>&1 &
 pids="$pids $!"
 sleep 1
 
-ids=$(echo $units | tr ' ' ',')
+ids=$(echo $units $demo_units | tr ' ' ',')
 # The last hour as history (ending half a minute ago), then live reports as real units send
 # them: every 30 seconds a packet with the six points of the past half minute.
 utc() { date -u -d "@$(($(date +%s) - $1))" +%Y-%m-%dT%H:%M:%S; }
-"$bin/wandorel_unitsim" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5 --start "$(utc 3630)"
+# A server slow to start under load is given time; a history with gaps still leaves a run.
+"$bin/wandorel_unitsim" --port-base "$port_base" --units "$ids" --packets 20 --partial-every 4 --record-seconds 5 \
+  --start "$(utc 3630)" --ack-timeout-ms 1000 --max-sends 20 ||
+  echo "Some history packets were not acknowledged; see $logs/server.out" >&2
 cat <<INFO
 
-The system runs on loopback: relay 127.0.0.2:2435, web site http://127.0.0.1:18780/, data server
-PortBase 18801 (display port 18800, reset port 18799). Data lands under $data/wandorel:
+The system runs on loopback: relay 127.0.0.2:$relay_port, web site http://127.0.0.1:$site_port/, data server
+PortBase $port_base (display port $((port_base - 1)), reset port $((port_base - 2))). Data lands under $data/wandorel:
   Data/<unit ID>/            hour files          Data/Log_<unit ID>/Log   packet maps
   LogFiles/LogFile.txt       the server's log     Outbox.mbox              mails the site accepted
 Units keep reporting every 30 seconds; Ctrl-C stops everything.
 INFO
-"$bin/wandorel_unitsim" --units "$ids" --packets 0 --duration 86400 --interval-ms 30000 --records 6 \
+"$bin/wandorel_unitsim" --port-base "$port_base" --units "$ids" --packets 0 --duration 86400 --interval-ms 30000 --records 6 \
   --record-seconds 5 --partial-every 6 --partial-records 3 --first-packet 20 --start "$(utc 30)" >/dev/null &
 pids="$pids $!"
 wait

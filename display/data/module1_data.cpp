@@ -24,6 +24,8 @@ void ResetData() {
   LatestLat = LatestLon = 0.0;
   ConnectTimeoutMs = 20000;
   LookupTimeoutMs = 10000;
+  ReplyTimeoutMs = 120000;
+  LeftOutUnits.clear();
   RetryAnswer.clear();
   RetryErrorCount = 0;
   RetryTickMs = 94;

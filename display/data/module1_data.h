@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,8 @@ inline double LatestLon = 0.0;
 // ---- server link ----
 inline int32_t ConnectTimeoutMs = 20000;  // probe or data connection not made: error 10060
 inline int32_t LookupTimeoutMs = 10000;   // relay lookup without a reply: relay error 10060
+inline int32_t ReplyTimeoutMs = 120000;   // request sent, not a byte back: data error 10060
+inline QStringList LeftOutUnits;          // enabled entries left out of the requests, as last reported
 
 // ---- retry window ----
 inline QString RetryAnswer;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "beeper.h"
+#include "data/link/link_formats.h"
 #include "data/map_updating.h"
 #include "data/merge.h"
 #include "data/module1_data.h"
@@ -12,6 +13,7 @@
 #include "data/timeline/timeline_strip.h"
 #include "data/unit_menus.h"
 #include "library.h"
+#include "message_sink.h"
 #include "run_error.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
@@ -44,7 +46,7 @@ void formMain::EnumerateMUs() {
   Module1::MUIndex.clear();
   Module1::LastDataTime.assign(1, kNoDataTime);
 
-  QStringList fitCaptions;
+  QStringList fitCaptions, leftOut;
   for (int i = 1; i <= Module1::MUDefinedCount; ++i) {
     const UnitMenuEntry& unit = units[static_cast<size_t>(i) - 1];
     if (!unit.checked) continue;
@@ -54,12 +56,17 @@ void formMain::EnumerateMUs() {
     Module1::DPs.push_back(Module1::EmptyDPs);
     Module1::CumDist.push_back({0.0});
     const QString id = unit.tag.mid(1, 12);
-    Module1::IDList += id;
+    // An entry without a proper ID keeps its slot but stays out of the requests.
+    if (LinkFormats::IsUnitId(id))
+      Module1::IDList += id;
+    else
+      leftOut.append(unit.tag);
     // A second enabled unit with the same ID keeps its slot, which no frame reaches.
     if (!Module1::MUIndex.contains(id)) Module1::MUIndex.insert(id, i);
     Module1::LastDataTime.push_back(kNoDataTime);
     fitCaptions.append(unit.caption);
   }
+  ReportLeftOutUnits(leftOut);
   RebuildCursorControls();
   if (UnitMenus().setFitToUnitItems) UnitMenus().setFitToUnitItems(fitCaptions);
 
@@ -95,6 +102,16 @@ void formMain::EnumerateMUs() {
   }
   Timeline_Resize();
   Module1::Trace(QStringLiteral("...end EnumerateMUs"));
+}
+
+void formMain::ReportLeftOutUnits(const QStringList& leftOut) {
+  // Said once: a reload with the same list does not ask again.
+  if (leftOut == Module1::LeftOutUnits) return;
+  Module1::LeftOutUnits = leftOut;
+  if (leftOut.isEmpty()) return;
+  const QString text = LinkFormats::LeftOutUnitsMessage(leftOut);
+  QMetaObject::invokeMethod(
+      this, [text] { ShowMessage(text, QStringLiteral("wandorel")); }, Qt::QueuedConnection);
 }
 
 void formMain::ClearUnitData() {

@@ -196,6 +196,8 @@ class formMain : public QWidget {
 
   // ======== data: unit data, server link, data frames, timeline, pickers ========
   void EnumerateMUs();
+  // Says once which enabled entries the requests leave out (IDs that are not 12 hex digits).
+  void ReportLeftOutUnits(const QStringList& leftOut);
   void ConnectServerLink();
   void MapReload();
   void ClearUnitData();
@@ -242,6 +244,8 @@ class formMain : public QWidget {
   // (WS_Client_C). The sockets live for the whole run; a restart aborts them.
   void SendServerLink(const QByteArray& Text);
   void WS_Client_A_DataArrival();
+  // The next part of a lookup too long for one datagram; false when all are sent.
+  bool SendNextLookup();
   void WS_Client_A_Error(int Number, const QString& Description);
   void WS_Client_B_Connect();
   void WS_Client_B_Error(int Number, const QString& Description);

@@ -1,11 +1,13 @@
 // The data frame intake: the data connection's bytes cut into frames, each frame's points
 // merged into its unit's slot, then one round of caption, alert, fit and redraw per batch.
 //
-// A batch never runs inside another: chunks that come while one runs (a message box, the
-// pending events of step 9, a fit that waits for the page) wait in the pending buffer and a
-// queued call takes them in order when the batch ends.
+// A batch never runs inside another: while one runs (a message box, the pending events of
+// step 9, a fit that waits for the page) the data connection is not read, so what waits is
+// bounded by the socket's buffer and TCP holds the server back; chunks handed in directly
+// wait in the pending buffer. A queued call takes both in order when the batch ends.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTcpSocket>
 #include <cmath>
 
 #include "data/intake/data_frame.h"
@@ -52,13 +54,15 @@ void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
   if (TakeFrames()) FinishBatch();
   rx.inBatch = false;
   Module1::DataBusy = false;
-  if (!rx.pending.isEmpty() && !rx.drainQueued) {
+  const bool socketHolds = WS_Client_C && WS_Client_C->bytesAvailable() > 0;
+  if ((!rx.pending.isEmpty() || socketHolds) && !rx.drainQueued) {
     rx.drainQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
           Intake->drainQueued = false;
-          DataProcess(0, {});
+          if (!Intake->pending.isEmpty()) DataProcess(0, {});
+          if (WS_Client_C) WS_Client_C_DataArrival();
         },
         Qt::QueuedConnection);
   }

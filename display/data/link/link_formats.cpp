@@ -1,6 +1,7 @@
 #include "data/link/link_formats.h"
 
 #include <QLocale>
+#include <cctype>
 
 namespace LinkFormats {
 
@@ -33,6 +34,38 @@ RelayReply ReadRelayReply(const QByteArray& datagram, bool relayPromptOpen, cons
 QByteArray RelayLookup(const QString& idList, const Hash::HashKeys& keys) {
   const QByteArray body = idList.toLatin1();
   return Hash::HashCode(body, false, keys) + body;
+}
+
+QList<QByteArray> RelayLookups(const QString& idList, const Hash::HashKeys& keys) {
+  QList<QByteArray> lookups;
+  const QString ids = idList.mid(1);
+  qsizetype at = 0;
+  do {
+    lookups.append(RelayLookup(QLatin1Char('D') + ids.mid(at, kMaxLookupIds * 12), keys));
+    at += kMaxLookupIds * 12;
+  } while (at < ids.size());
+  return lookups;
+}
+
+bool IsUnitId(QStringView id) {
+  if (id.size() != 12) return false;
+  for (QChar c : id)
+    if (!std::isxdigit(c.unicode() < 0x80 ? c.unicode() : 0)) return false;
+  return true;
+}
+
+QString LeftOutUnitsMessage(const QStringList& entries) {
+  QStringList lines{
+      QStringLiteral("These mobile units are left out of the requests: their IDs are not 12 hex "
+                     "digits.")};
+  constexpr qsizetype kShown = 20;  // a box, not a listing
+  for (QString entry : entries.first(std::min(entries.size(), kShown))) {
+    for (QChar& c : entry)
+      if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+    lines << QLatin1Char('"') + entry + QLatin1Char('"');
+  }
+  if (entries.size() > kShown) lines << QStringLiteral("... and %1 more").arg(entries.size() - kShown);
+  return lines.join(kCrLf);
 }
 
 QString RequestDate(const QDateTime& local, int utcBias) {

@@ -2,8 +2,9 @@
 // What the display sends to and reads from the relay and the data server, and the texts of
 // the link's prompts.
 //
-// RelayLookup (to the relay, one datagram): short HashHeader of the body, then the body "D"
-// followed by the 12-character IDs of the enabled units.
+// RelayLookup (to the relay): short HashHeader of the body, then the body "D" followed by
+// 12-character unit IDs. A list too long for one datagram goes in as many as it needs, each a
+// lookup of its own.
 // RelayLookupReply: short HashHeader of bytes 7.., then groups of 12 characters, 8 hex digits
 // of an IPv4 address (first octet first) and 4 of a port; 6 bytes alone mean "no match".
 // DisplayRequest (to the server, text): the IDs, "~", UTC start, "~", UTC end, "~~"; dates as
@@ -27,6 +28,19 @@ struct RelayReply {
 RelayReply ReadRelayReply(const QByteArray& datagram, bool relayPromptOpen, const Hash::HashKeys& keys);
 
 QByteArray RelayLookup(const QString& idList, const Hash::HashKeys& keys);
+
+// The largest UDP payload over IPv4, and the IDs one lookup datagram holds.
+constexpr qsizetype kMaxDatagram = 65507;
+constexpr qsizetype kMaxLookupIds = (kMaxDatagram - Hash::kShortHeaderSize - 1) / 12;
+
+// idList ("D" and the IDs) as lookups of at most kMaxLookupIds IDs each; "D" alone is one.
+QList<QByteArray> RelayLookups(const QString& idList, const Hash::HashKeys& keys);
+
+// 12 hex digits: anything else would shift the IDs after it in a lookup or a request.
+bool IsUnitId(QStringView id);
+
+// The unit-list entries (flag, ID, description) whose IDs are left out of the requests.
+QString LeftOutUnitsMessage(const QStringList& entries);
 
 // A local picker value plus utcBias minutes, as the server reads it.
 QString RequestDate(const QDateTime& local, int utcBias);

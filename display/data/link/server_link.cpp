@@ -1,5 +1,9 @@
 // The server link of the main window: the relay lookup, the reset probe and the data
 // connection, each failure a retry prompt whose "Retry" restarts the whole chain.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
@@ -20,6 +24,21 @@
 namespace {
 
 QString WebSite() { return Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780")); }
+
+// The data connection closed or reset by the server (the number a closed stream reads with).
+constexpr int kConnectionClosed = 10054;
+constexpr qint64 kDataReadBuffer = 4 << 20;
+
+// Live data may pause for hours; a peer that is gone shows only when the kernel's probes of
+// the idle connection go unanswered (about two minutes here).
+void KeepProbing(QTcpSocket& socket) {
+  socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+  const int fd = static_cast<int>(socket.socketDescriptor());
+  const int idleSeconds = 60, intervalSeconds = 10, probes = 6;
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
 
 QTimer* OneShot(QObject* parent, std::function<void()> onTimeout) {
   auto* timer = new QTimer(parent);
@@ -51,8 +70,11 @@ void formMain::ConnectServerLink() {
     // socket's signal, and a restart in between makes the old chain's errors moot.
     const auto queueError = [this](QAbstractSocket* socket, void (formMain::*handler)(int, const QString&)) {
       connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket, handler](QAbstractSocket::SocketError e) {
-        if (socket == WS_Client_C && e == QAbstractSocket::RemoteHostClosedError) return;  // silent, as ever
-        const int number = LinkFormats::SocketErrorNumber(e);
+        if (socket == WS_Client_A && Link->sending) return;
+        // A server that closes or resets the data connection is a failure like any other;
+        // our own abort (a restart, the shutdown) raises no error.
+        const bool closed = socket == WS_Client_C && e == QAbstractSocket::RemoteHostClosedError;
+        const int number = closed ? kConnectionClosed : LinkFormats::SocketErrorNumber(e);
         const QString description = socket->errorString();
         const unsigned generation = Link->generation;
         if (socket == WS_Client_B) Link->probeTimer->stop();
@@ -71,6 +93,8 @@ void formMain::ConnectServerLink() {
     connect(WS_Client_B, &QTcpSocket::connected, this, [this] { WS_Client_B_Connect(); });
     connect(WS_Client_C, &QTcpSocket::connected, this, [this] { WS_Client_C_Connect(); });
     connect(WS_Client_C, &QTcpSocket::readyRead, this, [this] { WS_Client_C_DataArrival(); });
+    // Bytes wait in a bounded buffer while a batch runs; beyond it TCP holds the server back.
+    WS_Client_C->setReadBufferSize(kDataReadBuffer);
   }
   ServerLinkState& link = *Link;
   ++link.generation;
@@ -96,7 +120,16 @@ void formMain::ConnectServerLink() {
       }
   }
   WS_Client_A->bind(QHostAddress::AnyIPv4, 0);
-  SendServerLink(LinkFormats::RelayLookup(Module1::IDList, link.keys));
+  link.lookups = LinkFormats::RelayLookups(Module1::IDList, link.keys);
+  link.lookupNext = 0;
+  SendNextLookup();
+}
+
+bool formMain::SendNextLookup() {
+  ServerLinkState& link = *Link;
+  if (link.lookupNext >= link.lookups.size()) return false;
+  SendServerLink(link.lookups[link.lookupNext++]);
+  return true;
 }
 
 void formMain::SendServerLink(const QByteArray& Text) {
@@ -107,9 +140,14 @@ void formMain::SendServerLink(const QByteArray& Text) {
   if (link.relayAddress.isNull()) {
     number = 11001;
     description = QStringLiteral("Host not found");
-  } else if (WS_Client_A->writeDatagram(Text, link.relayAddress, link.relayPort) != Text.size()) {
-    number = LinkFormats::SocketErrorNumber(WS_Client_A->error());
-    description = WS_Client_A->errorString();
+  } else {
+    link.sending = true;
+    const qint64 sent = WS_Client_A->writeDatagram(Text, link.relayAddress, link.relayPort);
+    link.sending = false;
+    if (sent != Text.size()) {
+      number = LinkFormats::SocketErrorNumber(WS_Client_A->error());
+      description = WS_Client_A->errorString();
+    }
   }
   if (number == 0) {
     link.lookupTimer->start(Module1::LookupTimeoutMs);
@@ -137,6 +175,9 @@ void formMain::WS_Client_A_DataArrival() {
     link.lookupTimer->stop();
     const QByteArray reply = datagram.data();
     const LinkFormats::RelayReply read = LinkFormats::ReadRelayReply(reply, link.relayPromptOpen, link.keys);
+    // A part of a long lookup that no server holds: the next part may find one.
+    const bool empty = read.kind == LinkFormats::RelayReply::NoMatch || read.kind == LinkFormats::RelayReply::NoAddress;
+    if (empty && SendNextLookup()) continue;
     switch (read.kind) {
       case LinkFormats::RelayReply::NoMatch:
       case LinkFormats::RelayReply::WrongLength: {
@@ -198,23 +239,29 @@ void formMain::WS_Client_C_Connect() {
   const std::vector<UnitMenuEntry> units = UnitMenus().entries ? UnitMenus().entries() : std::vector<UnitMenuEntry>{};
   for (int s = 1; s <= Module1::MUCount; ++s) {
     const int menuIndex = Module1::MUMenuIndex[static_cast<size_t>(s)];
-    ids << (menuIndex >= 1 && menuIndex <= static_cast<int>(units.size())
-                ? units[static_cast<size_t>(menuIndex) - 1].tag.mid(1, 12)
-                : QString());
+    if (menuIndex < 1 || menuIndex > static_cast<int>(units.size())) continue;
+    const QString id = units[static_cast<size_t>(menuIndex) - 1].tag.mid(1, 12);
+    if (LinkFormats::IsUnitId(id)) ids << id;  // the others were reported by EnumerateMUs
   }
+  if (ids.isEmpty()) return;
   const QDateTime start = DTP[0] ? DTP[0]->dateTime() : Module1::StartDate;
   const QDateTime end = DTP[1] ? DTP[1]->dateTime() : Module1::EndDate;
   WS_Client_C->write(LinkFormats::DisplayRequest(ids, start, end, Module1::UtcBias));
+  // A server that takes the request and never answers, or a peer that is gone without a word,
+  // is a failure too: the reply's first bytes are timed, and the idle connection is probed.
+  Link->dataTimer->start(Module1::ReplyTimeoutMs);
+  KeepProbing(*WS_Client_C);
 }
 
 void formMain::WS_Client_C_DataArrival() {
-  // Qt does not signal again for bytes that arrive while this handler runs events (a batch
-  // does), so everything the socket holds is taken before returning; else the last frame of a
-  // burst would wait for the next one.
-  do {
+  Link->dataTimer->stop();
+  // While a batch runs (a message box, a fit waiting for the page) the bytes stay in the
+  // socket; the batch's end reads them. Qt does not signal again for bytes that came in the
+  // meantime, so everything the socket holds is taken before returning.
+  while (WS_Client_C->bytesAvailable() > 0 && !Module1::Closing && !(Intake && Intake->inBatch)) {
     const QByteArray data = WS_Client_C->readAll();
     DataProcess(data.size(), data);
-  } while (WS_Client_C->bytesAvailable() > 0 && !Module1::Closing);
+  }
 }
 
 void formMain::WS_Client_A_Error(int Number, const QString& Description) {

@@ -175,7 +175,7 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   EXPECT_EQ(form_->lblCaption->text(), QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   EXPECT_EQ(Module1::TotalDPs, Module1::DPs[1].UBound() + Module1::DPs[2].UBound());
 
-  // Another display takes the server: the link goes silent, no prompt.
+  // Another display takes the server: the link says so.
   QTcpSocket reset, other;
   reset.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 2));
   ASSERT_TRUE(reset.waitForConnected(3000));
@@ -183,14 +183,14 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   other.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 1));
   ASSERT_TRUE(TestWait::Until([&] { return other.state() == QAbstractSocket::ConnectedState; }));
   other.write(kUnits.join(QString()).toLatin1() + "~12/1/2026~12/2/2026~~");
-  TestWait::Settle(1000);
-  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(',').toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 30000));
+  EXPECT_EQ(prompts, QStringList{"855713/10054"});
 
   // The server stopped: a reload meets a refused probe.
   ASSERT_TRUE(server.Stop());
   form_->ConnectServerLink();
-  ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 30000));
-  EXPECT_EQ(prompts.first(), "855712/10061");
+  ASSERT_TRUE(TestWait::Until([&] { return prompts.size() == 2; }, 30000));
+  EXPECT_EQ(prompts.last(), "855712/10061");
 }
 
 }  // namespace

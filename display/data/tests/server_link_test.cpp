@@ -1,14 +1,25 @@
+#include <sys/socket.h>
+
+#include <QLabel>
 #include <QNetworkDatagram>
+#include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 
+#include "data/intake/intake_state.h"
 #include "data/link/link_formats.h"
 #include "data/module1_data.h"
+#include "data/retry/form_retry_after_error.h"
+#include "data/retry/retry_prompt.h"
 #include "data/unit_menus.h"
 #include "display_fixture.h"
 #include "dp_record.h"
 #include "loopback_link_ends.h"
+#include "server_process.h"
 #include "settings_store.h"
 #include "test_wait.h"
 
@@ -84,9 +95,34 @@ class ServerLinkTest : public DisplayFixture {
   }
   void TearDown() override {
     form_->CloseServerLink();
+    RetryWindow().Unload();
     UnitMenus() = saved_;
     DisplayFixture::TearDown();
     Module1::ResetData();
+  }
+
+  // Every lookup from now on is answered with this machine's address.
+  void AnswerEveryLookup() {
+    QObject::connect(&relay_, &QUdpSocket::readyRead, [this] {
+      while (relay_.hasPendingDatagrams()) Answer(relay_.receiveDatagram(), Reply("7F0000014A3B"));
+    });
+  }
+  // The next data connection, once its request is in.
+  QTcpSocket* AcceptRequest(QByteArray* request = nullptr) {
+    if (!TestWait::Until([this] { return data_.hasPendingConnections(); }, 10000)) return nullptr;
+    QTcpSocket* server = data_.nextPendingConnection();
+    QByteArray text;
+    if (!TestWait::Until([&] { return (text += server->readAll()).endsWith("~~"); }, 10000)) return nullptr;
+    if (request) *request = text;
+    return server;
+  }
+  void UseUnits(const QStringList& tags) {
+    UnitMenus().entries = [tags] {
+      std::vector<UnitMenuEntry> entries;
+      for (const QString& tag : tags) entries.push_back({tag, tag.mid(1, 12) + " - " + tag.mid(13), true});
+      return entries;
+    };
+    form_->EnumerateMUs();
   }
 
   QNetworkDatagram Lookup() {
@@ -139,10 +175,11 @@ TEST_F(ServerLinkTest, LooksUpProbesThenRequestsAndTakesFrames) {
   ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 1 Data Points");
 
-  // The server dropping the connection is no error.
+  // The server dropping the connection is a link failure.
   server->abort();
-  TestWait::Settle(100);
-  EXPECT_TRUE(prompts_.isEmpty());
+  ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
+  EXPECT_EQ(prompts_[0].first, "855713/10054");
+  EXPECT_TRUE(prompts_[0].second.startsWith("\r\n\r\nWS_Client_C\r\n"));
 }
 
 TEST_F(ServerLinkTest, FailuresBecomePrompts) {
@@ -163,6 +200,25 @@ TEST_F(ServerLinkTest, FailuresBecomePrompts) {
   Lookup();
   ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
   EXPECT_EQ(prompts_[0].first, "843898/10060");
+}
+
+TEST_F(ServerLinkTest, AServerThatTakesTheRequestAndSaysNothingIsAFailure) {
+  Module1::ReplyTimeoutMs = 300;
+  AnswerEveryLookup();
+  form_->ConnectServerLink();
+  QTcpSocket* server = AcceptRequest();
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
+  EXPECT_EQ(prompts_[0].first, "855713/10060");
+
+  // Once the reply has begun, live data may pause as long as it likes.
+  prompts_.clear();
+  form_->ConnectServerLink();
+  server = AcceptRequest();
+  ASSERT_TRUE(server);
+  server->write(Hash::Frame(kUnit, true, kKeys));
+  TestWait::Settle(600);
+  EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
 }
 
 TEST_F(ServerLinkTest, RelayPromptsComeOnceUntilRetried) {
@@ -202,6 +258,196 @@ TEST_F(ServerLinkTest, AWrongLengthNamesItsSize) {
   EXPECT_TRUE(prompts_[0].second.startsWith("Wrong string length; should be 18, not 20\r\n"));
   // "Retry" restarts the link: a new lookup comes.
   EXPECT_EQ(Lookup().data(), Reply(QByteArray("D") + kUnit));
+}
+
+TEST_F(ServerLinkTest, IdsThatAreNotTwelveHexDigitsStayOutOfTheRequests) {
+  const QString bytesFF(12, QChar(0xFF));
+  const QStringList tags = {"X",
+                            "Xshort",
+                            "X" + bytesFF,
+                            "X0000000000A1ok",
+                            "X00000000000Gbad digit",
+                            "X00a0c9000002lower case",
+                            "X 0000000000A3blank"};
+  UseUnits(tags);
+  EXPECT_EQ(Module1::MUCount, tags.size()) << "every enabled entry keeps its slot";
+  form_->ConnectServerLink();
+  const QNetworkDatagram lookup = Lookup();
+  EXPECT_EQ(lookup.data(), Reply("D0000000000A100a0c9000002"));
+  Answer(lookup, Reply("7F0000014A3B"));
+  QByteArray request;
+  ASSERT_TRUE(AcceptRequest(&request));
+  EXPECT_TRUE(request.startsWith("0000000000A100a0c9000002~")) << request.constData();
+
+  // Said once, naming every entry left out; a reload with the same list says nothing again.
+  const auto leftOutMessages = [this] { return MessageTexts().filter(QStringLiteral("left out of the requests")); };
+  ASSERT_TRUE(TestWait::Until([&] { return !leftOutMessages().isEmpty(); }));
+  EXPECT_EQ(leftOutMessages()[0],
+            "These mobile units are left out of the requests: their IDs are not 12 hex digits.\r\n"
+            "\"X\"\r\n\"Xshort\"\r\n\"X" +
+                bytesFF + "\"\r\n\"X00000000000Gbad digit\"\r\n\"X 0000000000A3blank\"");
+  form_->EnumerateMUs();
+  TestWait::Settle(100);
+  EXPECT_EQ(leftOutMessages().size(), 1);
+}
+
+// A message box that stays open, as a user would leave it, while the test does its part.
+class HeldMessageSink : public MessageSink {
+ public:
+  MsgAnswer Show(const MessageRequest& request) override {
+    shown.append(request);
+    if (whileOpen) whileOpen();
+    return MsgAnswer::Ok;
+  }
+  QList<MessageRequest> shown;
+  std::function<void()> whileOpen;
+};
+
+TEST_F(ServerLinkTest, AFloodWhileAFrameErrorIsShownWaitsInBoundedBuffersAndIsMergedAfter) {
+  auto held = std::make_shared<HeldMessageSink>();
+  SetMessageSink(held);
+  int merged = 0;
+  form_->IntakeActions = {[](int) {}, [](double, double) {}, [] {}, [&](int, const DataPointArray&) { ++merged; }};
+  AnswerEveryLookup();
+  form_->ConnectServerLink();
+  QTcpSocket* server = AcceptRequest();
+  ASSERT_TRUE(server);
+
+  // Good frames of 500 records each; the same times every time, so merging stays cheap.
+  QByteArray body = kUnit;
+  for (int r = 0; r < 500; ++r) body += DPRecord{PackedTime{26, 12, 14, 8, r / 60, r % 60}.Pack(), 1, 2, 3}.Bytes();
+  const QByteArray good = Hash::Frame(body, true, kKeys);
+  QByteArray bad = Hash::Frame(QByteArray(kUnit) + QByteArray(15, 'x'), true, kKeys);
+  ASSERT_EQ(bad.size(), 8 + 27);
+
+  int flooded = 0;
+  qint64 floodedBytes = 0, buffered = 0;
+  bool heldBack = false;
+  held->whileOpen = [&] {
+    // Fill the fake's write buffer until the kernel takes no more of it for half a second.
+    int stillRounds = 0;
+    while (floodedBytes < (256 << 20) && stillRounds < 10) {
+      while (server->bytesToWrite() < (1 << 20)) {
+        server->write(good);
+        ++flooded;
+        floodedBytes += good.size();
+      }
+      const qint64 before = server->bytesToWrite();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(50);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      stillRounds = server->bytesToWrite() == before ? stillRounds + 1 : 0;
+    }
+    heldBack = stillRounds >= 10;
+    buffered = form_->Intake->buffer.size() + form_->Intake->pending.size() + form_->WS_Client_C->bytesAvailable();
+  };
+  server->write(bad);
+  ASSERT_TRUE(TestWait::Until([&] { return !held->shown.isEmpty(); }, 10000));
+  EXPECT_EQ(held->shown[0].text, "Error: Packet size of 27 is not a multiple of 14");
+  EXPECT_TRUE(heldBack) << floodedBytes << " bytes flooded";
+  EXPECT_LE(buffered, 8 << 20) << "of " << floodedBytes << " bytes flooded";
+
+  // Once the box is closed, every frame that came after the bad one is merged.
+  EXPECT_TRUE(TestWait::Until([&] { return merged == flooded; }, 60000)) << merged << " of " << flooded;
+  EXPECT_EQ(held->shown.size(), 1);
+  EXPECT_EQ(Module1::DPs[1].UBound(), 500);
+}
+
+TEST_F(ServerLinkTest, AllOfTheLargestUnitListIsLookedUpAndRequested) {
+  const QString relayBin = qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath()) +
+                           QStringLiteral("/wandorel_relay");
+  if (!QFileInfo(relayBin).isExecutable()) GTEST_SKIP() << "wandorel_relay not built";
+  const quint16 relayPort = LocalPorts::FreeUdpPort();
+  QProcess relay;
+  relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  relay.start(relayBin, {"--listen", "127.0.0.1:" + QString::number(relayPort)});
+  ASSERT_TRUE(relay.waitForStarted(5000));
+  Library::SaveStartup("Relay Port", QString::number(relayPort));
+
+  QStringList tags, ids;
+  for (int k = 1; k <= 9999; ++k) {
+    ids << QStringLiteral("%1").arg(0xB00000 + k, 12, 16, QLatin1Char('0')).toUpper();
+    tags << "X" + ids.last() + "Car";
+  }
+  UseUnits(tags);
+  // The fake server has told the relay of one unit, which only the last datagram names.
+  QUdpSocket status;
+  status.bind(QHostAddress::LocalHost, 0);
+  const QByteArray text = "S0100" + ids.last().toLatin1() + "4A3B1";
+  const auto relayKnows = [&] {
+    status.writeDatagram(Hash::Frame(text, false, kKeys), QHostAddress::LocalHost, relayPort);
+    QUdpSocket ask;
+    ask.bind(QHostAddress::LocalHost, 0);
+    ask.writeDatagram(LinkFormats::RelayLookup("D" + ids.last(), kKeys), QHostAddress::LocalHost, relayPort);
+    return TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 500) && ask.receiveDatagram().data().size() > 6;
+  };
+  ASSERT_TRUE(TestWait::Until(relayKnows, 10000));
+
+  form_->ConnectServerLink();
+  QByteArray request;
+  ASSERT_TRUE(AcceptRequest(&request)) << prompts_.size();
+  EXPECT_TRUE(request.startsWith(ids.join(QString()).toLatin1() + "~"));
+  EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
+
+  // A datagram the network cannot carry is one failure, reported once.
+  form_->SendServerLink(QByteArray(LinkFormats::kMaxDatagram + 1, 'D'));
+  ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
+  TestWait::Settle(200);
+  ASSERT_EQ(prompts_.size(), 1);
+  EXPECT_TRUE(prompts_[0].first.startsWith("90722/"));
+  relay.terminate();
+  relay.waitForFinished(3000);
+}
+
+// The data connection ends under the display, closed or reset by the server after its reply.
+TEST_F(ServerLinkTest, AClosedOrResetDataConnectionIsRetriedAndBringsTheDataBack) {
+  const QByteArray first =
+      Hash::Frame(QByteArray(kUnit) + DPRecord{PackedTime{26, 12, 14, 8, 0, 0}.Pack(), 1, 2, 3}.Bytes(), true, kKeys);
+  const QByteArray second =
+      Hash::Frame(QByteArray(kUnit) + DPRecord{PackedTime{26, 12, 14, 9, 0, 0}.Pack(), 1, 2, 3}.Bytes(), true, kKeys);
+  form_->RetryAnswerer = nullptr;  // the real retry window
+  QStringList seen;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!RetryWindow().IsLoaded() || !RetryWindow()->isVisible()) return;
+    seen << RetryWindow()->lblL->text();
+    RetryWindow()->cmdRetryNow->click();
+  });
+  user.start(50);
+  AnswerEveryLookup();
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    Module1::DPs[1] = Module1::EmptyDPs;
+    form_->ConnectServerLink();
+    QTcpSocket* server = AcceptRequest();
+    ASSERT_TRUE(server);
+    server->write(first);
+    ASSERT_TRUE(server->waitForBytesWritten(3000));
+    ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
+    if (reset) {
+      const linger now{1, 0};
+      setsockopt(static_cast<int>(server->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+      server->abort();
+    } else {
+      server->disconnectFromHost();
+    }
+
+    // The window waits in an event loop of its own: the user's click comes from a timer.
+    ASSERT_TRUE(TestWait::Until([&] { return seen.size() == (reset ? 2 : 1); }, 10000));
+    EXPECT_TRUE(seen.last().startsWith(
+        QStringLiteral("Error 855713/10054-%1: \r\n\r\nWS_Client_C\r\n").arg(Module1::RetryErrorCount)))
+        << seen.last().toStdString();
+
+    QTcpSocket* again = AcceptRequest();
+    ASSERT_TRUE(again);
+    again->write(second);
+    EXPECT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 2; }));
+    TestWait::Settle(200);
+    EXPECT_FALSE(RetryWindow().IsLoaded());
+    form_->CloseServerLink();  // a stop of the display's own is no error
+    TestWait::Settle(100);
+    EXPECT_FALSE(RetryWindow().IsLoaded());
+  }
 }
 
 }  // namespace
