@@ -3,8 +3,9 @@
 // one worker thread and on one per core side by side: the median of several runs and their
 // spread, and whether both wrote the same text. The fixture is written once into its folder and
 // kept for later runs. Cold runs first take the fixture's files out of the page cache.
-// Usage: bench_beenhere [--warm] [--runs N] [folder]   (default /tmp/wandorel_bench_beenhere;
-// --warm: no cold runs; N warm runs each, default 5)
+// Usage: bench_beenhere [--warm] [--runs N] [--threads T] [folder]   (default folder
+// /tmp/wandorel_bench_beenhere; --warm: no cold runs; N warm runs each, default 5; T workers in
+// the second column, default one per core)
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -89,7 +90,8 @@ bool WriteFixture(const QString& folder) {
   return marker.open(QIODevice::WriteOnly);
 }
 
-// Takes the fixture's files out of the page cache, so the next search reads from the disk.
+// Takes the fixture's files out of the page cache, so the next search reads from the disk; as
+// root also the kernel's cached folders and file nodes, which a real cold start lacks too.
 void Evict(const QString& folder) {
   for (int u = 0; u < kUnits; ++u) {
     const QString unitFolder = folder + "/Data/" + UnitId(u) + "/";
@@ -100,6 +102,8 @@ void Evict(const QString& folder) {
       ::close(fd);
     }
   }
+  QFile dropCaches(QStringLiteral("/proc/sys/vm/drop_caches"));
+  if (dropCaches.open(QIODevice::WriteOnly)) dropCaches.write("3\n");
 }
 
 struct Outcome {
@@ -140,10 +144,12 @@ std::pair<Outcome, QString> Measure(const BeenHereQuery& query, int threads, int
   return {outcomes[outcomes.size() / 2], spread};
 }
 
+int threadsAll = 0;  // --threads: the second column's workers, else one per core
+
 void Run(const char* label, const BeenHereQuery& query, int runs, double target, const QString& evict = {}) {
   const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
   const auto [one, oneSpread] = Measure(query, 1, runs, evict);
-  const auto [all, allSpread] = Measure(query, cores, runs, evict);
+  const auto [all, allSpread] = Measure(query, threadsAll > 0 ? threadsAll : cores, runs, evict);
   std::printf(
       "%-31s %6.3f s (%s) cpu %5.2f s  %6.3f s (%s) cpu %5.2f s on %3.1f cores  < %3.1f s  %8lld records %5zu visits  "
       "same text: %s\n",
@@ -162,6 +168,10 @@ int main(int argc, char** argv) {
   int runs = 5;
   if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size()) {
     runs = std::max(1, args[at + 1].toInt());
+    args.remove(at, 2);
+  }
+  if (const qsizetype at = args.indexOf(QStringLiteral("--threads")); at >= 0 && at + 1 < args.size()) {
+    threadsAll = args[at + 1].toInt();
     args.remove(at, 2);
   }
   const QString folder = args.isEmpty() ? QStringLiteral("/tmp/wandorel_bench_beenhere") : args.first();

@@ -336,8 +336,9 @@ bool BeenHereSearch::RunSlice() {
   }
   switch (phase_) {
     case Phase::Listing:
-      List();
-      return !ended_;
+      if (workers_.empty()) StartListing();
+      if (WaitForWorkers()) phase_ = Phase::Walking;
+      return true;
     case Phase::Walking:
       if (workers_.empty()) StartWalks();
       if (!WaitForWorkers()) {
@@ -354,8 +355,9 @@ bool BeenHereSearch::RunSlice() {
   return false;
 }
 
-// Takes every unit's name list, on the workers and before any file is read.
-void BeenHereSearch::List() {
+// Loads the zone tree for each worker, here, where a load error can be shown; then takes every
+// unit's name list on the workers, before any file is read.
+void BeenHereSearch::StartListing() {
   if (!query_.byArea) {
     for (int w = 0; w < threads_; ++w) {
       auto alert = std::make_unique<AlertCheck>(AlertCheck::Variant::Display, query_.zoneFile);
@@ -379,12 +381,6 @@ void BeenHereSearch::List() {
     if (!u.names.empty())
       u.folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   });
-  StopWorkers();
-  if (cancelled_) {
-    End();
-    return;
-  }
-  phase_ = Phase::Walking;
 }
 
 void BeenHereSearch::StartWalks() {

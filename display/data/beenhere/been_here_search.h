@@ -8,8 +8,8 @@
 // walked whole on a worker thread, which notes its visits and messages with the time of the
 // record they follow. The slices that the window runs from a zero-time timer then merge those
 // notes in the order of the merged stream, so the text is the one a single walk would write.
-// The first slice lists the units' files; the next ones wait briefly for the workers and show
-// progress; the last ones merge. Cancel() stops the workers at their next record and the merge
+// The slices wait briefly for the workers each time: first for the units' name lists, then for
+// the walks, showing progress; the last ones merge. Cancel() stops the workers at their next record and the merge
 // at its next step or after the message box that is showing; the destructor waits for the
 // workers, which touch nothing but their own unit.
 //
@@ -77,6 +77,8 @@ class BeenHereSearch {
   // Stops the walk at its next step and closes its files.
   void Cancel();
   bool Ended() const { return ended_; }
+  // True once every unit's file names are taken; no file has been read before.
+  bool NamesTaken() const { return phase_ != Phase::Listing; }
 
   // Visit lines written since the last call, each ending in CR LF.
   QString TakeNewText();
@@ -93,7 +95,7 @@ class BeenHereSearch {
   struct Note;
   class Walk;
 
-  void List();
+  void StartListing();
   void StartWalks();
   void StartWorkers(const std::function<void(Unit&, AlertCheck*)>& job);
   void StopWorkers();

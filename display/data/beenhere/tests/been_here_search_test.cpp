@@ -321,7 +321,7 @@ TEST_F(BeenHereSearchTest, EqualTimesAndAnEndingFaultAcrossUnits) {
       messages_->shown.clear();
       WriteFile(u3, HourName(h11), Record(h11, 45, -80));
       BeenHereSearch search(AreaQuery(c.units), TextOfTime, threads);
-      EXPECT_TRUE(search.RunSlice());
+      while (!search.NamesTaken()) ASSERT_TRUE(search.RunSlice());
       QFile::remove(Data() + u3 + "/" + HourName(h11));
       QString text;
       while (search.RunSlice()) text += search.TakeNewText();
@@ -392,7 +392,7 @@ TEST_F(BeenHereSearchTest, AFileGoneBeforeItsTurnEndsTheSearch) {
   WriteFile(kUnit, HourName(h0), Hour(h0, 10, 1, 40.5, -73.5));
   for (int h = 1; h <= 6; ++h) WriteFile(kUnit, HourName(h0 + (h << 12)), Hour(h0 + (h << 12), 3600, 1, 45, -80));
   BeenHereSearch search(AreaQuery({{1, kUnit}}), TextOfTime);
-  EXPECT_TRUE(search.RunSlice());  // the first slice takes the name lists and reads no file
+  while (!search.NamesTaken()) ASSERT_TRUE(search.RunSlice());
   QFile::remove(Data() + kUnit + "/" + HourName(h0));
   search.RunToEnd();
   ASSERT_EQ(messages_->shown.size(), 1);
@@ -442,7 +442,7 @@ TEST_F(BeenHereSearchTest, DroppedWhileWalking) {
   }
   for (int round = 0; round < 20; ++round) {
     auto search = std::make_unique<BeenHereSearch>(AreaQuery(units), TextOfTime, 4);
-    EXPECT_TRUE(search->RunSlice());
+    while (!search->NamesTaken()) ASSERT_TRUE(search->RunSlice());
     search->RunSlice();  // the walks start
     if (round % 2 == 0) search->Cancel();
     search.reset();
