@@ -562,14 +562,12 @@ bool BeenHereSearch::TakeNote(int k, const Note& note) {
               QString::number(units_[size_t(k)]->j) + QStringLiteral(":      ") + startText;
   if (note.visitStart != note.visitEnd) newText_ += QStringLiteral(" -- ") + endText;
   newText_ += QStringLiteral("\r\n");
-  if (!query_.mostRecentOnly) return true;
-  dpCount_ = RecordsBefore(k, note);
-  return false;
+  return !query_.mostRecentOnly;
 }
 
 // The records the merged stream takes up to the note of unit k, that unit's own included. Each
-// other unit's walk went past the note's place, so its files are read again, silently, up to it.
-// Only a search that ends early asks, so only then are files read twice.
+// other unit's walk went past the note's place, so its files are read again, silently, up to
+// it: only a fault that ends the search asks, and its message counts the records.
 int64_t BeenHereSearch::RecordsBefore(int k, const Note& note) {
   int64_t count = note.walked;
   if (note.after == kBeforeAnyRecord) return count;

@@ -9,9 +9,9 @@
 // record they follow. The slices that the window runs from a zero-time timer then merge those
 // notes in the order of the merged stream, so the text is the one a single walk would write.
 // The slices wait briefly for the workers each time: first for the units' name lists, then for
-// the walks, showing progress; the last ones merge. Cancel() stops the workers at their next record and the merge
-// at its next step or after the message box that is showing; the destructor waits for the
-// workers, which touch nothing but their own unit.
+// the walks, showing progress; the last ones merge. Cancel() stops the workers at their next
+// record and the merge at its next step or after the message box that is showing; the
+// destructor waits for the workers, which touch nothing but their own unit.
 //
 // Files are read whole, newest first. Files whose name gives an hour after the end bound are
 // passed over unread; a unit's walk ends at the start bound, so older files are never opened.
@@ -83,8 +83,8 @@ class BeenHereSearch {
   // Visit lines written since the last call, each ending in CR LF.
   QString TakeNewText();
   const std::vector<BeenHereVisit>& Visits() const { return visits_; }
-  // Records walked: those the merged stream took before its end. A search that "Most Recent
-  // Event Only" ends may have walked more, on units whose visits came later in the stream.
+  // The records the merged stream took before its end; after "Most Recent Event Only" ended it,
+  // the records walked, which may be more (on units whose visits came later in the stream).
   int64_t MergedRecords() const { return dpCount_; }
 
   // Called from a slice once the records walked pass another 20000, with the progress caption.
