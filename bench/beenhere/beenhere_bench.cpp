@@ -1,19 +1,28 @@
 // Searches 50 units x a year of hour files (one record every 30 s: 52.56 M records in 438,000
-// files) for visits to a small rectangle and to a nested zone, and prints seconds per search.
-// The fixture is written once into its folder and kept for later runs.
-// Usage: bench_beenhere [--warm] [folder]   (default /tmp/wandorel_bench_beenhere; --warm: no
-// cold runs)
+// files) for visits to a small rectangle and to a nested zone, and prints seconds per search on
+// one worker thread and on one per core side by side: the median of several runs and their
+// spread, and whether both wrote the same text. The fixture is written once into its folder and
+// kept for later runs. Cold runs first take the fixture's files out of the page cache.
+// Usage: bench_beenhere [--warm] [--runs N] [--threads T] [folder]   (default folder
+// /tmp/wandorel_bench_beenhere; --warm: no cold runs; N warm runs each, default 5; T workers in
+// the second column, default one per core)
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "data/beenhere/been_here_search.h"
+#include "data/beenhere/form_been_here.h"
 #include "dp_record.h"
 #include "zone_file.h"
 
@@ -81,7 +90,8 @@ bool WriteFixture(const QString& folder) {
   return marker.open(QIODevice::WriteOnly);
 }
 
-// Takes the fixture's files out of the page cache, so the next search reads from the disk.
+// Takes the fixture's files out of the page cache, so the next search reads from the disk; as
+// root also the kernel's cached folders and file nodes, which a real cold start lacks too.
 void Evict(const QString& folder) {
   for (int u = 0; u < kUnits; ++u) {
     const QString unitFolder = folder + "/Data/" + UnitId(u) + "/";
@@ -92,27 +102,60 @@ void Evict(const QString& folder) {
       ::close(fd);
     }
   }
+  QFile dropCaches(QStringLiteral("/proc/sys/vm/drop_caches"));
+  if (dropCaches.open(QIODevice::WriteOnly)) dropCaches.write("3\n");
 }
 
-bool TimeText(uint32_t packed, QString* text, QDateTime* local) {
-  const PackedTime t = PackedTime::Unpack(packed);
-  const QDate date(2000 + t.year, t.month, t.day);
-  if (!date.isValid()) return false;
-  *local = QDateTime(date, QTime(t.hour, t.minute, t.second), Qt::UTC);
-  *text = local->toString(QStringLiteral("MM/dd/yy hh:mm:ss AP"));
-  return true;
+struct Outcome {
+  double seconds = 0;
+  double cpuSeconds = 0;  // of the whole process: the cores' share that the search got
+  int64_t records = 0;
+  size_t visits = 0;
+  size_t textHash = 0;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-void Run(const char* label, const BeenHereQuery& query) {
+Outcome RunOnce(const BeenHereQuery& query, int threads) {
+  const double cpuBefore = CpuSeconds();
   QElapsedTimer timer;
   timer.start();
-  BeenHereSearch search(query, TimeText);
-  qsizetype textSize = 0;
-  while (search.RunSlice()) textSize += search.TakeNewText().size();
-  textSize += search.TakeNewText().size();
-  const double seconds = timer.nsecsElapsed() / 1e9;
-  std::printf("%-34s %8.3f s  %10lld records  %7zu visits  %9lld chars\n", label, seconds,
-              (long long)search.MergedRecords(), search.Visits().size(), (long long)textSize);
+  BeenHereSearch search(query, BeenHereTimeText, threads);
+  QString text;
+  while (search.RunSlice()) text += search.TakeNewText();
+  text += search.TakeNewText();
+  return {timer.nsecsElapsed() / 1e9, CpuSeconds() - cpuBefore, search.MergedRecords(), search.Visits().size(),
+          qHash(text)};
+}
+
+// Median and spread (lowest to highest) of runs searches, evicting the fixture first when cold.
+std::pair<Outcome, QString> Measure(const BeenHereQuery& query, int threads, int runs, const QString& evict) {
+  std::vector<Outcome> outcomes;
+  for (int r = 0; r < runs; ++r) {
+    if (!evict.isEmpty()) Evict(evict);
+    outcomes.push_back(RunOnce(query, threads));
+  }
+  std::sort(outcomes.begin(), outcomes.end(), [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
+  const QString spread = QString::asprintf("%.3f-%.3f", outcomes.front().seconds, outcomes.back().seconds);
+  return {outcomes[outcomes.size() / 2], spread};
+}
+
+int threadsAll = 0;  // --threads: the second column's workers, else one per core
+
+void Run(const char* label, const BeenHereQuery& query, int runs, double target, const QString& evict = {}) {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  const auto [one, oneSpread] = Measure(query, 1, runs, evict);
+  const auto [all, allSpread] = Measure(query, threadsAll > 0 ? threadsAll : cores, runs, evict);
+  std::printf(
+      "%-31s %6.3f s (%s) cpu %5.2f s  %6.3f s (%s) cpu %5.2f s on %3.1f cores  < %3.1f s  %8lld records %5zu visits  "
+      "same text: %s\n",
+      label, one.seconds, qPrintable(oneSpread), one.cpuSeconds, all.seconds, qPrintable(allSpread), all.cpuSeconds,
+      all.cpuSeconds / all.seconds, target, (long long)all.records, all.visits,
+      one.textHash == all.textHash && one.visits == all.visits ? "yes" : "NO");
   std::fflush(stdout);
 }
 
@@ -122,6 +165,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   const bool warmOnly = args.removeAll(QStringLiteral("--warm")) > 0;
+  int runs = 5;
+  if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size()) {
+    runs = std::max(1, args[at + 1].toInt());
+    args.remove(at, 2);
+  }
+  if (const qsizetype at = args.indexOf(QStringLiteral("--threads")); at >= 0 && at + 1 < args.size()) {
+    threadsAll = args[at + 1].toInt();
+    args.remove(at, 2);
+  }
   const QString folder = args.isEmpty() ? QStringLiteral("/tmp/wandorel_bench_beenhere") : args.first();
   if (!WriteFixture(folder)) {
     std::fprintf(stderr, "cannot write the fixture into %s\n", qPrintable(folder));
@@ -141,16 +193,12 @@ int main(int argc, char** argv) {
   day.timeStart = PackedOf(QDateTime(QDate(kYear, 7, 1), QTime(0, 0), Qt::UTC)) - 1;
   day.timeEnd = PackedOf(QDateTime(QDate(kYear, 7, 1), QTime(23, 59, 59), Qt::UTC));
 
-  if (!warmOnly) {
-    Evict(folder);
-    Run("cold: all units, year, area", all);
-  }
-  Run("warm: all units, year, area", all);
-  Run("warm: all units, year, zone", zone);
-  if (!warmOnly) {
-    Evict(folder);
-    Run("cold: all units, one day, area", day);
-  }
-  Run("warm: all units, one day, area", day);
+  std::printf("%-32s %-21s  %-21s  %-8s (median of the runs, lowest-highest; %u cores, shared machine)\n", "search",
+              "one thread", "all threads", "target", std::max(1u, std::thread::hardware_concurrency()));
+  if (!warmOnly) Run("cold: all units, year, area", all, 1, 8.0, folder);
+  Run("warm: all units, year, area", all, runs, 1.5);
+  Run("warm: all units, year, zone", zone, runs, 2.0);
+  if (!warmOnly) Run("cold: all units, one day, area", day, 1, 0.1, folder);
+  Run("warm: all units, one day, area", day, runs, 0.1);
   return 0;
 }

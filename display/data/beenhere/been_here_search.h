@@ -4,23 +4,32 @@
 // lower unit number first), and lists every visit: a run of consecutive records of one unit
 // inside the place, written when the unit's next older record lies outside it.
 //
-// Qt Core only. The window drives it in slices of kSliceRecords merged records from a
-// zero-time timer, so no events are serviced inside the walk; Cancel() stops it at the next
-// slice or after the message box that is showing.
+// Qt Core only. A visit and every message depend on one unit's records alone, so each unit is
+// walked whole on a worker thread, which notes its visits and messages with the time of the
+// record they follow. The slices that the window runs from a zero-time timer then merge those
+// notes in the order of the merged stream, so the text is the one a single walk would write.
+// The slices wait briefly for the workers each time: first for the units' name lists, then for
+// the walks, showing progress; the last ones merge. Cancel() stops the workers at their next
+// record and the merge at its next step or after the message box that is showing; the
+// destructor waits for the workers, which touch nothing but their own unit.
 //
-// Files are read whole, newest first, into one buffer per unit. Files whose name gives an hour
-// after the end bound are passed over unread; the walk ends at the start bound, so older files
-// are never opened. The zone mode tests the target zone's bounding box before the alert check.
+// Files are read whole, newest first. Files whose name gives an hour after the end bound are
+// passed over unread; a unit's walk ends at the start bound, so older files are never opened.
+// The zone mode tests the target zone's bounding box before the alert check.
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "alert_check.h"
@@ -56,63 +65,71 @@ class BeenHereSearch {
  public:
   static constexpr int kSliceRecords = 20000;
 
-  BeenHereSearch(BeenHereQuery query, PackedTimeText timeText);
+  // threads: worker threads, 0 for one per core.
+  BeenHereSearch(BeenHereQuery query, PackedTimeText timeText, int threads = 0);
   ~BeenHereSearch();
   BeenHereSearch(const BeenHereSearch&) = delete;
   BeenHereSearch& operator=(const BeenHereSearch&) = delete;
 
-  // Merges records until the next 20000th one or the end; false once the search has ended.
+  // One step of the search, never blocking for long; false once the search has ended.
   bool RunSlice();
   void RunToEnd();
   // Stops the walk at its next step and closes its files.
   void Cancel();
   bool Ended() const { return ended_; }
+  // True once every unit's file names are taken; no file has been read before.
+  bool NamesTaken() const { return phase_ != Phase::Listing; }
 
   // Visit lines written since the last call, each ending in CR LF.
   QString TakeNewText();
   const std::vector<BeenHereVisit>& Visits() const { return visits_; }
+  // The records the merged stream took before its end; after "Most Recent Event Only" ended it,
+  // the records walked, which may be more (on units whose visits came later in the stream).
   int64_t MergedRecords() const { return dpCount_; }
 
-  // Called after every 20000th merged record with the progress caption.
+  // Called from a slice once the records walked pass another 20000, with the progress caption.
   std::function<void(const QString& caption)> onProgress;
 
  private:
   struct Unit;
+  struct Note;
+  class Walk;
 
-  void Start();
+  void StartListing();
+  void StartWalks();
+  void StartWorkers(const std::function<void(Unit&, AlertCheck*)>& job);
+  void StopWorkers();
+  bool WaitForWorkers();
+  void ShowProgress();
+  void StartMerge();
+  bool MergeNotes();  // false once the merge has ended
+  bool TakeNote(int k, const Note& note);
+  int64_t RecordsBefore(int k, const Note& note);
   void End();
-  bool Prime(Unit& u);  // false ends the search
-  bool ReadNextFile(Unit& u, bool* gotRecord);
-  bool ReadWhole(Unit& u, bool* passOver);
-  bool ProcessTop();
-  bool Inside(const char* record);
-  bool Report(const QString& text);  // false when the search is no longer wanted
   QString TimeTextOrHex(uint32_t packed);
 
   BeenHereQuery query_;
   PackedTimeText timeText_;
-  std::vector<Unit> units_;
-  // Keys (time << 32 | ~unit index): the newest record first, the lower unit on a tie.
-  NewestFirstTree newest_;
-  int primeNext_ = -1;  // the unit selected last, primed at the start of the next cycle
-  bool started_ = false;
-  bool ended_ = false;
-  bool cancelled_ = false;
+  int threads_ = 1;
+  std::vector<std::unique_ptr<Unit>> units_;
+  std::vector<std::unique_ptr<AlertCheck>> alerts_;  // one per worker: a check keeps its last answer
+  std::optional<ZoneBounds> zoneBox_;                // the target zone's; none when the zone file has no such zone
 
-  uint32_t prevTime_ = 0x7FFFFFFFu;
-  // Where a merged record came from, for the order message.
-  struct RecordPlace {
-    int j = 0;
-    int slot = 0;
-    const QString* id = nullptr;
-    const std::string* name = nullptr;
-    qsizetype ix = 0;  // 1-based byte position
-    QString Text() const;
-  } prev_;
+  // Workers take units in turn; each unit is touched by one worker until it is counted done.
+  std::vector<std::thread> workers_;
+  std::atomic<int> nextUnit_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex doneMutex_;
+  std::condition_variable doneChanged_;
+  int unitsDone_ = 0;  // under doneMutex_
+
+  enum class Phase { Listing, Walking, Merging } phase_ = Phase::Listing;
+  bool ended_ = false;
+  std::atomic<bool> cancelled_{false};
+  int64_t progressShown_ = 0;
+  // Keys (time << 32 | ~unit index) of each unit's next note: the first note first.
+  NewestFirstTree nextNote_;
   int64_t dpCount_ = 0;
   QString newText_;
   std::vector<BeenHereVisit> visits_;
-
-  std::unique_ptr<AlertCheck> alert_;
-  std::optional<ZoneBounds> zoneBox_;  // the target zone's; none when the zone file has no such zone
 };

@@ -35,15 +35,6 @@ DefaultInstance<formBeenHere>& Instance() {
   return instance;
 }
 
-bool LocalTimeText(uint32_t packed, QString* text, QDateTime* local) {
-  try {
-    *text = Module1::PackedToText(int32_t(packed), false, *local);
-    return true;
-  } catch (const RunError&) {
-    return false;
-  }
-}
-
 // A picker's local value as a packed UTC time, clamped to the years a packed time holds.
 uint32_t PackedUtc(const QDateTime& local) {
   const QDateTime utc = std::clamp(local.addSecs(int64_t(Module1::UtcBias) * 60), kFirstPackable, kLastPackable);
@@ -66,6 +57,15 @@ void ApplyRangeToMainWindow(const QDateTime& start, const QDateTime& end) {
 }
 
 }  // namespace
+
+bool BeenHereTimeText(uint32_t packed, QString* text, QDateTime* local) {
+  try {
+    *text = Module1::PackedToText(int32_t(packed), false, *local);
+    return true;
+  } catch (const RunError&) {
+    return false;
+  }
+}
 
 formBeenHere& BeenHere() { return Instance().Get(); }
 
@@ -259,7 +259,7 @@ void formBeenHere::CheckIfInZone() {
 
   EventStart.clear();
   EventEnd.clear();
-  search_ = std::make_shared<BeenHereSearch>(std::move(query), LocalTimeText);
+  search_ = std::make_shared<BeenHereSearch>(std::move(query), BeenHereTimeText);
   QPointer<formBeenHere> self(this);
   search_->onProgress = [self](const QString& caption) {
     if (!self) return;

@@ -19,6 +19,9 @@
 
 class BeenHereSearch;
 
+// A visit line's time: the local date and time as the display writes them; false for no date.
+bool BeenHereTimeText(uint32_t packed, QString* text, QDateTime* local);
+
 // The result box: a click selects the line under it, a double-click opens that visit.
 class BeenHereResultBox : public QPlainTextEdit {
   Q_OBJECT

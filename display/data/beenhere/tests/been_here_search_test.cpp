@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <random>
 
 #include "dp_record.h"
@@ -151,8 +152,8 @@ class BeenHereSearchTest : public ::testing::Test {
     return q;
   }
 
-  Result Search(const BeenHereQuery& q) {
-    BeenHereSearch search(q, TextOfTime);
+  Result Search(const BeenHereQuery& q, int threads = 0) {
+    BeenHereSearch search(q, TextOfTime, threads);
     QString text;
     while (search.RunSlice()) text += search.TakeNewText();
     text += search.TakeNewText();
@@ -232,12 +233,14 @@ TEST_F(BeenHereSearchTest, EqualsThePlainWalkOnRandomFixtures) {
       q.targetZoneId = kTargetZone;
     }
     const Result expected = ReferenceWalk(q);
-    const Result got = Search(q);
-    EXPECT_EQ(got.text, expected.text);
-    ASSERT_EQ(got.visits.size(), expected.visits.size());
-    for (size_t k = 0; k < got.visits.size(); ++k) {
-      EXPECT_EQ(got.visits[k].start, expected.visits[k].start);
-      EXPECT_EQ(got.visits[k].end, expected.visits[k].end);
+    for (int threads : {1, 3}) {
+      const Result got = Search(q, threads);
+      EXPECT_EQ(got.text, expected.text);
+      ASSERT_EQ(got.visits.size(), expected.visits.size());
+      for (size_t k = 0; k < got.visits.size(); ++k) {
+        EXPECT_EQ(got.visits[k].start, expected.visits[k].start);
+        EXPECT_EQ(got.visits[k].end, expected.visits[k].end);
+      }
     }
     EXPECT_TRUE(messages_->shown.isEmpty());
     (q.byArea ? areaVisits : zoneVisits) += expected.visits.size();
@@ -245,6 +248,91 @@ TEST_F(BeenHereSearchTest, EqualsThePlainWalkOnRandomFixtures) {
   // The fixtures must reach both modes' visits, or the comparison proves little.
   EXPECT_GT(areaVisits, 20u);
   EXPECT_GT(zoneVisits, 20u);
+}
+
+// Units circling their own centres, as a fleet does over days: every circle crosses the area
+// and the target zone; one worker per unit or one for all gives the plain walk's text.
+TEST_F(BeenHereSearchTest, FleetOfCirclingUnitsOnAnyNumberOfThreads) {
+  {
+    QFile zones(ZoneFile());
+    ASSERT_TRUE(zones.open(QIODevice::WriteOnly));
+    zones.write(FormatZoneFile("Alerted", kZones));
+  }
+  std::vector<BeenHereUnit> units;
+  const QDateTime first(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC);
+  for (int u = 0; u < 6; ++u) {
+    const QString id = QString("C000000000%1").arg(u, 2, 10, QChar('0'));
+    units.push_back({u + 1, id});
+    for (int h = 0; h < 60; ++h) {
+      QByteArray image;
+      for (int s = 0; s < 3600; s += 30) {
+        const qint64 second = 3600 * h + s;
+        const double angle = 2 * M_PI * double(second % 21600) / 21600 + u;
+        image += Record(PackedOf(first.addSecs(second)), 41.1 + 0.6 * std::sin(angle), -73.5 + 0.6 * std::cos(angle));
+      }
+      WriteFile(id, HourName(PackedOf(first.addSecs(3600 * h))), image);
+    }
+  }
+  BeenHereQuery area = AreaQuery(units);
+  area.latMin = 40.3, area.latMax = 40.7, area.lonMin = -73.9, area.lonMax = -73.1;
+  BeenHereQuery zone = AreaQuery(units);
+  zone.byArea = false;
+  zone.targetZoneId = kTargetZone;
+  BeenHereQuery day = area;
+  day.timeStart = PackedOf(first.addDays(1)) - 1;
+  day.timeEnd = PackedOf(first.addDays(2));
+  for (const BeenHereQuery& q : {area, zone, day}) {
+    const Result expected = ReferenceWalk(q);
+    EXPECT_GT(expected.visits.size(), 20u);
+    for (int threads : {1, 2, 6}) {
+      SCOPED_TRACE(threads);
+      EXPECT_EQ(Search(q, threads).text, expected.text);
+    }
+  }
+  EXPECT_TRUE(messages_->shown.isEmpty());
+}
+
+// Two units with records of equal times, and a third whose next file is gone when its turn
+// comes: on equal times the unit listed first goes first, so the third unit's place in the
+// list decides which visits the stream lists before it ends.
+TEST_F(BeenHereSearchTest, EqualTimesAndAnEndingFaultAcrossUnits) {
+  const uint32_t h10 = Packed(2026, 5, 1, 10), h11 = Packed(2026, 5, 1, 11), h12 = Packed(2026, 5, 1, 12);
+  const QString u1 = "D00000000001", u2 = "D00000000002", u3 = "D00000000003";
+  for (const QString& id : {u1, u2}) {
+    WriteFile(id, HourName(h12),
+              Record(h12, 40.5, -73.5) + Record(h12 + (1 << 6), 45, -80) + Record(h12 + (2 << 6), 40.5, -73.5));
+    WriteFile(id, HourName(h10), Record(h10, 45, -80));
+  }
+  WriteFile(u2, "zz-torn", QByteArray(20, 'x'));
+  WriteFile(u3, HourName(h12), Record(h12 + (1 << 6), 45, -80));
+  const struct {
+    std::vector<BeenHereUnit> units;
+    QString text;
+    int64_t merged;
+  } cases[] = {
+      {{{1, u1}, {2, u2}, {3, u3}},
+       "0001 Unit-1:      05/01/26 12:02:00 PM\r\n0002 Unit-2:      05/01/26 12:02:00 PM\r\n",
+       5},
+      {{{3, u3}, {1, u1}, {2, u2}}, "", 3},
+  };
+  for (const auto& c : cases) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(c.merged * 10 + threads);
+      messages_->shown.clear();
+      WriteFile(u3, HourName(h11), Record(h11, 45, -80));
+      BeenHereSearch search(AreaQuery(c.units), TextOfTime, threads);
+      while (!search.NamesTaken()) ASSERT_TRUE(search.RunSlice());
+      QFile::remove(Data() + u3 + "/" + HourName(h11));
+      QString text;
+      while (search.RunSlice()) text += search.TakeNewText();
+      text += search.TakeNewText();
+      EXPECT_EQ(text, c.text);
+      EXPECT_EQ(search.MergedRecords(), c.merged);
+      ASSERT_EQ(messages_->shown.size(), 2);
+      EXPECT_EQ(messages_->shown[0].text, "Error 65387: Corrupted file -- " + Data() + u2 + "/zz-torn");
+      EXPECT_EQ(messages_->shown[1].text, "Error 853451: CreateFile failed\r\nNumber 2\r\nFileCount_In(J) = 1");
+    }
+  }
 }
 
 // One hour of records every `step` seconds, all at one place.
@@ -304,10 +392,8 @@ TEST_F(BeenHereSearchTest, AFileGoneBeforeItsTurnEndsTheSearch) {
   WriteFile(kUnit, HourName(h0), Hour(h0, 10, 1, 40.5, -73.5));
   for (int h = 1; h <= 6; ++h) WriteFile(kUnit, HourName(h0 + (h << 12)), Hour(h0 + (h << 12), 3600, 1, 45, -80));
   BeenHereSearch search(AreaQuery({{1, kUnit}}), TextOfTime);
-  search.onProgress = [&](const QString& caption) {
-    EXPECT_EQ(caption, "  1  Searching...   05/01/26 01:26:40 AM");
-    QFile::remove(Data() + kUnit + "/" + HourName(h0));
-  };
+  while (!search.NamesTaken()) ASSERT_TRUE(search.RunSlice());
+  QFile::remove(Data() + kUnit + "/" + HourName(h0));
   search.RunToEnd();
   ASSERT_EQ(messages_->shown.size(), 1);
   EXPECT_EQ(messages_->shown[0].text, "Error 853451: CreateFile failed\r\nNumber 2\r\nFileCount_In(J) = 6");
@@ -331,13 +417,37 @@ TEST_F(BeenHereSearchTest, RecordsOutOfOrderEndTheSearch) {
 
 TEST_F(BeenHereSearchTest, CancelStopsAtTheNextSlice) {
   const uint32_t h = Packed(2026, 5, 1, 10);
-  for (int k = 0; k < 6; ++k) WriteFile(kUnit, HourName(h + (k << 12)), Hour(h + (k << 12), 3600, 1, 40.5, -73.5));
+  for (int k = 0; k < 6; ++k)
+    WriteFile(kUnit, HourName(h + (k << 12)),
+              Hour(h + (k << 12), 1800, 2, 40.5, -73.5) + Hour(h + (k << 12) + (1 << 6), 1, 1, 45, -80));
   BeenHereSearch search(AreaQuery({{1, kUnit}}), TextOfTime);
   EXPECT_TRUE(search.RunSlice());
   search.Cancel();
   EXPECT_FALSE(search.RunSlice());
   EXPECT_TRUE(search.Ended());
-  EXPECT_EQ(search.MergedRecords(), 20000);
+  EXPECT_TRUE(search.TakeNewText().isEmpty());
+  EXPECT_TRUE(search.Visits().empty());
+}
+
+// A search given up while its workers read: they stop, and nothing outlives the search.
+TEST_F(BeenHereSearchTest, DroppedWhileWalking) {
+  std::vector<BeenHereUnit> units;
+  for (int j = 1; j <= 12; ++j) {
+    const QString id = QString("B000000000%1").arg(j, 2, 10, QChar('0'));
+    units.push_back({j, id});
+    for (int k = 0; k < 40; ++k) {
+      const uint32_t hour = PackedOf(QDateTime(QDate(2026, 5, 1), QTime(0, 0), Qt::UTC).addSecs(3600 * k));
+      WriteFile(id, HourName(hour), Hour(hour, 120, 30, 40.5, -73.5));
+    }
+  }
+  for (int round = 0; round < 20; ++round) {
+    auto search = std::make_unique<BeenHereSearch>(AreaQuery(units), TextOfTime, 4);
+    while (!search->NamesTaken()) ASSERT_TRUE(search->RunSlice());
+    search->RunSlice();  // the walks start
+    if (round % 2 == 0) search->Cancel();
+    search.reset();
+  }
+  EXPECT_TRUE(messages_->shown.isEmpty());
 }
 
 }  // namespace
