@@ -4,8 +4,8 @@
 # The figure is the display's and its web engine processes' utime+stime from /proc, over the
 # wall time of the window, in percent of one core.
 #   bench/idle_display/idle_display.sh [options]
-#     --build DIR        build folder (./build)
-#     --data DIR         data folder, made fresh (a new /tmp/idle-XXXXXX)
+#     --build DIR        build folder (build/ of this tree)
+#     --data DIR         data folder, one subfolder a size (a new /tmp/idle-XXXXXX)
 #     --relay-port N     relay service port (24358)
 #     --port-base N      data server's PortBase (19701)
 #     --site-port N      web site port (18788)
