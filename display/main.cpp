@@ -14,6 +14,7 @@
 #include "shell/display_services.h"
 #include "shell/form_main.h"
 #include "shutdown_signals.h"
+#include "web_compositing.h"
 #include "widget_input_box.h"
 #include "widget_message_sink.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wandorel"));
   QApplication::setQuitOnLastWindowClosed(false);
+  UseSoftwareCompositingWithoutGpu();  // before the web engine starts
   TileScheme::Install(QWebEngineProfile::defaultProfile());
   if (OnRealDesktop()) {
     UseWidgetMessages();

@@ -25,3 +25,5 @@ echo "== display history: 5 units x 200,000 points through the display's whole l
 build/bin/bench_display_history
 echo "== zones: 1,024 zones with 1,000,000 vertices: load, save with reload, 1,000,000 alert checks"
 build/bin/bench_zones 3
+echo "== idle display: CPU of the display and its web engine under Xvfb, a minute at rest, then data every 30 s"
+bench/idle_display/idle_display.sh --size 1200x700

@@ -33,8 +33,10 @@
   var query = new URLSearchParams(location.search);
   if (parseFloat(query.get('X')) > 0) mapDiv.style.width = parseFloat(query.get('X')) + 'px';
   if (parseFloat(query.get('Y')) > 0) mapDiv.style.height = parseFloat(query.get('Y')) + 'px';
+  // Tiles appear at once: a fade is a string of frames for every tile, and the track tiles are
+  // all drawn again whenever data arrives.
   var map = L.map(mapDiv, { boxZoom: false, attributionControl: false, zoomSnap: 1, maxZoom: 22, minZoom: 0,
-                            worldCopyJump: false });
+                            worldCopyJump: false, fadeAnimation: false });
   send('S1');
   map.fitBounds([[23, -125], [50, -66]]);
   send('S2');
