@@ -11,6 +11,7 @@
 #include "data/unit_menus.h"
 #include "display_fixture.h"
 #include "dp_record.h"
+#include "map/geometry/map_centre.h"
 #include "map/module1_map.h"
 
 namespace {
@@ -153,8 +154,8 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   form.tmrRedraw_Timer();
   ASSERT_EQ(Module1::TimelineDPSteps(), 3);  // 18:00, 12:00, 06:00
 
-  // The map's centre as the cursor computes it.
-  const int mx = (form.WB->width() - 18) / 2, my = (form.WB->height() - 18) / 2;
+  // A frame's corner point for the map's centre: the frame's middle lies on the centre pixel.
+  const int mx = MapCentrePixel(form.WB->size()).x() - 1, my = MapCentrePixel(form.WB->size()).y() - 1;
   const int rowTw = form.picData[1]->WidthTw(), pointerTw = form.Pointer[1]->width() * 15;
   Module1::ShowTimeCursor(220);  // step 2: 12:00
   EXPECT_EQ(form.HF1[1]->pos(), QPoint(mx + 10 - 7, my - 7));
@@ -198,7 +199,7 @@ TEST_F(TimelineInteractionTest, TitleRowAndInfoBoxMovesDriveTheTimeCursor) {
   formMain& form = Form(440);
   SetCursorPoints();
   form.tmrRedraw_Timer();
-  const int mx = (form.WB->width() - 18) / 2, my = (form.WB->height() - 18) / 2;
+  const int mx = MapCentrePixel(form.WB->size()).x() - 1, my = MapCentrePixel(form.WB->size()).y() - 1;
   const QPoint at0600(mx + 12, my + 12), at1200(mx + 10 + 12, my + 12);
   Module1::ShowTimeCursor(20);
   ASSERT_EQ(form.txtDP_Info[1]->pos(), at0600);
@@ -278,7 +279,7 @@ TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
   EXPECT_FALSE(form.frameTimelineInfo->isVisibleTo(&form));
 
   // The data strip: point 2 owns the right half of the entry columns.
-  const int bx = (form.WB->width() - 18) / 2, by = form.WB->height() / 2;
+  const int bx = MapCentrePixel(form.WB->size()).x() - 1, by = MapCentrePixel(form.WB->size()).y() - 1;
   form.picData_MouseMove(2, 0, 0, 4000, 0);
   ASSERT_TRUE(form.H1->isVisibleTo(&form));
   EXPECT_EQ(form.H1->pos(), QPoint(bx + 2 - 7, by - 7));
