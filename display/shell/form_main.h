@@ -113,7 +113,7 @@ class formMain : public QWidget {
   void LastUpdateTimer_Timer();
   void lblCaption_Change();
   // The browser in front of the window's overlays (panorama) or behind everything (map); the
-  // caption strip, menu button, pickers, title buttons and sizers stay usable either way, and
+  // caption strip, menu button, pickers, help buttons, title buttons and sizers stay usable, and
   // the caption's measuring label stays hidden behind the browser.
   void PutBrowserInFront(bool front);
 

@@ -303,6 +303,8 @@ void formMain::PutBrowserInFront(bool front) {
                            static_cast<QWidget*>(cmdOK_Reload), pctButton_Minimize, pctButton_Normal,
                            pctButton_Maximize, pctButton_FullScreen, pctButton_Exit})
     if (control) control->raise();
+  for (const char* help : {"pctHelp_1", "pctHelp_2"})  // the keyboard help's two buttons
+    if (QWidget* button = findChild<QWidget*>(QLatin1String(help), Qt::FindDirectChildrenOnly)) button->raise();
   for (QWidget* piece : pctSizer)
     if (piece) piece->raise();
 }
