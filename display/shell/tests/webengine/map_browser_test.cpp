@@ -1,6 +1,7 @@
 // The real map browser in the main window against the web site's map page.
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <memory>
 
 #include "display_fixture.h"
 #include "map/geometry/map_centre.h"
@@ -28,16 +29,28 @@ class MapBrowserTest : public DisplayFixture {
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     DisplayFixture::SetUp();
   }
-  // The display started as the program starts, with the real browser on the site's map page,
-  // at 760 x 540 in the normal mode.
-  formMain& StartWithSite(ProgramRunner& runner, RecordingWebBrowser*& view, QString& site) {
-    site = runner.StartSite();
-    WriteSettings({{"Web Site", site}, {"WindowState", "0"}, {"WindowPos_W", "760"}, {"WindowPos_H", "540"}});
-    Services().makeBrowser = [&view](QWidget* parent) {
-      view = new RecordingWebBrowser(parent);
-      return BrowserParts{view, view};
+  // The display started as the program starts, with the real browser (view_) on the site's map
+  // page, at 760 x 540 in the normal mode.
+  formMain& StartWithSite() {
+    runner_ = std::make_unique<ProgramRunner>(dir_.path());
+    site_ = runner_->StartSite();
+    WriteSettings({{"Web Site", site_}, {"WindowState", "0"}, {"WindowPos_W", "760"}, {"WindowPos_H", "540"}});
+    Services().makeBrowser = [this](QWidget* parent) {
+      view_ = new RecordingWebBrowser(parent);
+      return BrowserParts{view_, view_};
     };
     return StartMainForm();
+  }
+  bool StartupFinishes(formMain& form) {
+    bool finished = false;
+    form.onStartupFinished = [&finished] { finished = true; };
+    const bool ok = TestWait::Until([&] { return finished; }, 30000);
+    form.onStartupFinished = nullptr;
+    return ok;
+  }
+  void TearDown() override {
+    DisplayFixture::TearDown();
+    runner_.reset();
   }
   QString Field(RecordingWebBrowser& view, const QString& name) {
     QString value;
@@ -50,22 +63,22 @@ class MapBrowserTest : public DisplayFixture {
     TestWait::Until([&] { return done; }, 10000);
     return value;
   }
+  std::unique_ptr<ProgramRunner> runner_;
+  RecordingWebBrowser* view_ = nullptr;
+  QString site_;
 };
 
 TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
-  ProgramRunner runner(dir_.path());
-  RecordingWebBrowser* view = nullptr;
-  QString site;
-  formMain& form = StartWithSite(runner, view, site);
-  ASSERT_NE(view, nullptr);
+  formMain& form = StartWithSite();
+  ASSERT_NE(view_, nullptr);
+  RecordingWebBrowser* view = view_;
+  const QString site = site_;
   ASSERT_EQ(view->asked.size(), 3);
   EXPECT_EQ(view->asked[0], "about:blank");
   EXPECT_EQ(view->asked[1], QUrl::fromLocalFile(Path("program/blank_blue.html")).toString());
   EXPECT_EQ(view->asked[2], QString("http://%1/fullscreen/index.php?X=757&Y=%2").arg(site).arg(view->height() - 5));
 
-  bool finished = false;
-  form.onStartupFinished = [&finished] { finished = true; };
-  ASSERT_TRUE(TestWait::Until([&] { return finished; }, 30000));
+  ASSERT_TRUE(StartupFinishes(form));
   for (int n = 1; n <= 17; ++n) EXPECT_TRUE(Splash().IsTicked(n)) << n;
   EXPECT_FALSE(Splash().isVisible());
   EXPECT_TRUE(Module1::PageLoaded);
@@ -83,14 +96,10 @@ TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
 
 // The page's zoom control lies where no control of the window covers it.
 TEST_F(MapBrowserTest, ZoomControlIsClearOfTheWindowsControls) {
-  ProgramRunner runner(dir_.path());
-  RecordingWebBrowser* view = nullptr;
-  QString site;
-  formMain& form = StartWithSite(runner, view, site);
-  ASSERT_NE(view, nullptr);
-  bool finished = false;
-  form.onStartupFinished = [&finished] { finished = true; };
-  ASSERT_TRUE(TestWait::Until([&] { return finished; }, 30000));
+  formMain& form = StartWithSite();
+  ASSERT_NE(view_, nullptr);
+  RecordingWebBrowser* view = view_;
+  ASSERT_TRUE(StartupFinishes(form));
   for (const QSize size : {QSize(760, 540), QSize(500, 400)}) {
     SCOPED_TRACE(size.width());
     form.resize(size);
