@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,6 +112,10 @@ class formMain : public QWidget {
   void Form_DblClick();
   void LastUpdateTimer_Timer();
   void lblCaption_Change();
+  // The browser in front of the window's overlays (panorama) or behind everything (map); the
+  // caption strip, menu button, pickers, help buttons, title buttons and sizers stay usable, and
+  // the caption's measuring label stays hidden behind the browser.
+  void PutBrowserInFront(bool front);
 
   // Layout.
   void Form_Resize();
@@ -321,6 +326,8 @@ class formMain : public QWidget {
   std::vector<QLabel*> lblDP_Info{nullptr};
   std::vector<QLabel*> txtDP_Info{nullptr};
   void MakeCursorControls(int slot);    // a slot's controls are made on first use
+  // The window x the cursor was last shown for, so the frames can follow a new map view.
+  std::optional<int16_t> TimeCursorX;
   QWidget* Shape_TimeMarker = nullptr;  // red bar through the timeline, beneath the strips
   // The drag zoom over the timeline: press, move, release (Action 1, 0, 2), X in twips.
   void TimelineMouse(int Action, int Button, int Shift, float X, float Y);

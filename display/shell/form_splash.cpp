@@ -132,6 +132,17 @@ void formSplash::ShowOwnedBy(QWidget* owner) {
   repaint();
 }
 
+// A window manager that met the list before its owner was on screen stacks the owner above it
+// and leaves it there; shown once more, the list is the owner's and stays above it.
+void formSplash::ShowAboveOwner() {
+  if (!isVisible()) return;
+  setAttribute(Qt::WA_ShowWithoutActivating);  // the keyboard stays with the owner
+  hide();
+  show();
+  raise();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void formSplash::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kNavy);

@@ -23,6 +23,8 @@ class formSplash : public QWidget {
   void SetOwner(QWidget* owner);
   // Shown owned by owner, modeless, painted at once.
   void ShowOwnedBy(QWidget* owner);
+  // Once the owner is shown: the list, when shown, comes up again above it.
+  void ShowAboveOwner();
 
   // The version line and date: "Version: 1.2.3" CR LF CR LF "Date: M/d/yyyy h:mm:ss AM".
   static QString VersionText(const QString& version, const QDateTime& fileDate);

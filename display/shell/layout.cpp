@@ -3,7 +3,9 @@
 #include <QResizeEvent>
 #include <cmath>
 
+#include "data/cursor/module1_cursor.h"
 #include "library.h"
+#include "map/geometry/map_centre.h"
 #include "message_sink.h"
 #include "page_browser.h"
 #include "run_error.h"
@@ -88,12 +90,12 @@ void formMain::Form_Resize() {
   pctSizer[23]->resize(pctSizer[23]->width(), H);
   pctSizer[31]->resize(W, pctSizer[31]->height());
 
-  const int y = WB->height() / 2;
-  const int x = (WB->width() - 18) / 2 + 1;
-  X_Center[0]->move(x - 12, y);
-  X_Center[1]->move(x, y - 12);
+  const QPoint centre = MapCentrePixel(WB->size());
+  X_Center[0]->move(centre.x() - 12, centre.y());
+  X_Center[1]->move(centre.x(), centre.y() - 12);
 
   Module1::HideBox();
+  Module1::FollowTimeCursor();
 }
 
 void formMain::Pan(double Lat, double Lon) {

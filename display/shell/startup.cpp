@@ -269,6 +269,7 @@ void formMain::Form_Load() {
     }
 
     show();
+    Splash().ShowAboveOwner();  // the check list stays in sight until the page is ready
     Module1::AlertPersist = false;
     WB->setGeometry(0, 0, this->width() + 18, std::max(this->height() - frameTimeLine->height(), 0));
     Module1::PageFitReady = false;

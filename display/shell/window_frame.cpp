@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <cmath>
 
 #include "page_browser.h"
@@ -287,6 +288,25 @@ void formMain::pctMenu_Click() {
   } else if (text == QLatin1String("Exit to Map")) {
     mnuPopupPanorama_Click();
   }
+}
+
+void formMain::PutBrowserInFront(bool front) {
+  if (!WB) return;
+  if (!front) {
+    WB->lower();
+    if (lblCaption) lblCaption->lower();
+    return;
+  }
+  WB->raise();
+  for (QWidget* control : {Picture2, Picture1, static_cast<QWidget*>(txtCaption), pctMenu,
+                           static_cast<QWidget*>(DTP[0]), static_cast<QWidget*>(DTP[1]),
+                           static_cast<QWidget*>(cmdOK_Reload), pctButton_Minimize, pctButton_Normal,
+                           pctButton_Maximize, pctButton_FullScreen, pctButton_Exit})
+    if (control) control->raise();
+  for (const char* help : {"pctHelp_1", "pctHelp_2"})  // the keyboard help's two buttons
+    if (QWidget* button = findChild<QWidget*>(QLatin1String(help), Qt::FindDirectChildrenOnly)) button->raise();
+  for (QWidget* piece : pctSizer)
+    if (piece) piece->raise();
 }
 
 void formMain::Form_Click() { pctMenu_Click(); }

@@ -22,6 +22,9 @@ class WebPageBrowser::Page : public QWebEnginePage {
 
 WebPageBrowser::WebPageBrowser(QWidget* parent) : QWebEngineView(parent) {
   setPage(new Page(this));
+  // No menu of the engine's own (Back, Reload, Save page...): a right click is the page's to
+  // handle, and a reload from there would lose the display's state of the page.
+  setContextMenuPolicy(Qt::NoContextMenu);
   // A page whose render process died is loaded once more: the map would stay blank otherwise.
   connect(page(), &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {

@@ -10,6 +10,7 @@
 #include "data/packed_time.h"
 #include "data/timeline/timeline_strip.h"
 #include "data/unit_menus.h"
+#include "map/geometry/map_centre.h"
 #include "map/module1_map.h"
 #include "run_error.h"
 #include "shell/form_main.h"
@@ -74,6 +75,7 @@ QSize MeasuredSize(QLabel* measure, const QString& text) {
 
 void formMain::RebuildCursorControls() {
   MakeTimelineInteraction();
+  TimeCursorX.reset();
   for (size_t s = 1; s < HF1.size(); ++s) {
     delete HF1[s];
     delete HF2[s];
@@ -142,6 +144,7 @@ void ShowTimeCursor(int16_t X) {
   if (Closing || !main || MUCount < 1 || int(main->HF1.size()) != MUCount + 1) return;
   const std::optional<int> step = TimeCursorStep(X, main->width(), TimelineDPSteps());
   if (!step) return;
+  main->TimeCursorX = X;
   QWidget* marker = main->Shape_TimeMarker;
   if (!marker) return;
   marker->hide();
@@ -153,7 +156,7 @@ void ShowTimeCursor(int16_t X) {
                          static_cast<QWidget*>(main->txtDP_Info[size_t(s)])})
         if (w) w->hide();
   } else {
-    const int mapW = main->WB ? main->WB->width() : 0, mapH = main->WB ? main->WB->height() : 0;
+    const QSize browser = main->WB ? main->WB->size() : QSize(0, 0);
     const double span = double(StartDate.secsTo(EndDate));
     for (int s = 1; s <= MUCount && s < int(DPs.size()); ++s) {
       const DataPointArray& points = DPs[size_t(s)];
@@ -161,8 +164,8 @@ void ShowTimeCursor(int16_t X) {
       if (i < 1 || i > points.UBound()) continue;
       const DataPoint& point = points[i];
       if (UnitsPerPixel != 0) {
-        const int px = (point.x - CenterX) / UnitsPerPixel + (mapW - 18) / 2;
-        const int py = (point.y - CenterY) / UnitsPerPixel + (mapH - 18) / 2;
+        const QPoint anchor = FrameAnchor(browser, point.x, point.y, CenterX, CenterY, UnitsPerPixel);
+        const int px = anchor.x(), py = anchor.y();
         const QPoint places[4] = {{px - 7, py - 7}, {px - 7, py + 7}, {px - 7, py - 7}, {px + 7, py - 7}};
         main->MakeCursorControls(s);
         QWidget* bars[4] = {main->HF1[size_t(s)], main->HF2[size_t(s)], main->VF1[size_t(s)], main->VF2[size_t(s)]};
@@ -198,6 +201,10 @@ void ShowTimeCursor(int16_t X) {
   marker->move(FloorDiv(rowLeftTw + markerLeftTw + pointerTw / 2, kTwips), 0);
   // One repaint for the whole move, not one per slot.
   main->update();
+}
+
+void FollowTimeCursor() {
+  if (formMain* main = MainForm(); main && main->TimeCursorX) ShowTimeCursor(*main->TimeCursorX);
 }
 
 }  // namespace Module1

@@ -4,6 +4,7 @@
 #include "data/module1_data.h"
 #include "data/tables/form_closest_dp.h"
 #include "data/tables/module1_tables.h"
+#include "map/geometry/map_centre.h"
 #include "map/module1_map.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
@@ -48,9 +49,9 @@ void ShowBox(int32_t Slot, int32_t DPIndex) {
   const DataPointArray& points = DPs[size_t(Slot)];
   if (DPIndex < 1 || DPIndex > points.UBound() || UnitsPerPixel == 0) return;
   main->MakeHighlightBox();
-  const int mapW = main->WB ? main->WB->width() : 0, mapH = main->WB ? main->WB->height() : 0;
-  const int px = (points[DPIndex].x - CenterX) / UnitsPerPixel + (mapW - 18) / 2;
-  const int py = (points[DPIndex].y - CenterY) / UnitsPerPixel + mapH / 2;
+  const QPoint anchor = FrameAnchor(main->WB ? main->WB->size() : QSize(0, 0), points[DPIndex].x, points[DPIndex].y,
+                                    CenterX, CenterY, UnitsPerPixel);
+  const int px = anchor.x(), py = anchor.y();
   const QPoint places[4] = {{px - 7, py - 7}, {px - 7, py + 7}, {px - 7, py - 7}, {px + 7, py - 7}};
   QWidget* bars[4] = {main->H1, main->H2, main->V1, main->V2};
   // A shown bar just moves (hiding and showing it again would repaint twice as much).

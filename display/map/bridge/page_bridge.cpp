@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alert_check.h"
+#include "data/cursor/module1_cursor.h"
 #include "data/beenhere/form_been_here.h"
 #include "data/projection.h"
 #include "data/tables/form_closest_dp.h"
@@ -80,6 +81,7 @@ void ZoomChange(int32_t NewZoom, int32_t Origin) {
   // The first report renders too when an earlier render drew its tiles without a zoom.
   if (old != -1 || TileGeneration != 0) RenderTiles();
   HideBox();
+  FollowTimeCursor();
 }
 
 void MapCenterChange(const QString& Text) {
@@ -98,6 +100,7 @@ void MapCenterChange(const QString& Text) {
   // Only once the page has a zoom: before that, the render of its first zoom report draws.
   if (MapZoom >= 0) RenderTilesIfViewLeftWindow();
   HideBox();
+  FollowTimeCursor();
 }
 
 }  // namespace Module1

@@ -52,7 +52,7 @@ void formMain::mnuPopupPanorama_Click() {
   item.SetChecked(!item.Checked());
   Module1::SetPageTxtPn(QStringLiteral("txtPn"), item.Checked() ? QStringLiteral("True") : QStringLiteral("False"));
   if (lblMenu) lblMenu->setText(item.Checked() ? QStringLiteral("Exit to Map") : QStringLiteral("Menu"));
-  if (WB) item.Checked() ? WB->raise() : WB->lower();
+  PutBrowserInFront(item.Checked());
 }
 
 std::array<double, 4> Module1::BeenHereBox(double Lat, double Lon, int32_t Zoom) {

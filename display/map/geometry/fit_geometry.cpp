@@ -39,9 +39,9 @@ int32_t Middle(int64_t low, int64_t high) {
 }
 
 WorldBox PixelBoxToWorld(const std::array<double, 4>& box, int64_t centerX, int64_t centerY, int64_t unitsPerPixel,
-                         double browserWidth, double browserHeight) {
-  const int64_t hw = static_cast<int64_t>(std::nearbyint(browserWidth)) / 2;
-  const int64_t hh = static_cast<int64_t>(std::nearbyint(browserHeight)) / 2;
+                         QPoint centrePixel) {
+  const int64_t hw = centrePixel.x();
+  const int64_t hh = centrePixel.y();
   const double upp = double(unitsPerPixel);
   return {ClampToWorld(centerX + upp * (box[0] - hw)), ClampToWorld(centerX + upp * (box[1] - hw)),
           ClampToWorld(centerY + upp * (box[2] - hh)), ClampToWorld(centerY + upp * (box[3] - hh))};

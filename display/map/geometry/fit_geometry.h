@@ -1,6 +1,7 @@
 #pragma once
 // The arithmetic of the map fits: the zoom level at which a world box fits the browser, the
 // centre of a box, a browser-pixel box in world units, and the texts of TxtP and TxtF/TxtL.
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -19,10 +20,10 @@ constexpr int32_t kMaxFitZoom = 99;
 int32_t ZoomForBox(const WorldBox& box, int64_t width, int64_t height);
 // The centre of the box, each half taken in floating point and rounded halves to even.
 int32_t Middle(int64_t low, int64_t high);
-// A box of browser pixels (left, right, top, bottom) around the map centre, in world units
-// clamped to the world.
+// A box of browser pixels (left, right, top, bottom) around the map centre, which lies at
+// centrePixel, in world units clamped to the world.
 WorldBox PixelBoxToWorld(const std::array<double, 4>& box, int64_t centerX, int64_t centerY, int64_t unitsPerPixel,
-                         double browserWidth, double browserHeight);
+                         QPoint centrePixel);
 // Degrees (min lat, max lat, min lon, max lon) to world units.
 WorldBox DegreeBoxToWorld(const std::array<double, 4>& box);
 

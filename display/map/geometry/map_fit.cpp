@@ -6,6 +6,7 @@
 #include "data/projection.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/fit_geometry.h"
+#include "map/geometry/map_centre.h"
 #include "map/geometry/map_updating_window.h"
 #include "map/module1_map.h"
 #include "map/tiles/render_tiles.h"
@@ -101,7 +102,7 @@ void formMain::Fit(int Slot) {
 void formMain::FitToBox(const std::array<double, 4>& Box, bool IsPixels) {
   using namespace Module1;
   const QSize size = BrowserSize();
-  SetBox(IsPixels ? FitGeometry::PixelBoxToWorld(Box, CenterX, CenterY, UnitsPerPixel, size.width(), size.height())
+  SetBox(IsPixels ? FitGeometry::PixelBoxToWorld(Box, CenterX, CenterY, UnitsPerPixel, MapCentrePixel(size))
                   : FitGeometry::DegreeBoxToWorld(Box));
   FitCurrentBox();
   LastPageFit = FitGeometry::FitText(FitZoom, CenterLat, CenterLon);

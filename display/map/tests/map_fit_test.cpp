@@ -33,7 +33,7 @@ TEST(FitGeometryTest, ZoomOfBoxes) {
 }
 
 TEST(FitGeometryTest, PixelBoxesStayInsideTheWorld) {
-  const WorldBox box = FitGeometry::PixelBoxToWorld({-1e12, 1e12, -5, 5}, 1 << 29, 1 << 29, 1 << 10, 800, 600);
+  const WorldBox box = FitGeometry::PixelBoxToWorld({-1e12, 1e12, -5, 5}, 1 << 29, 1 << 29, 1 << 10, QPoint(392, 300));
   EXPECT_EQ(box.minX, 0);
   EXPECT_EQ(box.maxX, int64_t{1} << 30);
   EXPECT_EQ(box.minY, (1 << 29) - 1024 * 305);
@@ -86,8 +86,9 @@ TEST_F(MapFitTest, FitToBoxInPixelsAndDegrees) {
   Module1::UnitsPerPixel = 1 << 12;
   Module1::CenterX = Module1::CenterY = 1 << 29;
   const std::pair<std::array<double, 4>, QString> cases[] = {
-      {{0, 800, 0, 600}, "10+000.000000+000.000000"},      // the whole browser keeps the zoom
-      {{200, 600, 150, 450}, "11+000.000000+000.000000"},  // half as wide and high: one closer
+      // The map centre is the browser's pixel (392, 300): its visible part is 18 narrower.
+      {{0, 784, 0, 600}, "10+000.000000+000.000000"},      // the whole map keeps the zoom
+      {{196, 588, 150, 450}, "11+000.000000+000.000000"},  // half as wide and high: one closer
   };
   for (const auto& [box, text] : cases) {
     Module1::CenterX = Module1::CenterY = 1 << 29;
@@ -96,7 +97,7 @@ TEST_F(MapFitTest, FitToBoxInPixelsAndDegrees) {
   }
   form_->FitToBox({500, 500, 400, 400}, true);  // one pixel: zoom 17 centred on it
   EXPECT_EQ(Module1::FitZoom, 17);
-  EXPECT_EQ(Module1::CenterX, (1 << 29) + 100 * (1 << 12));
+  EXPECT_EQ(Module1::CenterX, (1 << 29) + 108 * (1 << 12));
   EXPECT_EQ(Module1::CenterY, (1 << 29) + 100 * (1 << 12));
 
   form_->FitToBox({37.0, 38.0, -123.0, -122.0}, false);
@@ -134,8 +135,8 @@ TEST_F(MapFitTest, BoxZoomDragsThroughThePointerSource) {
   form_->picP_MouseUp();
   EXPECT_TRUE(form_->picPP[0]->isHidden());
   EXPECT_TRUE(form_->picP->isHidden());
-  // Box (100, 150, 80, 200) around the centre pixel (400, 300).
-  EXPECT_EQ(Module1::CenterX, (1 << 29) + (125 - 400) * (1 << 12));
+  // Box (100, 150, 80, 200) around the map's centre pixel (392, 300), where the marker crosses.
+  EXPECT_EQ(Module1::CenterX, (1 << 29) + (125 - 392) * (1 << 12));
   EXPECT_EQ(Module1::CenterY, (1 << 29) + (140 - 300) * (1 << 12));
   BoxZoomPointer() = saved;
 }

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "display_fixture.h"
+#include "shell/form_mnu.h"
 
 namespace {
 
@@ -209,6 +210,48 @@ TEST_F(FrameLayoutTest, CaptionStatusShowsTheNewestDataAge) {
   Module1::LastDataTime = {none, now_.addSecs(-(2 * 86400 + 5 * 3600 + 13 * 60 + 22)), none};
   form.LastUpdateTimer_Timer();
   EXPECT_EQ(form.lblCaption->text(), "Wandorel 2 05:13:22  42 Data Points");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether w (or one of its children) is the topmost control at its middle; hidden controls and
+// those that let the mouse through never are.
+bool OnTop(formMain& form, QWidget* w) {
+  QWidget* top = form.childAt(w->geometry().center());
+  return top == w || (top && w->isAncestorOf(top));
+}
+
+// In the panorama the browser covers the map's overlays but not the window's own controls;
+// back on the map, the caption's measuring label stays hidden behind the browser.
+TEST_F(FrameLayoutTest, PanoramaLeavesTheWindowsControlsUsableAndNoCaptionBehind) {
+  formMain& form = StartNormal();
+  form.show();
+  form.lblCaption->setText("Wandorel 00:07:05 2700 Data Points");
+  const std::vector<QWidget*> controls = {form.txtCaption, form.Picture1, form.pctMenu, form.DTP[0], form.DTP[1],
+                                          form.pctButton_Minimize, form.pctButton_Maximize,
+                                          form.pctButton_FullScreen, form.pctButton_Exit, form.pctSizer[3],
+                                          form.pctSizer[27], form.findChild<QWidget*>("pctHelp_1"),
+                                          form.findChild<QWidget*>("pctHelp_2")};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    form.mnuPopupPanorama_Click();  // into the panorama
+    ASSERT_EQ(form.lblMenu->text(), "Exit to Map");
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (controls[i] && controls[i]->isVisible()) EXPECT_TRUE(OnTop(form, controls[i])) << i;
+    EXPECT_TRUE(OnTop(form, form.WB));
+    if (round == 0)
+      form.pctMenu_Click();  // "Exit to Map"
+    else
+      form.mnuPopupPanorama_Click();  // the menu item, or the "V" key
+    ASSERT_EQ(form.lblMenu->text(), "Menu");
+    ASSERT_FALSE(Mnu().mnuPopupPanorama.Checked());
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (controls[i] && controls[i]->isVisible()) EXPECT_TRUE(OnTop(form, controls[i])) << i;
+    EXPECT_FALSE(OnTop(form, form.lblCaption));
+    EXPECT_TRUE(OnTop(form, form.WB));
+  }
 }
 
 }  // namespace

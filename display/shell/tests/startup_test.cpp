@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QFile>
+#include <QWindow>
 
 #include "display_fixture.h"
 #include "run_error.h"
+#include "shell/form_splash.h"
 #include "shell/instance_guard.h"
 #include "shell/startup_rules.h"
 #include "user_values.h"
@@ -301,6 +304,45 @@ TEST(StartupRulesTest, PlacementValuesAndDrawingTables) {
   EXPECT_NEAR(Module1::CosLat[0], std::cos(85.0511287798 * M_PI / 180), 1e-9);
   EXPECT_NEAR(Module1::CosLat[1024], Module1::CosLat[0], 1e-12);
   EXPECT_EQ(StartupRules::TraceText(1.5), "  1.500 ");
+}
+
+}  // namespace
+
+namespace {
+
+// The window shows of a run, in order: "main" and "list".
+class ShowRecorder : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      if (qobject_cast<formMain*>(watched)) shows << "main";
+      if (qobject_cast<formSplash*>(watched)) shows << "list";
+    }
+    return false;
+  }
+  QStringList shows;
+};
+
+// A window manager stacks a window over those mapped before it: the check list comes up once
+// more after the main window, as the main window's own, without taking the keyboard, and stays
+// until the page is ready.
+TEST_F(StartupTest, CheckListIsShownAfterTheMainWindowUntilThePageIsReady) {
+  WriteSettings({{"Demo Mode", "False"}, {"Mobile Units", "X000000000001Delivery Route~"}});
+  ShowRecorder recorder;
+  qApp->installEventFilter(&recorder);
+  formMain& form = StartMainForm();
+  qApp->removeEventFilter(&recorder);
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  ASSERT_GE(recorder.shows.size(), 2);
+  EXPECT_EQ(recorder.shows.mid(recorder.shows.lastIndexOf("main")), (QStringList{"main", "list"}));
+  formSplash& list = Splash();
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_EQ(list.parentWidget(), &form);
+  ASSERT_NE(list.windowHandle(), nullptr);
+  EXPECT_EQ(list.windowHandle()->transientParent(), form.windowHandle());
+  EXPECT_NE(QApplication::activeWindow(), &list);
+  form.PageStartupStep(99);
+  EXPECT_FALSE(list.isVisible());
 }
 
 }  // namespace

@@ -29,14 +29,30 @@
   }
 
   // ---- the map ----
+  // The display sends the browser's width less 21 and its height less 5 (X, Y; TxtX, TxtY). It
+  // draws its centre marker, time-cursor frames, highlight boxes and box zoom around the pixel
+  // ((browser width - 18) \ 2 + 1, browser height \ 2), 18 pixels of the browser lying beyond
+  // the window's right edge. The map area is twice that pixel each way from the top-left corner,
+  // so the map's centre falls on it exactly.
   var mapDiv = document.getElementById('map');
+  function mapSize(x, y) {
+    var w = Math.max(0, 2 * (Math.floor((x + 21 - 18) / 2) + 1)), h = Math.max(0, 2 * Math.floor((y + 5) / 2));
+    return { w: w, h: h };
+  }
+  function placeMap(x, y) {
+    var size = mapSize(x, y);
+    if (x > 0) mapDiv.style.width = size.w + 'px';
+    if (y > 0) mapDiv.style.height = size.h + 'px';
+  }
   var query = new URLSearchParams(location.search);
-  if (parseFloat(query.get('X')) > 0) mapDiv.style.width = parseFloat(query.get('X')) + 'px';
-  if (parseFloat(query.get('Y')) > 0) mapDiv.style.height = parseFloat(query.get('Y')) + 'px';
+  placeMap(parseFloat(query.get('X')), parseFloat(query.get('Y')));
   // Tiles appear at once: a fade is a string of frames for every tile, and the track tiles are
   // all drawn again whenever data arrives.
   var map = L.map(mapDiv, { boxZoom: false, attributionControl: false, zoomSnap: 1, maxZoom: 22, minZoom: 0,
-                            worldCopyJump: false, fadeAnimation: false });
+                            worldCopyJump: false, zoomControl: false, fadeAnimation: false });
+  // The display's caption strip, menu button, pickers and title buttons lie over the map's top
+  // left and top right corners; the zoom control sits at the right, below the title buttons.
+  L.control.zoom({ position: 'topright' }).addTo(map);
   send('S1');
   map.fitBounds([[23, -125], [50, -66]]);
   send('S2');
@@ -240,9 +256,7 @@
     return L.latLng(parseFloat(text.substr(at, 11)), parseFloat(text.substr(at + 11, 11)));
   }
   function setSize() {
-    var w = parseFloat(form.elements.TxtX.value), h = parseFloat(form.elements.TxtY.value);
-    if (w > 0) mapDiv.style.width = w + 'px';
-    if (h > 0) mapDiv.style.height = h + 'px';
+    placeMap(parseFloat(form.elements.TxtX.value), parseFloat(form.elements.TxtY.value));
     map.invalidateSize();
   }
   function toggle(layer, on) {
@@ -325,8 +339,14 @@
       }).map(function (img) { return img.src; }),
       zoneTiles: state.zoneTiles, zones: state.zones, drawing: state.drawing, editing: state.editing,
       zoom: map.getZoom(), center: [c.lat, c.lng], base: baseType, baseShown: baseShown,
-      width: mapDiv.clientWidth, height: mapDiv.clientHeight
+      width: mapDiv.clientWidth, height: mapDiv.clientHeight,
+      centrePixel: [mapDiv.offsetLeft + map.getSize().x / 2, mapDiv.offsetTop + map.getSize().y / 2]
     }));
+  };
+  // The page pixel of a position, for tests.
+  window.wandorelPixelOf = function (lat, lng) {
+    var p = map.latLngToContainerPoint([lat, lng]);
+    return [mapDiv.offsetLeft + p.x, mapDiv.offsetTop + p.y];
   };
 
   send('Z' + map.getZoom());

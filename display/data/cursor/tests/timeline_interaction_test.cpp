@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <functional>
+#include <string>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +13,9 @@
 #include "data/unit_menus.h"
 #include "display_fixture.h"
 #include "dp_record.h"
+#include "data/projection.h"
+#include "map/bridge/page_bridge.h"
+#include "map/geometry/map_centre.h"
 #include "map/module1_map.h"
 
 namespace {
@@ -153,8 +158,8 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   form.tmrRedraw_Timer();
   ASSERT_EQ(Module1::TimelineDPSteps(), 3);  // 18:00, 12:00, 06:00
 
-  // The map's centre as the cursor computes it.
-  const int mx = (form.WB->width() - 18) / 2, my = (form.WB->height() - 18) / 2;
+  // A frame's corner point for the map's centre: the frame's middle lies on the centre pixel.
+  const int mx = MapCentrePixel(form.WB->size()).x() - 1, my = MapCentrePixel(form.WB->size()).y() - 1;
   const int rowTw = form.picData[1]->WidthTw(), pointerTw = form.Pointer[1]->width() * 15;
   Module1::ShowTimeCursor(220);  // step 2: 12:00
   EXPECT_EQ(form.HF1[1]->pos(), QPoint(mx + 10 - 7, my - 7));
@@ -192,13 +197,45 @@ TEST_F(TimelineInteractionTest, TimeCursorStepsAndInfo) {
   EXPECT_EQ(form.txtDP_Info[1]->pos(), QPoint(mx + 10 + 12, my + 12));
 }
 
+// A new zoom, a new centre reported by the page, or a new window size move the frames and the
+// info boxes at once, without waiting for the next pointer move.
+TEST_F(TimelineInteractionTest, TimeCursorFollowsTheMapAtOnce) {
+  formMain& form = Form(440);
+  SetCursorPoints();  // 1,024 units a pixel (zoom 12); slot 1 at 12:00 lies 10 pixels right of the centre
+  form.tmrRedraw_Timer();
+  Module1::ShowTimeCursor(220);  // 12:00
+  auto anchor = [&form](int dx, int dy) { return MapCentrePixel(form.WB->size()) + QPoint(dx - 1, dy - 1); };
+  ASSERT_EQ(form.HF1[1]->pos() + QPoint(7, 7), anchor(10, 0));
+  const int c = kCentre;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int dx, dy;  // slot 1's point from the centre afterwards, in pixels
+  } cases[] = {
+      {"zoom out", [] { Module1::ZoomChange(11, 1); }, 5, 0},
+      {"centre", [c] {
+         Module1::MapCenterChange(QString::number(Module1::YToLatitude(c + 4100), 'f', 6) + ',' +
+                                  QString::number(Module1::XToLongitude(c + 41000), 'f', 6));
+       }, -15, -2},
+      {"resize", [&form] { form.resize(440, 520); }, -15, -2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const QSize before = form.WB->size();
+    k.change();
+    if (std::string(k.name) == "resize") EXPECT_NE(form.WB->size(), before);
+    EXPECT_EQ(form.HF1[1]->pos() + QPoint(7, 7), anchor(k.dx, k.dy));
+    EXPECT_EQ(form.txtDP_Info[1]->pos(), anchor(k.dx, k.dy) + QPoint(12, 12));
+  }
+}
+
 // Moves over the title row and over an info box hand the window x to the time cursor, and
 // stop there: the window beneath never sees them.
 TEST_F(TimelineInteractionTest, TitleRowAndInfoBoxMovesDriveTheTimeCursor) {
   formMain& form = Form(440);
   SetCursorPoints();
   form.tmrRedraw_Timer();
-  const int mx = (form.WB->width() - 18) / 2, my = (form.WB->height() - 18) / 2;
+  const int mx = MapCentrePixel(form.WB->size()).x() - 1, my = MapCentrePixel(form.WB->size()).y() - 1;
   const QPoint at0600(mx + 12, my + 12), at1200(mx + 10 + 12, my + 12);
   Module1::ShowTimeCursor(20);
   ASSERT_EQ(form.txtDP_Info[1]->pos(), at0600);
@@ -278,7 +315,7 @@ TEST_F(TimelineInteractionTest, TipsNameTheUnitAndFrameThePoint) {
   EXPECT_FALSE(form.frameTimelineInfo->isVisibleTo(&form));
 
   // The data strip: point 2 owns the right half of the entry columns.
-  const int bx = (form.WB->width() - 18) / 2, by = form.WB->height() / 2;
+  const int bx = MapCentrePixel(form.WB->size()).x() - 1, by = MapCentrePixel(form.WB->size()).y() - 1;
   form.picData_MouseMove(2, 0, 0, 4000, 0);
   ASSERT_TRUE(form.H1->isVisibleTo(&form));
   EXPECT_EQ(form.H1->pos(), QPoint(bx + 2 - 7, by - 7));

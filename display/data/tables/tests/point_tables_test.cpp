@@ -104,9 +104,10 @@ TEST_F(PointTablesTest, HighlightBoxPlacement) {
   struct Case {
     int index;
     QPoint h1, h2, v1, v2;
-  } cases[] = {{1, {393, 243}, {393, 257}, {393, 243}, {407, 243}},
-               {2, {393, 243}, {393, 257}, {393, 243}, {407, 243}},  // less than a pixel left: the centre column
-               {3, {392, 243}, {392, 257}, {392, 243}, {406, 243}}};
+  } cases[] = {// The map's centre pixel is (401, 250): the frame's middle pixel (px + 1, py + 1) lies on it.
+               {1, {393, 242}, {393, 256}, {393, 242}, {407, 242}},
+               {2, {393, 242}, {393, 256}, {393, 242}, {407, 242}},  // less than a pixel left: the centre column
+               {3, {392, 242}, {392, 256}, {392, 242}, {406, 242}}};
   for (const Case& k : cases) {
     Module1::ShowBox(1, k.index);
     EXPECT_EQ(form_->H1->pos(), k.h1);
@@ -202,7 +203,7 @@ TEST_F(PointTablesTest, HoverFramesEverySecondMoveAndClosingHidesTheBox) {
   };
   window->ShowRowPoint(2);
   EXPECT_TRUE(BoxShown());
-  EXPECT_EQ(form_->H1->pos(), QPoint(397, 243));
+  EXPECT_EQ(form_->H1->pos(), QPoint(397, 242));
   EXPECT_TRUE(shaded(2));
   window->ShowRowPoint(1);  // the second call is dropped
   EXPECT_TRUE(shaded(2));
@@ -210,7 +211,7 @@ TEST_F(PointTablesTest, HoverFramesEverySecondMoveAndClosingHidesTheBox) {
   window->ShowRowPoint(1);
   EXPECT_TRUE(shaded(1));
   EXPECT_FALSE(shaded(2));
-  EXPECT_EQ(form_->H1->pos(), QPoint(393, 243));
+  EXPECT_EQ(form_->H1->pos(), QPoint(393, 242));
   window->close();
   EXPECT_FALSE(BoxShown());
   // A row whose unit place has no slot frames nothing.

@@ -6,10 +6,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "data/module1_data.h"
+#include "data/projection.h"
+#include "data/tables/module1_tables.h"
 #include "map/bridge/page_fields.h"
+#include "map/geometry/map_centre.h"
 #include "map/tiles/render_tiles.h"
 #include "map_page_fixture.h"
 
@@ -55,6 +62,97 @@ TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheSche
       << QJsonDocument(State()).toJson().toStdString();
   const QJsonArray tiles = State().value("trackTiles").toArray();
   EXPECT_TRUE(Module1::TileFiles.contains(tiles.first().toString()));
+}
+
+// The page puts the map's centre on the pixel where the display crosses its centre marker, for
+// every browser size, and a data point lands in the middle of the frame the display draws
+// around it.
+TEST_F(MapPageEngineTest, MapCentreLiesUnderTheMarkerAndPointsUnderTheirFrames) {
+  view_->Navigate(PageUrl());
+  ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
+  Module1::MUCount = 1;
+  Module1::MUMenuIndex.assign(2, 1);
+  Module1::LastDataTime.assign(2, QDateTime());
+  const QSize sizes[] = {{800, 600}, {701, 501}, {1018, 617}};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(size.width());
+    view_->resize(size);
+    received_.clear();
+    Write("TxtX", QString::number(size.width() - 21));
+    Write("TxtY", QString::number(size.height() - 5));
+    const QPoint centre = MapCentrePixel(size);
+    QJsonArray reported;
+    ASSERT_TRUE(TestWait::Until(
+        [&] {
+          reported = State().value("centrePixel").toArray();
+          return reported.size() == 2 && reported[0].toDouble() == centre.x() && reported[1].toDouble() == centre.y();
+        },
+        10000))
+        << QJsonDocument(reported).toJson().toStdString();
+
+    // The display's idea of the view comes from the page's own reports ("M", "Z").
+    Write("TxtF", "10+037.500000-122.250000");
+    ASSERT_TRUE(TestWait::Until(
+        [&] {
+          const QJsonObject state = State();
+          const QJsonArray c = state.value("center").toArray();
+          return state.value("zoom").toInt() == 10 && Module1::MapZoom == 10 && c.size() == 2 &&
+                 std::fabs(c[0].toDouble() - Module1::CenterLat) < 1e-6 &&
+                 std::fabs(c[1].toDouble() - Module1::CenterLon) < 1e-6;
+        },
+        10000))
+        << received_.join(' ').toStdString();
+    const int64_t upp = Module1::UnitsPerPixel;
+    const struct {
+      int dx, dy;
+    } offsets[] = {{0, 0}, {100, 60}, {-150, -40}};
+    for (const auto& o : offsets) {
+      // A point whole pixels away from the centre.
+      const int32_t x = int32_t(Module1::CenterX + o.dx * upp);
+      const int32_t y = int32_t(Module1::CenterY + o.dy * upp);
+      Module1::DPs.assign(1, DataPointArray());
+      Module1::DPs.push_back(DataPointArray({{1, x, y, 0}}));
+      Module1::ShowBox(1, 1);
+      const QPoint frameMiddle = MainForm()->H1->pos() + QPoint(8, 8);
+      QJsonArray pixel;
+      bool done = false;
+      view_->page()->runJavaScript(
+          QStringLiteral("wandorelPixelOf(%1, %2)")
+              .arg(Module1::YToLatitude(y), 0, 'f', 9)
+              .arg(Module1::XToLongitude(x), 0, 'f', 9),
+          [&](const QVariant& v) {
+            pixel = QJsonArray::fromVariantList(v.toList());
+            done = true;
+          });
+      ASSERT_TRUE(TestWait::Until([&] { return done; }, 10000));
+      ASSERT_EQ(pixel.size(), 2);
+      // The engine places the map on whole pixels: its centre may lie half a pixel off.
+      EXPECT_NEAR(pixel[0].toDouble(), frameMiddle.x(), 0.5) << o.dx;
+      EXPECT_NEAR(pixel[1].toDouble(), frameMiddle.y(), 0.5) << o.dy;
+    }
+  }
+}
+
+// A right click anywhere in the page opens no menu of the engine's own; on the map it still
+// reaches the display as the page's right-click message.
+TEST_F(MapPageEngineTest, RightClicksOpenNoEngineMenu) {
+  view_->Navigate(PageUrl());
+  ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
+  Write("txtPn", "True");  // the panorama's panel covers the map
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "True"; }, 10000));
+  QWidget* input = view_->focusProxy();
+  ASSERT_NE(input, nullptr);
+  QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
+  Write("txtPn", "False");
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "False"; }, 10000));
+  QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
+  ASSERT_TRUE(TestWait::Until(
+      [&] { return std::any_of(received_.begin(), received_.end(), [](const QString& m) { return m.startsWith('F'); }); },
+      10000))
+      << received_.join(' ').toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible() && w->parentWidget() == view_);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(MapPageEngineTest, PageIsLoadedOnceMoreWhenItsRenderProcessDies) {
