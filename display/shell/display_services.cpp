@@ -36,7 +36,7 @@ DisplayServices DesktopServices() {
   s.makeAlertPlayer = [] { return MakeAlertPlayer(); };  // the sound device, or silence with the same timing
   s.timeZoneBias = []() -> std::optional<int> {
     if (!QTimeZone::systemTimeZone().isValid()) return std::nullopt;
-    return ReadTimeZoneBias().TotalBias();
+    return ReadTimeZoneBias(Services().nowUtc()).TotalBias();
   };
   s.showModal = [](QWidget& window) {
     QPointer<QWidget> shown(&window);

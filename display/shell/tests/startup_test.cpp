@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "display_fixture.h"
+#include "data/link/link_formats.h"
 #include "run_error.h"
 #include "shell/instance_guard.h"
 #include "shell/startup_rules.h"
@@ -181,6 +182,24 @@ TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {
   EXPECT_EQ(inputs_->asked[0].prompt, "Enter timezone offset in hours (example shown for Eastern Standard Time):");
   EXPECT_EQ(inputs_->asked[0].defaultText, "5.0");
   EXPECT_EQ(Module1::UtcBias, -210);
+}
+
+// Winter in Dublin is a negative shift from its declared standard time: the bias read from the
+// system must still be the offset in force, or "since 3 AM" asks the server for 02:00 UTC.
+TEST_F(StartupTest, SinceThreeAmAsksForThreeUtcInADublinWinter) {
+  const std::optional<QByteArray> savedTz =
+      qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+  qputenv("TZ", "Europe/Dublin");
+  tzset();
+  Services().timeZoneBias = savedServices_.timeZoneBias;  // the system's, at the fixture's clock
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  EXPECT_EQ(Module1::UtcBias, 0);
+  EXPECT_EQ(Module1::StartDate, QDateTime(QDate(2026, 12, 14), QTime(3, 0), Qt::UTC));
+  EXPECT_EQ(LinkFormats::DisplayRequest({"000000000001"}, Module1::StartDate, Module1::EndDate, Module1::UtcBias),
+            "000000000001~12/14/2026 3:00:00 AM~12/15/2026 3:00:00 AM~~");
+  savedTz ? qputenv("TZ", *savedTz) : qunsetenv("TZ");
+  tzset();
 }
 
 TEST_F(StartupTest, UnitListMessagesOpenTheEditorAndStartNoLink) {
