@@ -1,6 +1,8 @@
 #include "folders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 namespace Folders {
 
@@ -27,6 +29,17 @@ QString UserConfig() {
   QString base = EnvPath("XDG_CONFIG_HOME");
   if (base.isEmpty()) base = QDir::homePath() + "/.config";
   return Ensure(base + "/wandorel");
+}
+
+QString ServiceState() {
+  const QString common = CommonAppData();
+  if (common.isEmpty()) return {};
+  QString base = EnvPath("XDG_STATE_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + "/.local/state";
+  // Each common folder is a server of its own, with its own record.
+  const QByteArray digest =
+      QCryptographicHash::hash(QFile::encodeName(common), QCryptographicHash::Sha256).toHex().left(16);
+  return Ensure(base + "/wandorel/ServiceName-" + QString::fromLatin1(digest));
 }
 
 }  // namespace Folders

@@ -14,4 +14,10 @@ QString UserAppData();
 // The per-user configuration folder: $XDG_CONFIG_HOME/wandorel or ~/.config/wandorel.
 QString UserConfig();
 
+// The user's state folder of the service wrapper (its log, transcript and service record) for
+// the common folder in use: $XDG_STATE_HOME/wandorel, else ~/.local/state/wandorel, then
+// "ServiceName-" and a digest of the common folder's path. Created if missing; empty when it
+// cannot be found or created.
+QString ServiceState();
+
 }  // namespace Folders

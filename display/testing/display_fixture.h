@@ -44,6 +44,7 @@ class DisplayFixture : public ::testing::Test {
     qputenv("WANDOREL_COMMON_APPDATA", Path("common").toLocal8Bit());
     qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", Path("config").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", Path("state").toLocal8Bit());
     qputenv("WANDOREL_KEY_FILE", Path("config/secret.key").toLocal8Bit());
     Library::InitSettings(SettingsStore::Variant::Display);
     messages_ = std::make_shared<RecordingMessageSink>();
@@ -87,7 +88,8 @@ class DisplayFixture : public ::testing::Test {
     Library::SetFatalExitHook(nullptr);
     SetInputBoxSink(nullptr);
     SetMessageSink(nullptr);
-    for (const char* name : {"WANDOREL_COMMON_APPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "WANDOREL_KEY_FILE"})
+    for (const char* name :
+         {"WANDOREL_COMMON_APPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "WANDOREL_KEY_FILE"})
       qunsetenv(name);
   }
 
