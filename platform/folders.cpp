@@ -25,6 +25,13 @@ QString CommonAppData() {
   return common.isEmpty() ? UserAppData() : Ensure(common);
 }
 
+QString CommonAppDataPlace() {
+  QString place = EnvPath("WANDOREL_COMMON_APPDATA");
+  if (place.isEmpty()) place = EnvPath("XDG_DATA_HOME");
+  if (place.isEmpty()) place = QDir::homePath() + "/.local/share";
+  return QDir::cleanPath(place);
+}
+
 QString UserConfig() {
   QString base = EnvPath("XDG_CONFIG_HOME");
   if (base.isEmpty()) base = QDir::homePath() + "/.config";

@@ -7,6 +7,8 @@ namespace Folders {
 // $WANDOREL_COMMON_APPDATA, else $XDG_DATA_HOME, else ~/.local/share. Created if missing.
 // Empty when it cannot be found or created. The programs use <it>/wandorel/.
 QString CommonAppData();
+// Where the common folder is or would be, made or not (for messages about it).
+QString CommonAppDataPlace();
 
 // The user's own data folder (overlay tiles): $XDG_DATA_HOME or ~/.local/share.
 QString UserAppData();

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <QUrl>
 #include <algorithm>
 
@@ -110,7 +113,13 @@ bool formMain::Form_Initialize() {
         formSplashInstance().Unload();
         return false;
       case InstanceGuard::Result::Failed:
-        ShowMessage(QStringLiteral("Error 881212: CreateMutex failed"), kTitle);
+        // Mostly a common folder that is read-only, full or not a folder: say which.
+        ShowMessage(QStringLiteral("Error 881212: cannot write \"") + InstanceGuard::kName() +
+                        QStringLiteral(".lock\" in ") + QDir::toNativeSeparators(
+                                                           (common.isEmpty() ? Folders::CommonAppDataPlace() : common) +
+                                                           QStringLiteral("/wandorel")),
+                    kTitle);
+        failedToStart_ = true;
         formSplashInstance().Unload();
         return false;
       case InstanceGuard::Result::Acquired:
@@ -293,8 +302,26 @@ void formMain::Form_Load() {
 }
 
 void formMain::StartupFailed(const RunError& error) {
-  ShowMessage(ErrorText(error), kTitle);
+  failedToStart_ = true;
+  startupFailure_ = ErrorText(error);
+  ShowMessage(startupFailure_, kTitle);
   UnloadMain();
+}
+
+void formMain::EndAfterFatalError(int exitCode) {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    failedToStart_ = true;
+    endingOnFatalError_ = true;
+    UnloadMain();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window != this) window->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Nothing of the program may run on: no exit handlers, no static windows destroyed late.
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }
 
 void formMain::UnloadMain() {
@@ -314,11 +341,16 @@ void formMain::mnuExit_Click() { UnloadMain(); }
 void formMain::pctButton_Exit_Click() { UnloadMain(); }
 
 void formMain::Form_Unload() {
-  RunStep([] {
-    Library::SaveStartup(QStringLiteral("WindowState"), Module1::WindowMode == 2 || Module1::WindowMode == 99
-                                                            ? QStringLiteral("2")
-                                                            : QStringLiteral("0"));
-  });
+  // After a fatal error the settings are left alone; a failed start-up's error is not shown twice.
+  if (!endingOnFatalError_) {
+    try {
+      Library::SaveStartup(QStringLiteral("WindowState"), Module1::WindowMode == 2 || Module1::WindowMode == 99
+                                                              ? QStringLiteral("2")
+                                                              : QStringLiteral("0"));
+    } catch (const RunError& e) {
+      if (ErrorText(e) != startupFailure_) ShowMessage(ErrorText(e), kTitle);
+    }
+  }
   Module1::Closing = true;
   RunStep([] {
     Module1::Graphics.reset();

@@ -130,6 +130,7 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     bool noDemoZones = false;
     bool askTimeZone = false;
     std::optional<QString> timeZoneAnswer;
+    bool settingsUnreadable = false;  // a folder in the settings file's place
   };
   const QList<Row> rows = {
       {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch", false, false, std::nullopt},
@@ -144,6 +145,7 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
       {"demo zones", {}, "Error 53: File not found", true, false, std::nullopt},
       {"time zone cancelled", {}, "Error 13: Type mismatch", false, true, std::nullopt},
       {"time zone abc", {}, "Error 13: Type mismatch", false, true, QString("abc")},
+      {"settings file", {}, "Error 75: Path/File access error", false, false, std::nullopt, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -151,16 +153,21 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     SetUp();
     WriteSettings(row.settings);
     if (row.noDemoZones) QFile::remove(Path("program/ZoneMenus_Demo.txt"));
+    if (row.settingsUnreadable) {
+      QFile::remove(Path("common/wandorel/Registry.txt"));
+      QDir().mkpath(Path("common/wandorel/Registry.txt"));
+    }
     if (row.askTimeZone) {
       timeZoneBias_ = std::nullopt;
       inputs_->answers = {row.timeZoneAnswer};
     }
     formMain& form = StartMainForm();
-    EXPECT_EQ(MessageTexts().value(0), row.message);
+    EXPECT_EQ(MessageTexts(), QStringList{row.message});
+    EXPECT_TRUE(form.FailedToStart());
     EXPECT_TRUE(form.Unloaded());
     EXPECT_EQ(quits_, 1);
     EXPECT_TRUE(Module1::Closing);
-    EXPECT_TRUE(StoredSetting("WindowState").has_value());
+    EXPECT_EQ(StoredSetting("WindowState").has_value(), !row.settingsUnreadable);
     EXPECT_TRUE(GuardIsFree());
   }
 }
@@ -171,7 +178,9 @@ TEST_F(StartupTest, AGuardThatCannotBeMadeEndsTheProgram) {
   qputenv("WANDOREL_COMMON_APPDATA", Path("not-a-folder").toLocal8Bit());
   formMain& form = MakeMainForm();
   EXPECT_FALSE(form.Form_Initialize());
-  EXPECT_EQ(MessageTexts(), QStringList{"Error 881212: CreateMutex failed"});
+  EXPECT_EQ(MessageTexts(),
+            QStringList{"Error 881212: cannot write \"Wandorel Browser.lock\" in " + Path("not-a-folder/wandorel")});
+  EXPECT_TRUE(form.FailedToStart());
 }
 
 TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {
