@@ -26,6 +26,10 @@ DisplayServices DesktopServices() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   };
+  s.desktopArea = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableVirtualGeometry() : QRect(0, 0, 1024, 768);
+  };
   s.programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
   s.showPopup = [](QMenu& menu, QPoint global) { menu.exec(global); };
   s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

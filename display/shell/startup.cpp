@@ -163,12 +163,14 @@ void formMain::Form_Load() {
         StartupRules::PlacementValue(Library::GetStartup(QStringLiteral("WindowPos_W"), QString::number(work.width())));
     const int height = StartupRules::PlacementValue(
         Library::GetStartup(QStringLiteral("WindowPos_H"), QString::number(work.height())));
-    // A damaged file can hold any size up to 2^31: the window stays within the work area's size
-    // and the window system's coordinates, so no bound overflows or asks for a giant window.
+    // A damaged file can hold any size up to 2^31: the window stays within the size of the whole
+    // desktop (a window on a second screen keeps its size) and the window system's coordinates,
+    // so no bound overflows or asks for a giant window.
     constexpr int kMaxCoordinate = 32767;
+    const QRect desktop = Services().desktopArea ? Services().desktopArea().united(work) : work;
     setGeometry(std::min(left, kMaxCoordinate), std::min(top, kMaxCoordinate),
-                std::clamp(width, minimumWidth(), std::max(work.width(), minimumWidth())),
-                std::clamp(height, minimumHeight(), std::max(work.height(), minimumHeight())));
+                std::clamp(width, minimumWidth(), std::max(desktop.width(), minimumWidth())),
+                std::clamp(height, minimumHeight(), std::max(desktop.height(), minimumHeight())));
     Module1::WindowMode = 0;
     Module1::FullScreen = false;
     if (Library::GetStartup(QStringLiteral("WindowState"), QStringLiteral("2")) == QLatin1String("2"))

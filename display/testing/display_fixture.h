@@ -61,6 +61,7 @@ class DisplayFixture : public ::testing::Test {
     DisplayServices& s = Services();
     s.nowUtc = [this] { return now_; };
     s.workArea = [this] { return workArea_; };
+    s.desktopArea = [this] { return desktopArea_.isNull() ? workArea_ : desktopArea_; };
     s.programFolder = Path("program");
     s.showPopup = [this](QMenu&, QPoint at) { popups_.append(at); };
     s.showModal = [this](QWidget& window) { modals_.append(&window); };
@@ -144,6 +145,7 @@ class DisplayFixture : public ::testing::Test {
   std::vector<int> exitCodes_;
   QDateTime now_ = QDateTime(QDate(2026, 12, 14), QTime(21, 5, 0), Qt::UTC);
   QRect workArea_ = QRect(0, 0, 1280, 800);
+  QRect desktopArea_;  // the work area when null: one screen
   std::optional<int> timeZoneBias_ = 0;
   QList<QPoint> popups_;
   QList<QWidget*> modals_;

@@ -35,7 +35,7 @@ class HotKeysState : public QObject {
   ~HotKeysState() override;
 
   QPointer<FocusGetterBox> FocusGetter;
-  QTimer tmrFocusGetter;
+  QTimer tmrFocusGetter{this};  // a child, so the shutdown finds and stops it
   // Set when another window of the program closes: the next time the main window is active the
   // focus keeper takes the focus, from a picker too (re-enabling the window hands it one).
   bool reclaimAfterWindow = false;

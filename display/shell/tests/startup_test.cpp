@@ -3,6 +3,7 @@
 #include "display_fixture.h"
 #include "data/link/link_formats.h"
 #include "run_error.h"
+#include "shell/alerts/module1_alerts.h"
 #include "shell/instance_guard.h"
 #include "shell/startup_rules.h"
 #include "user_values.h"
@@ -120,6 +121,35 @@ TEST_F(StartupTest, StoredBoundsBeyondReachAreHeldIn) {
   formMain& form = StartMainForm();
   ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
   EXPECT_EQ(form.geometry(), QRect(32767, 32767, 1280, 800));
+}
+
+// Two screens side by side: a window on the second one is as big as it was, and the shutdown
+// stops every timer of the program's windows.
+TEST_F(StartupTest, AWindowOnASecondScreenKeepsItsSizeAndTheShutdownStopsEveryTimer) {
+  desktopArea_ = QRect(0, 0, 1280 + 1920, 1200);
+  WriteSettings({{"WindowState", "0"},
+                 {"WindowPos_L", "1400"},
+                 {"WindowPos_T", "10"},
+                 {"WindowPos_W", "1600"},
+                 {"WindowPos_H", "1000"}});
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  EXPECT_EQ(form.size(), QSize(1600, 1000));
+  EXPECT_EQ(StoredSetting("WindowPos_W"), "1600");
+  EXPECT_EQ(StoredSetting("WindowPos_H"), "1000");
+
+  Module1::AlertEnabled = AlertTags::kPersistent;
+  form.Alert();
+  const auto active = [&] {
+    QStringList names;
+    for (QTimer* t : form.findChildren<QTimer*>())
+      if (t->isActive()) names << t->parent()->metaObject()->className();
+    return names;
+  };
+  EXPECT_TRUE(active().contains("HotKeysState"));
+  EXPECT_TRUE(active().contains("AlertSignal"));
+  form.mnuExit_Click();
+  EXPECT_EQ(active(), QStringList{});
 }
 
 TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
