@@ -162,13 +162,20 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     std::optional<QString> timeZoneAnswer;
     bool settingsUnreadable = false;  // a folder in the settings file's place
   };
+  // A value's message names the file and the key.
+  const auto in = [this](const char* key) {
+    return QStringLiteral(" (\"%1\" in %2)").arg(key, Path("common/wandorel/Registry.txt"));
+  };
   const QList<Row> rows = {
-      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch", false, false, std::nullopt},
-      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range", false, false, std::nullopt},
-      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range", false, false, std::nullopt},
+      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch" + in("WindowPos_W"), false, false,
+       std::nullopt},
+      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range" + in("AlertSound"), false, false,
+       std::nullopt},
+      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range" + in("Unit Of Measure"), false,
+       false, std::nullopt},
       {"hotspots",
        {{"SSIDs", "07default0xwireless"}},
-       "Error 13: Type mismatch (list length)",
+       "Error 13: Type mismatch (list length)" + in("SSIDs"),
        false,
        false,
        std::nullopt},
