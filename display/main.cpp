@@ -10,6 +10,7 @@
 #include <QWebEngineProfile>
 
 #include "map/scheme/tile_scheme.h"
+#include "library.h"
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -35,7 +36,10 @@ int main(int argc, char* argv[]) {
   int status = 0;
   {
     formMain form;
-    if (!form.Form_Initialize()) return 0;
+    // A fatal error ends here, not in exit handlers that would destroy windows after the
+    // application object.
+    Library::SetFatalExitHook([&form](int exitCode) { form.EndAfterFatalError(exitCode); });
+    if (!form.Form_Initialize()) return form.FailedToStart() ? 1 : 0;
     // SIGTERM and SIGINT close the window as Exit does.
     OnShutdownSignal([&form] { form.UnloadMain(); });
     const QString screenshot = qEnvironmentVariable("WANDOREL_SCREENSHOT");
@@ -53,6 +57,8 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &form, [&form] { form.Form_Load(); });
     status = app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (form.FailedToStart()) status = 1;
+    Library::SetFatalExitHook(nullptr);
   }
   return status;
 }

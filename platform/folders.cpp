@@ -1,6 +1,8 @@
 #include "folders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 namespace Folders {
 
@@ -23,10 +25,28 @@ QString CommonAppData() {
   return common.isEmpty() ? UserAppData() : Ensure(common);
 }
 
+QString CommonAppDataPlace() {
+  QString place = EnvPath("WANDOREL_COMMON_APPDATA");
+  if (place.isEmpty()) place = EnvPath("XDG_DATA_HOME");
+  if (place.isEmpty()) place = QDir::homePath() + "/.local/share";
+  return QDir::cleanPath(place);
+}
+
 QString UserConfig() {
   QString base = EnvPath("XDG_CONFIG_HOME");
   if (base.isEmpty()) base = QDir::homePath() + "/.config";
   return Ensure(base + "/wandorel");
+}
+
+QString ServiceState() {
+  const QString common = CommonAppData();
+  if (common.isEmpty()) return {};
+  QString base = EnvPath("XDG_STATE_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + "/.local/state";
+  // Each common folder is a server of its own, with its own record.
+  const QByteArray digest =
+      QCryptographicHash::hash(QFile::encodeName(common), QCryptographicHash::Sha256).toHex().left(16);
+  return Ensure(base + "/wandorel/ServiceName-" + QString::fromLatin1(digest));
 }
 
 }  // namespace Folders

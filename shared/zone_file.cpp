@@ -15,12 +15,12 @@ bool ZoneFileReader::Load(const QString& path) {
   bytes_ = file.readAll();
   if (file.error() != QFileDevice::NoError) return Fail(QStringLiteral("cannot read %1").arg(path));
   pos_ = 0;
-  line_ = 1;
+  line_ = itemLine_ = 1;
   return true;
 }
 
 bool ZoneFileReader::Fail(const QString& what) {
-  error_ = QStringLiteral("Zone file, line %1: %2").arg(line_).arg(what);
+  error_ = QStringLiteral("Zone file, line %1: %2").arg(itemLine_).arg(what);
   return false;
 }
 
@@ -37,7 +37,11 @@ bool ZoneFileReader::AtEnd() {
 }
 
 bool ZoneFileReader::NextItem(QByteArrayView* item, bool* quoted) {
-  if (AtEnd()) return Fail(QStringLiteral("the file ends inside a zone"));
+  lineEnded_ = false;
+  if (AtEnd()) {
+    itemLine_ = line_;
+    return Fail(QStringLiteral("the file ends inside a zone"));
+  }
   // Line ends before an item are separators already taken; skip blank lines.
   while (pos_ < bytes_.size()) {
     SkipBlanks();
@@ -49,6 +53,7 @@ bool ZoneFileReader::NextItem(QByteArrayView* item, bool* quoted) {
     }
     break;
   }
+  itemLine_ = line_;
   const char* data = bytes_.constData();
   *quoted = data[pos_] == '"';
   if (*quoted) {
@@ -72,10 +77,16 @@ bool ZoneFileReader::NextItem(QByteArrayView* item, bool* quoted) {
     if (c == '\r' && pos_ + 1 < bytes_.size() && data[pos_ + 1] == '\n') ++pos_;
     ++pos_;
     ++line_;
+    lineEnded_ = true;
   } else {
     return Fail(QStringLiteral("unexpected text after a quoted item"));
   }
   return true;
+}
+
+bool ZoneFileReader::MoreOnLine(const char* missing) {
+  if (!lineEnded_) return true;
+  return Fail(QStringLiteral("the %1 is missing").arg(QLatin1String(missing)));
 }
 
 bool ZoneFileReader::ReadText(QString* out) {
@@ -114,14 +125,18 @@ bool ZoneFileReader::ReadWhole(int* out) {
 
 bool ZoneFileReader::ReadZone(ZoneEntry* out) {
   ZoneEntry zone;
-  if (!ReadWhole(&zone.moreVertices) || !ReadWhole(&zone.nestingLevel) || !ReadText(&zone.aux) ||
-      !ReadText(&zone.description) || !ReadText(&zone.daysMask) || !ReadText(&zone.startHHMM) ||
+  if (!ReadWhole(&zone.moreVertices) || !MoreOnLine("nesting level") || !ReadWhole(&zone.nestingLevel) ||
+      !MoreOnLine("aux text") || !ReadText(&zone.aux) || !MoreOnLine("description") ||
+      !ReadText(&zone.description) || !MoreOnLine("days mask") || !ReadText(&zone.daysMask) ||
+      !MoreOnLine("start time") || !ReadText(&zone.startHHMM) || !MoreOnLine("end time") ||
       !ReadText(&zone.endHHMM))
     return false;
   int more = zone.moreVertices;
   while (more == 1) {
     ZoneVertex v;
-    if (!ReadWhole(&more) || !ReadNumber(&v.lat) || !ReadNumber(&v.lon)) return false;
+    if (!ReadWhole(&more) || !MoreOnLine("latitude") || !ReadNumber(&v.lat) || !MoreOnLine("longitude") ||
+        !ReadNumber(&v.lon))
+      return false;
     zone.vertices.append(v);
   }
   *out = std::move(zone);

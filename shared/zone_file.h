@@ -46,12 +46,16 @@ class ZoneFileReader {
  private:
   // The item as a view into the file bytes, valid while the reader lives.
   bool NextItem(QByteArrayView* item, bool* quoted);
+  // A header's or a vertex's items stand on one line: false when the last item ended its line.
+  bool MoreOnLine(const char* missing);
   bool Fail(const QString& what);
   void SkipBlanks();
 
   QByteArray bytes_;
   qsizetype pos_ = 0;
   int line_ = 1;
+  int itemLine_ = 1;        // the line of the item read last: errors are reported there
+  bool lineEnded_ = false;  // the item read last ended its line
   QString error_;
 };
 

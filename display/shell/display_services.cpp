@@ -26,6 +26,10 @@ DisplayServices DesktopServices() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   };
+  s.desktopArea = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableVirtualGeometry() : QRect(0, 0, 1024, 768);
+  };
   s.programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
   s.showPopup = [](QMenu& menu, QPoint global) { menu.exec(global); };
   s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -36,7 +40,7 @@ DisplayServices DesktopServices() {
   s.makeAlertPlayer = [] { return MakeAlertPlayer(); };  // the sound device, or silence with the same timing
   s.timeZoneBias = []() -> std::optional<int> {
     if (!QTimeZone::systemTimeZone().isValid()) return std::nullopt;
-    return ReadTimeZoneBias().TotalBias();
+    return ReadTimeZoneBias(Services().nowUtc()).TotalBias();
   };
   s.showModal = [](QWidget& window) {
     QPointer<QWidget> shown(&window);

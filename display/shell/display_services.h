@@ -28,6 +28,7 @@ struct BrowserParts {
 struct DisplayServices {
   std::function<QDateTime()> nowUtc;                          // the clock, in UTC
   std::function<QRect()> workArea;                            // the desktop's work area, in pixels
+  std::function<QRect()> desktopArea;  // every screen's work area together (the virtual desktop)
   QString programFolder;                                      // blank_blue.html, Alerts/, ServiceName/
   std::function<void(QMenu& menu, QPoint global)> showPopup;  // returns when the menu has closed
   std::function<void(const QUrl& url)> openUrl;

@@ -52,6 +52,11 @@ class formMain : public QWidget {
   // Closes the main window (runs Form_Unload once) and ends the program.
   void UnloadMain();
   bool Unloaded() const { return unloaded_; }
+  // The start-up ended on an error (its message shown): the program ends with status 1.
+  bool FailedToStart() const { return failedToStart_; }
+  // After a fatal error whose message is shown: the shutdown runs without saving, every window
+  // goes while the application object still exists, and the process ends with exitCode.
+  [[noreturn]] void EndAfterFatalError(int exitCode);
 
   // Unit and hotspot list menus.
   void LoadMobileUnits();
@@ -154,6 +159,9 @@ class formMain : public QWidget {
   void StartupFailed(const RunError& error);
   bool unloaded_ = false;
   bool loaded_ = false;
+  bool failedToStart_ = false;
+  bool endingOnFatalError_ = false;
+  QString startupFailure_;  // the start-up's error message, not shown a second time
 
  public:
   // ======== end shell ========

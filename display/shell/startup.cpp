@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <QUrl>
 #include <algorithm>
 
@@ -43,6 +46,20 @@ void RunStep(Step step) {
     ShowMessage(ErrorText(e), kTitle);
   } catch (const std::exception& e) {
     ShowMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()), kTitle);
+  }
+}
+
+// A step that reads and uses the stored value of key: a value that does not convert or does not
+// fit names the settings file and the key.
+template <typename Step>
+auto WithSetting(const char* key, Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const RunError& e) {
+    if (e.Number() != kErrTypeMismatch && e.Number() != kErrOverflow && e.Number() != kErrIndexOutOfRange) throw;
+    throw RunError(e.Number(), e.Description() + QStringLiteral(" (\"%1\" in %2)")
+                                                     .arg(QLatin1String(key),
+                                                          QDir::toNativeSeparators(Library::SettingsFilePath())));
   }
 }
 
@@ -110,7 +127,13 @@ bool formMain::Form_Initialize() {
         formSplashInstance().Unload();
         return false;
       case InstanceGuard::Result::Failed:
-        ShowMessage(QStringLiteral("Error 881212: CreateMutex failed"), kTitle);
+        // Mostly a common folder that is read-only, full or not a folder: say which.
+        ShowMessage(QStringLiteral("Error 881212: cannot write \"") + InstanceGuard::kName() +
+                        QStringLiteral(".lock\" in ") + QDir::toNativeSeparators(
+                                                           (common.isEmpty() ? Folders::CommonAppDataPlace() : common) +
+                                                           QStringLiteral("/wandorel")),
+                    kTitle);
+        failedToStart_ = true;
         formSplashInstance().Unload();
         return false;
       case InstanceGuard::Result::Acquired:
@@ -135,7 +158,8 @@ void formMain::Form_Load() {
   try {
     // Where the relay service and the web site are (settings of this system, not of the user).
     Module1::RelayHost = Library::GetStartup(QStringLiteral("Relay Host"), QStringLiteral("127.0.0.2"));
-    Module1::RelayPort = Vb::CLng(Library::GetStartup(QStringLiteral("Relay Port"), QStringLiteral("2435")));
+    Module1::RelayPort = WithSetting(
+        "Relay Port", [] { return Vb::CLng(Library::GetStartup(QStringLiteral("Relay Port"), QStringLiteral("2435"))); });
     Module1::WebSite = Library::GetStartup(QStringLiteral("Web Site"), QStringLiteral("127.0.0.1:18780"));
     CreateShellControls();
     CreateDatePickers();
@@ -146,20 +170,23 @@ void formMain::Form_Load() {
 
     // The window: stored bounds, normal mode, then maximised when it was so at exit.
     const QRect work = Services().workArea();
-    const int left =
-        StartupRules::PlacementValue(Library::GetStartup(QStringLiteral("WindowPos_L"), QString::number(work.left())));
-    const int top =
-        StartupRules::PlacementValue(Library::GetStartup(QStringLiteral("WindowPos_T"), QString::number(work.top())));
-    const int width =
-        StartupRules::PlacementValue(Library::GetStartup(QStringLiteral("WindowPos_W"), QString::number(work.width())));
-    const int height = StartupRules::PlacementValue(
-        Library::GetStartup(QStringLiteral("WindowPos_H"), QString::number(work.height())));
-    // A damaged file can hold any size up to 2^31: the window stays within the work area's size
-    // and the window system's coordinates, so no bound overflows or asks for a giant window.
+    const auto placement = [](const char* key, int def) {
+      return WithSetting(key, [&] {
+        return StartupRules::PlacementValue(Library::GetStartup(QLatin1String(key), QString::number(def)));
+      });
+    };
+    const int left = placement("WindowPos_L", work.left());
+    const int top = placement("WindowPos_T", work.top());
+    const int width = placement("WindowPos_W", work.width());
+    const int height = placement("WindowPos_H", work.height());
+    // A damaged file can hold any size up to 2^31: the window stays within the size of the whole
+    // desktop (a window on a second screen keeps its size) and the window system's coordinates,
+    // so no bound overflows or asks for a giant window.
     constexpr int kMaxCoordinate = 32767;
+    const QRect desktop = Services().desktopArea ? Services().desktopArea().united(work) : work;
     setGeometry(std::min(left, kMaxCoordinate), std::min(top, kMaxCoordinate),
-                std::clamp(width, minimumWidth(), std::max(work.width(), minimumWidth())),
-                std::clamp(height, minimumHeight(), std::max(work.height(), minimumHeight())));
+                std::clamp(width, minimumWidth(), std::max(desktop.width(), minimumWidth())),
+                std::clamp(height, minimumHeight(), std::max(desktop.height(), minimumHeight())));
     Module1::WindowMode = 0;
     Module1::FullScreen = false;
     if (Library::GetStartup(QStringLiteral("WindowState"), QStringLiteral("2")) == QLatin1String("2"))
@@ -176,8 +203,9 @@ void formMain::Form_Load() {
     HotSpotsChange(mode, true);
 
     // Alert recipient.
-    Module1::MobileProviderIndex =
-        Vb::CInt(Library::GetStartup(QStringLiteral("Mobile Provider Index"), QStringLiteral("1")));
+    Module1::MobileProviderIndex = WithSetting("Mobile Provider Index", [] {
+      return Vb::CInt(Library::GetStartup(QStringLiteral("Mobile Provider Index"), QStringLiteral("1")));
+    });
     Module1::MobileProviderName =
         Library::GetStartup(QStringLiteral("Mobile Provider Name"), QStringLiteral("Your Mobile Provider's Name"));
     Module1::MobileProviderURL =
@@ -191,8 +219,9 @@ void formMain::Form_Load() {
     }
     Module1::CustomProviderName = Library::GetStartup(QStringLiteral("Custom Mobile Provider Name"), QString());
     Module1::CustomProviderURL = Library::GetStartup(QStringLiteral("Custom Mobile Provider URL"), QString());
-    mnu.mnuAlertsNOW.SetChecked(Vb::CBool(Library::GetStartup(QStringLiteral("ReportNOW"), QStringLiteral("False"))));
-    ApplyStoredProvider(Module1::MobileProviderIndex);
+    mnu.mnuAlertsNOW.SetChecked(WithSetting(
+        "ReportNOW", [] { return Vb::CBool(Library::GetStartup(QStringLiteral("ReportNOW"), QStringLiteral("False"))); }));
+    WithSetting("Mobile Provider Index", [this] { ApplyStoredProvider(Module1::MobileProviderIndex); });
     Module1::MobilePhoneNumber =
         Library::GetStartup(QStringLiteral("Mobile Phone Number"), QStringLiteral("1235551212"));
     Module1::EmailAddress =
@@ -206,24 +235,34 @@ void formMain::Form_Load() {
     } else if (!Module1::AlertMethod.isEmpty()) {
       ShowMessage(QStringLiteral("Internal error 664201: illegal value for \"AlertMethod\""), kTitle);
     }
-    Module1::AlertStaleIndex = Vb::CLng(Library::GetStartup(QStringLiteral("Alert Stale Index"), QStringLiteral("2")));
-    mnuAlertsStaleArray_Click(Module1::AlertStaleIndex);
-    mnuOptionsUOM_Array_Click(Vb::CInt(Library::GetStartup(QStringLiteral("Unit Of Measure"), QStringLiteral("0"))));
+    WithSetting("Alert Stale Index", [this] {
+      Module1::AlertStaleIndex =
+          Vb::CLng(Library::GetStartup(QStringLiteral("Alert Stale Index"), QStringLiteral("2")));
+      mnuAlertsStaleArray_Click(Module1::AlertStaleIndex);
+    });
+    WithSetting("Unit Of Measure", [this] {
+      mnuOptionsUOM_Array_Click(Vb::CInt(Library::GetStartup(QStringLiteral("Unit Of Measure"), QStringLiteral("0"))));
+    });
 
-    Module1::PortBase = Vb::CLng(Library::GetStartup(QStringLiteral("PortBase"), QStringLiteral("18801")));
+    Module1::PortBase = WithSetting(
+        "PortBase", [] { return Vb::CLng(Library::GetStartup(QStringLiteral("PortBase"), QStringLiteral("18801"))); });
     mnu.mnuOptionsPortBase.SetCaption(QStringLiteral("Local Port Range Base = ") + QString::number(Module1::PortBase));
-    Module1::AlertSound = Vb::CLng(Library::GetStartup(QStringLiteral("AlertSound"), QStringLiteral("4")));
-    MMC->SetFileName(Services().programFolder + QStringLiteral("/Alerts/") +
-                     mnu.mnuOptionsAlertSoundArray(Module1::AlertSound).Tag() + QStringLiteral(".wav"));
-    Module1::AlertEnabled = Vb::CLng(Library::GetStartup(QStringLiteral("AlertEnabled"), QStringLiteral("1")));
+    WithSetting("AlertSound", [&] {
+      Module1::AlertSound = Vb::CLng(Library::GetStartup(QStringLiteral("AlertSound"), QStringLiteral("4")));
+      MMC->SetFileName(Services().programFolder + QStringLiteral("/Alerts/") +
+                       mnu.mnuOptionsAlertSoundArray(Module1::AlertSound).Tag() + QStringLiteral(".wav"));
+    });
+    Module1::AlertEnabled = WithSetting(
+        "AlertEnabled", [] { return Vb::CLng(Library::GetStartup(QStringLiteral("AlertEnabled"), QStringLiteral("1"))); });
     UpdateAlertMenus();
-    Module1::DemoMode = Vb::CBool(Library::GetStartup(QStringLiteral("Demo Mode"), QStringLiteral("True")));
+    Module1::DemoMode = WithSetting(
+        "Demo Mode", [] { return Vb::CBool(Library::GetStartup(QStringLiteral("Demo Mode"), QStringLiteral("True"))); });
     mnu.mnuOptionsDemoMode.SetChecked(Module1::DemoMode);
     Module1::DemoMUList = StartupRules::kDemoMUList;
 
-    LoadMobileUnits();
-    LoadSSIDs();
-    LoadSecureSSIDs();
+    WithSetting("Mobile Units", [this] { LoadMobileUnits(); });
+    WithSetting("SSIDs", [this] { LoadSSIDs(); });
+    WithSetting("SecureSSIDs", [this] { LoadSecureSSIDs(); });
     Module1::UtcBias = WorkOutUtcBias();
 
     Module1::PinkBrush = Module1::ToQColor(0xC0C0FF);
@@ -294,8 +333,26 @@ void formMain::Form_Load() {
 }
 
 void formMain::StartupFailed(const RunError& error) {
-  ShowMessage(ErrorText(error), kTitle);
+  failedToStart_ = true;
+  startupFailure_ = ErrorText(error);
+  ShowMessage(startupFailure_, kTitle);
   UnloadMain();
+}
+
+void formMain::EndAfterFatalError(int exitCode) {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    failedToStart_ = true;
+    endingOnFatalError_ = true;
+    UnloadMain();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window != this) window->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Nothing of the program may run on: no exit handlers, no static windows destroyed late.
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }
 
 void formMain::UnloadMain() {
@@ -315,11 +372,16 @@ void formMain::mnuExit_Click() { UnloadMain(); }
 void formMain::pctButton_Exit_Click() { UnloadMain(); }
 
 void formMain::Form_Unload() {
-  RunStep([] {
-    Library::SaveStartup(QStringLiteral("WindowState"), Module1::WindowMode == 2 || Module1::WindowMode == 99
-                                                            ? QStringLiteral("2")
-                                                            : QStringLiteral("0"));
-  });
+  // After a fatal error the settings are left alone; a failed start-up's error is not shown twice.
+  if (!endingOnFatalError_) {
+    try {
+      Library::SaveStartup(QStringLiteral("WindowState"), Module1::WindowMode == 2 || Module1::WindowMode == 99
+                                                              ? QStringLiteral("2")
+                                                              : QStringLiteral("0"));
+    } catch (const RunError& e) {
+      if (ErrorText(e) != startupFailure_) ShowMessage(ErrorText(e), kTitle);
+    }
+  }
   Module1::Closing = true;
   RunStep([] {
     Module1::Graphics.reset();

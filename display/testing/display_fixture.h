@@ -44,6 +44,7 @@ class DisplayFixture : public ::testing::Test {
     qputenv("WANDOREL_COMMON_APPDATA", Path("common").toLocal8Bit());
     qputenv("XDG_DATA_HOME", Path("data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", Path("config").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", Path("state").toLocal8Bit());
     qputenv("WANDOREL_KEY_FILE", Path("config/secret.key").toLocal8Bit());
     Library::InitSettings(SettingsStore::Variant::Display);
     messages_ = std::make_shared<RecordingMessageSink>();
@@ -60,6 +61,7 @@ class DisplayFixture : public ::testing::Test {
     DisplayServices& s = Services();
     s.nowUtc = [this] { return now_; };
     s.workArea = [this] { return workArea_; };
+    s.desktopArea = [this] { return desktopArea_.isNull() ? workArea_ : desktopArea_; };
     s.programFolder = Path("program");
     s.showPopup = [this](QMenu&, QPoint at) { popups_.append(at); };
     s.showModal = [this](QWidget& window) { modals_.append(&window); };
@@ -87,7 +89,8 @@ class DisplayFixture : public ::testing::Test {
     Library::SetFatalExitHook(nullptr);
     SetInputBoxSink(nullptr);
     SetMessageSink(nullptr);
-    for (const char* name : {"WANDOREL_COMMON_APPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "WANDOREL_KEY_FILE"})
+    for (const char* name :
+         {"WANDOREL_COMMON_APPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "WANDOREL_KEY_FILE"})
       qunsetenv(name);
   }
 
@@ -142,6 +145,7 @@ class DisplayFixture : public ::testing::Test {
   std::vector<int> exitCodes_;
   QDateTime now_ = QDateTime(QDate(2026, 12, 14), QTime(21, 5, 0), Qt::UTC);
   QRect workArea_ = QRect(0, 0, 1280, 800);
+  QRect desktopArea_;  // the work area when null: one screen
   std::optional<int> timeZoneBias_ = 0;
   QList<QPoint> popups_;
   QList<QWidget*> modals_;

@@ -1,14 +1,15 @@
 #include "server_time_zone.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
+#include "time_zone.h"
+
+// The same reading as the display's, so hour-file names end with the same base bias whatever
+// the season the server was started in.
 ServerBias ReadServerBias() {
-  const QTimeZone zone = QTimeZone::systemTimeZone();
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  const int baseBias = -zone.standardTimeOffset(now) / 60;
+  const TimeZoneBias zone = ReadTimeZoneBias(QDateTime::currentDateTimeUtc());
   ServerBias bias;
-  bias.totalBias = -zone.offsetFromUtc(now) / 60;
-  bias.biasText = QString::number(baseBias / 60.0);
+  bias.totalBias = zone.TotalBias();
+  bias.biasText = QString::number(zone.bias / 60.0);
   return bias;
 }

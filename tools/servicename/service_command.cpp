@@ -46,11 +46,15 @@ std::unique_ptr<ServiceManager> ChooseManager(const QString& folder, Transcript&
 
 }  // namespace
 
-int Run(const QStringList& arguments, const QString& folder) {
+int Run(const QStringList& arguments, const QString& folder, const QString& stateFolder) {
   const QDeadlineTimer deadline(kRunLimitMs);
   Transcript transcript;
-  const QString installLog = folder + "/ServiceName.InstallLog";
-  const QString log = folder + "/ServiceName.log";
+  if (stateFolder.isEmpty()) {
+    qWarning("ServiceName: no state folder can be made for the transcript and the service record");
+    return kFailure;
+  }
+  const QString installLog = stateFolder + "/ServiceName.InstallLog";
+  const QString log = stateFolder + "/ServiceName.log";
   const QString shown = "ServiceName " + arguments.join(' ');
   transcript.Step(shown);
 
@@ -63,7 +67,7 @@ int Run(const QStringList& arguments, const QString& folder) {
   }
   const QString server = QDir(folder).absoluteFilePath("../wandorel_server");
   bool ok = false;
-  auto manager = ChooseManager(folder, transcript, deadline);
+  auto manager = ChooseManager(stateFolder, transcript, deadline);
   switch (*action) {
     case Action::Install:
       if (!QFileInfo(server).isExecutable()) {

@@ -12,8 +12,9 @@ enum ExitCode { kSuccess = 0, kFailure = 1, kBadArguments = 2 };
 // Every run ends within this time.
 inline constexpr int kRunLimitMs = 28000;
 
-// Runs the action of arguments (without the program name) for the ServiceName folder; writes
-// "ServiceName.InstallLog" and appends to "ServiceName.log" there.
-int Run(const QStringList& arguments, const QString& folder);
+// Runs the action of arguments (without the program name) for the ServiceName folder of the
+// program folder; writes "ServiceName.InstallLog", appends to "ServiceName.log" and keeps the
+// service record in stateFolder (the program folder is shared and need not be writable).
+int Run(const QStringList& arguments, const QString& folder, const QString& stateFolder);
 
 }  // namespace ServiceCommand

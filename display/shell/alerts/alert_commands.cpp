@@ -70,6 +70,10 @@ void formMain::Alert() {
     state.Persist->Form_Load(frameGeometry(), normal, Services().workArea ? Services().workArea() : QRect());
   }
   state.Persist->show();
+  // Keys go to the window that they acknowledge, not to the main window's hot keys.
+  state.Persist->raise();
+  state.Persist->activateWindow();
+  state.Persist->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void formMain::MMC_Done() {

@@ -12,7 +12,7 @@ class AlertSignal : public QObject {
  public:
   explicit AlertSignal(QObject* owner);
 
-  QTimer PersistTimer;
+  QTimer PersistTimer{this};  // a child, so the shutdown finds and stops it
   QPointer<formPersist> Persist;
 };
 

@@ -25,9 +25,11 @@ formMobileUnit_Edit::formMobileUnit_Edit(QList<MobileUnitEntry> units, Hooks hoo
     : RowListEditor(UnitDesign(), owner), units_(std::move(units)), hooks_(std::move(hooks)) {}
 
 void formMobileUnit_Edit::LoadRows() {
-  for (const MobileUnitEntry& unit : units_) {
+  for (qsizetype i = 0; i < units_.size(); ++i) {
+    const MobileUnitEntry& unit = units_[i];
     AddRow();
     const int k = RowCount();
+    ChangeRow(k, [i](EditorRow& row) { row.source = static_cast<int>(i); });
     SetChecked(k, unit.Enabled());
     SetCellText(k, kID, unit.unitId);
     if (!unit.description.startsWith(QLatin1String("Unit #"))) {
@@ -51,9 +53,13 @@ void formMobileUnit_Edit::ChangeRule(EditorRow& row, int column) {
 void formMobileUnit_Edit::Apply() {
   QList<MobileUnitEntry> units;
   for (int k = 1; k <= RowCount(); ++k) {
-    if (Row(k).cells[kDesc].text == kDescPlaceholder) SetCellText(k, kDesc, "Unit #" + QString::number(k));
     const EditorRow& row = Row(k);
-    units.append({QLatin1Char(row.checked ? 'X' : '-'), row.cells[kID].text, row.cells[kDesc].text});
+    QString description = row.cells[kDesc].text;
+    // A stored "Unit #..." description shows as the placeholder; left untouched it is kept as
+    // stored. Only a new row's placeholder becomes the row's default name.
+    if (description == kDescPlaceholder)
+      description = row.source >= 0 ? units_[row.source].description : "Unit #" + QString::number(k);
+    units.append({QLatin1Char(row.checked ? 'X' : '-'), row.cells[kID].text, description});
   }
   const QString list = FormatMobileUnits(units);
   if (Module1::DemoMode)

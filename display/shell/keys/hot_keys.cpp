@@ -79,6 +79,8 @@ HotKeysState::~HotKeysState() {
 }
 
 bool HotKeysState::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && watched->isWidgetType()) JustDeactivated(static_cast<QWidget*>(watched));
+  if (event->type() == QEvent::Hide && form_ && watched->isWidgetType()) WindowHidden(static_cast<QWidget*>(watched));
   if (event->type() != QEvent::KeyPress || !form_ || !watched->isWidgetType()) return false;
   auto* target = static_cast<QWidget*>(watched);
   // Once per key: where it is first delivered, not where it is sent on to the parents.
@@ -87,6 +89,31 @@ bool HotKeysState::eventFilter(QObject* watched, QEvent* event) {
   if (form_->WB && (target == form_->WB || form_->WB->isAncestorOf(target))) return false;
   if (const auto key = TranslateKey(*static_cast<QKeyEvent*>(event))) form_->Form_KeyDown(key->keyCode, key->shift);
   return false;
+}
+
+void HotKeysState::WindowHidden(QWidget* window) {
+  if (!window->isWindow() || window == form_ || window->windowType() == Qt::Popup ||
+      window->windowType() == Qt::ToolTip)
+    return;
+  reclaimAfterWindow = true;
+  // The main window takes the activation back only from a window of its own program.
+  const bool wasActive = QApplication::activeWindow() == window || justDeactivated_ == window;
+  QMetaObject::invokeMethod(
+      this,
+      [this, wasActive] {
+        if (!form_ || !form_->isVisible() || Module1::Closing) return;
+        if (wasActive && !QApplication::activeWindow() && !QApplication::activeModalWidget()) form_->activateWindow();
+        form_->FocusGetter_LostFocus();
+      },
+      Qt::QueuedConnection);
+}
+
+// Hiding an active window deactivates it just before its hide event; remembered until the
+// event loop is back, so a window the user left long ago does not count.
+void HotKeysState::JustDeactivated(QWidget* window) {
+  if (!window->isWindow()) return;
+  justDeactivated_ = window;
+  QMetaObject::invokeMethod(this, [this] { justDeactivated_.clear(); }, Qt::QueuedConnection);
 }
 
 void formMain::CreateHotKeys() {
@@ -108,7 +135,10 @@ void formMain::FocusGetter_LostFocus() {
   QCheckBox* getter = FocusGetter();
   if (!getter || QApplication::activePopupWidget()) return;
   QWidget* focus = focusWidget();
-  if (focus == getter || (focus && (focus == DTP[0] || focus == DTP[1]))) return;
+  HotKeysState& state = AttachedState<HotKeysState>(*this);
+  const bool reclaim = state.reclaimAfterWindow && isActiveWindow() && isEnabled();
+  if (reclaim) state.reclaimAfterWindow = false;
+  if (!reclaim && (focus == getter || (focus && (focus == DTP[0] || focus == DTP[1])))) return;
   // Queued: never inside a focus event; a window that is not active only records its focus.
   QMetaObject::invokeMethod(
       getter,

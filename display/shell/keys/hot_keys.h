@@ -35,11 +35,17 @@ class HotKeysState : public QObject {
   ~HotKeysState() override;
 
   QPointer<FocusGetterBox> FocusGetter;
-  QTimer tmrFocusGetter;
+  QTimer tmrFocusGetter{this};  // a child, so the shutdown finds and stops it
+  // Set when another window of the program closes: the next time the main window is active the
+  // focus keeper takes the focus, from a picker too (re-enabling the window hands it one).
+  bool reclaimAfterWindow = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void JustDeactivated(QWidget* window);
+  void WindowHidden(QWidget* window);
   formMain* form_;
+  QPointer<QWidget> justDeactivated_;
 };

@@ -3,7 +3,9 @@
 #include <QWindow>
 
 #include "display_fixture.h"
+#include "data/link/link_formats.h"
 #include "run_error.h"
+#include "shell/alerts/module1_alerts.h"
 #include "shell/form_splash.h"
 #include "shell/instance_guard.h"
 #include "shell/startup_rules.h"
@@ -124,6 +126,35 @@ TEST_F(StartupTest, StoredBoundsBeyondReachAreHeldIn) {
   EXPECT_EQ(form.geometry(), QRect(32767, 32767, 1280, 800));
 }
 
+// Two screens side by side: a window on the second one is as big as it was, and the shutdown
+// stops every timer of the program's windows.
+TEST_F(StartupTest, AWindowOnASecondScreenKeepsItsSizeAndTheShutdownStopsEveryTimer) {
+  desktopArea_ = QRect(0, 0, 1280 + 1920, 1200);
+  WriteSettings({{"WindowState", "0"},
+                 {"WindowPos_L", "1400"},
+                 {"WindowPos_T", "10"},
+                 {"WindowPos_W", "1600"},
+                 {"WindowPos_H", "1000"}});
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  EXPECT_EQ(form.size(), QSize(1600, 1000));
+  EXPECT_EQ(StoredSetting("WindowPos_W"), "1600");
+  EXPECT_EQ(StoredSetting("WindowPos_H"), "1000");
+
+  Module1::AlertEnabled = AlertTags::kPersistent;
+  form.Alert();
+  const auto active = [&] {
+    QStringList names;
+    for (QTimer* t : form.findChildren<QTimer*>())
+      if (t->isActive()) names << t->parent()->metaObject()->className();
+    return names;
+  };
+  EXPECT_TRUE(active().contains("HotKeysState"));
+  EXPECT_TRUE(active().contains("AlertSignal"));
+  form.mnuExit_Click();
+  EXPECT_EQ(active(), QStringList{});
+}
+
 TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
   struct Row {
     const char* name;
@@ -132,20 +163,29 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     bool noDemoZones = false;
     bool askTimeZone = false;
     std::optional<QString> timeZoneAnswer;
+    bool settingsUnreadable = false;  // a folder in the settings file's place
+  };
+  // A value's message names the file and the key.
+  const auto in = [this](const char* key) {
+    return QStringLiteral(" (\"%1\" in %2)").arg(key, Path("common/wandorel/Registry.txt"));
   };
   const QList<Row> rows = {
-      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch", false, false, std::nullopt},
-      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range", false, false, std::nullopt},
-      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range", false, false, std::nullopt},
+      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch" + in("WindowPos_W"), false, false,
+       std::nullopt},
+      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range" + in("AlertSound"), false, false,
+       std::nullopt},
+      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range" + in("Unit Of Measure"), false,
+       false, std::nullopt},
       {"hotspots",
        {{"SSIDs", "07default0xwireless"}},
-       "Error 13: Type mismatch (list length)",
+       "Error 13: Type mismatch (list length)" + in("SSIDs"),
        false,
        false,
        std::nullopt},
       {"demo zones", {}, "Error 53: File not found", true, false, std::nullopt},
       {"time zone cancelled", {}, "Error 13: Type mismatch", false, true, std::nullopt},
       {"time zone abc", {}, "Error 13: Type mismatch", false, true, QString("abc")},
+      {"settings file", {}, "Error 75: Path/File access error", false, false, std::nullopt, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -153,16 +193,21 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     SetUp();
     WriteSettings(row.settings);
     if (row.noDemoZones) QFile::remove(Path("program/ZoneMenus_Demo.txt"));
+    if (row.settingsUnreadable) {
+      QFile::remove(Path("common/wandorel/Registry.txt"));
+      QDir().mkpath(Path("common/wandorel/Registry.txt"));
+    }
     if (row.askTimeZone) {
       timeZoneBias_ = std::nullopt;
       inputs_->answers = {row.timeZoneAnswer};
     }
     formMain& form = StartMainForm();
-    EXPECT_EQ(MessageTexts().value(0), row.message);
+    EXPECT_EQ(MessageTexts(), QStringList{row.message});
+    EXPECT_TRUE(form.FailedToStart());
     EXPECT_TRUE(form.Unloaded());
     EXPECT_EQ(quits_, 1);
     EXPECT_TRUE(Module1::Closing);
-    EXPECT_TRUE(StoredSetting("WindowState").has_value());
+    EXPECT_EQ(StoredSetting("WindowState").has_value(), !row.settingsUnreadable);
     EXPECT_TRUE(GuardIsFree());
   }
 }
@@ -173,7 +218,9 @@ TEST_F(StartupTest, AGuardThatCannotBeMadeEndsTheProgram) {
   qputenv("WANDOREL_COMMON_APPDATA", Path("not-a-folder").toLocal8Bit());
   formMain& form = MakeMainForm();
   EXPECT_FALSE(form.Form_Initialize());
-  EXPECT_EQ(MessageTexts(), QStringList{"Error 881212: CreateMutex failed"});
+  EXPECT_EQ(MessageTexts(),
+            QStringList{"Error 881212: cannot write \"Wandorel Browser.lock\" in " + Path("not-a-folder/wandorel")});
+  EXPECT_TRUE(form.FailedToStart());
 }
 
 TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {
@@ -184,6 +231,24 @@ TEST_F(StartupTest, TimeZoneAnswerGivesTheBiasInMinutes) {
   EXPECT_EQ(inputs_->asked[0].prompt, "Enter timezone offset in hours (example shown for Eastern Standard Time):");
   EXPECT_EQ(inputs_->asked[0].defaultText, "5.0");
   EXPECT_EQ(Module1::UtcBias, -210);
+}
+
+// Winter in Dublin is a negative shift from its declared standard time: the bias read from the
+// system must still be the offset in force, or "since 3 AM" asks the server for 02:00 UTC.
+TEST_F(StartupTest, SinceThreeAmAsksForThreeUtcInADublinWinter) {
+  const std::optional<QByteArray> savedTz =
+      qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+  qputenv("TZ", "Europe/Dublin");
+  tzset();
+  Services().timeZoneBias = savedServices_.timeZoneBias;  // the system's, at the fixture's clock
+  formMain& form = StartMainForm();
+  ASSERT_FALSE(form.Unloaded()) << MessageTexts().join("\n").toStdString();
+  EXPECT_EQ(Module1::UtcBias, 0);
+  EXPECT_EQ(Module1::StartDate, QDateTime(QDate(2026, 12, 14), QTime(3, 0), Qt::UTC));
+  EXPECT_EQ(LinkFormats::DisplayRequest({"000000000001"}, Module1::StartDate, Module1::EndDate, Module1::UtcBias),
+            "000000000001~12/14/2026 3:00:00 AM~12/15/2026 3:00:00 AM~~");
+  savedTz ? qputenv("TZ", *savedTz) : qunsetenv("TZ");
+  tzset();
 }
 
 TEST_F(StartupTest, UnitListMessagesOpenTheEditorAndStartNoLink) {

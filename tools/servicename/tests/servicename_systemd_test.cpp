@@ -41,6 +41,7 @@ TEST(ServiceNameSystemd, RealUserManager) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("WANDOREL_COMMON_APPDATA", dir.path() + "/common");
   env.insert("WANDOREL_KEY_FILE", dir.path() + "/secret.key");
+  env.insert("XDG_STATE_HOME", dir.path() + "/state");
   env.insert("WANDOREL_SERVICE_MANAGER", "systemd");
   const auto run = [&](const QStringList& arguments) {
     QProcess process;

@@ -55,6 +55,7 @@ class ServiceNameTest : public ::testing::Test {
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("WANDOREL_COMMON_APPDATA", common_);
     env_.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
+    env_.insert("XDG_STATE_HOME", dir_.path() + "/user state");
     env_.insert("WANDOREL_KEY_FILE", dir_.path() + "/config/secret.key");
     env_.insert("WANDOREL_SERVICE_MANAGER", "process");
     env_.remove("WANDOREL_SYSTEMCTL");
@@ -72,7 +73,13 @@ class ServiceNameTest : public ::testing::Test {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
   }
 
-  QByteArray InstallLog() { return ReadAll(program_ + "/ServiceName/ServiceName.InstallLog"); }
+  QByteArray InstallLog() { return ReadAll(State() + "/ServiceName.InstallLog"); }
+  // The user's state folder for this common folder: the wrapper's files, none in the program folder.
+  QString State() const {
+    const QDir states(dir_.path() + "/user state/wandorel");
+    const QStringList found = states.entryList({"ServiceName-*"}, QDir::Dirs);
+    return found.size() == 1 ? states.filePath(found[0]) : QString();
+  }
 
   void WriteServerSettings() {
     portBase_ = LocalPorts::FreePortBase(1).value_or(0);
@@ -107,7 +114,7 @@ TEST_F(ServiceNameTest, BadArgumentsExitTwoWithATranscript) {
     EXPECT_EQ(Run(arguments), 2) << arguments.join(' ').toStdString();
     EXPECT_TRUE(InstallLog().contains("Outcome: bad arguments"));
   }
-  EXPECT_EQ(ReadAll(program_ + "/ServiceName/ServiceName.log").count('\n'), 4);
+  EXPECT_EQ(ReadAll(State() + "/ServiceName.log").count('\n'), 4);
 }
 
 TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
@@ -116,14 +123,14 @@ TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
   EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 1) << "not installed";
 
   ASSERT_EQ(Run({"-i"}), 0) << InstallLog().toStdString();
-  const QByteArray record = ReadAll(program_ + "/ServiceName/Wandorel_Service.record");
+  const QByteArray record = ReadAll(State() + "/Wandorel_Service.record");
   EXPECT_TRUE(record.contains("server=" + QFile::encodeName(program_) + "/wandorel_server\n"));
   EXPECT_TRUE(record.contains("env:WANDOREL_COMMON_APPDATA=" + QFile::encodeName(common_) + "\n"));
   EXPECT_TRUE(record.contains("env:QT_QPA_PLATFORM=offscreen\n"));
 
   ASSERT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
   EXPECT_TRUE(ResetPortAccepts());
-  const pid_t pid = ReadAll(program_ + "/ServiceName/Wandorel_Service.pid").trimmed().toInt();
+  const pid_t pid = ReadAll(State() + "/Wandorel_Service.pid").trimmed().toInt();
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0);
   EXPECT_TRUE(InstallLog().contains("already running"));
@@ -143,9 +150,15 @@ TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
   other.Stop();
 
   ASSERT_EQ(Run({"-u"}), 0) << InstallLog().toStdString();
-  EXPECT_FALSE(QFile::exists(program_ + "/ServiceName/Wandorel_Service.record"));
+  EXPECT_FALSE(QFile::exists(State() + "/Wandorel_Service.record"));
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1);
-  EXPECT_EQ(ReadAll(program_ + "/ServiceName/ServiceName.log").count('\n'), 10);
+  EXPECT_EQ(ReadAll(State() + "/ServiceName.log").count('\n'), 10);
+  EXPECT_EQ(QDir(program_ + "/ServiceName").entryList(QDir::Files), QStringList{"ServiceName"});
+
+  // Another common folder is another service, with a record of its own.
+  env_.insert("WANDOREL_COMMON_APPDATA", dir_.path() + "/other common");
+  ASSERT_EQ(Run({"-i"}), 0);
+  EXPECT_EQ(QDir(dir_.path() + "/user state/wandorel").entryList({"ServiceName-*"}, QDir::Dirs).size(), 2);
 }
 
 TEST_F(ServiceNameTest, StopSignalsOnlyTheRecordedServer) {
@@ -154,7 +167,7 @@ TEST_F(ServiceNameTest, StopSignalsOnlyTheRecordedServer) {
   QProcess sleeper;
   sleeper.start("sleep", {"30"});
   ASSERT_TRUE(sleeper.waitForStarted());
-  QFile pidFile(program_ + "/ServiceName/Wandorel_Service.pid");
+  QFile pidFile(State() + "/Wandorel_Service.pid");
   ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
   pidFile.write(QByteArray::number(sleeper.processId()));
   pidFile.close();

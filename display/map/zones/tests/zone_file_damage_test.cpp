@@ -56,6 +56,12 @@ TEST_F(ZoneFileDamageTest, DeepChainIsReadAndWrittenWhole) {
 TEST_F(ZoneFileDamageTest, DisplayGoesOnWithTheZonesReadSoFar) {
   const QByteArray two = FormatZoneFile("Alerted", {BoxZone("A", 1, 0, 0, 1, 1), BoxZone("B", 1, 2, 2, 3, 3)});
   QList<ZoneEntry> level3 = {BoxZone("A", 1, 0, 0, 1, 1), BoxZone("B", 3, 0.2, 0.2, 0.5, 0.5)};
+  // Line 4 (a vertex of A) without its longitude, and line 6 garbage: each reported at its own line.
+  const auto withLines = [&two](std::initializer_list<std::pair<int, QByteArray>> lines) {
+    QList<QByteArray> all = two.split('\n');
+    for (const auto& [number, text] : lines) all[number - 1] = text + "\r";
+    return all.join('\n');
+  };
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -69,6 +75,24 @@ TEST_F(ZoneFileDamageTest, DisplayGoesOnWithTheZonesReadSoFar) {
        1,
        "Alerted",
        {"Zone file, line 11: the file ends inside a zone"},
+       true},
+      {"a vertex line without its longitude",
+       withLines({{4, "1,0"}, {6, "garbage"}}),
+       0,
+       "Alerted",
+       {"Zone file, line 4: the longitude is missing"},
+       true},
+      {"a line of garbage",
+       withLines({{6, "garbage"}}),
+       0,
+       "Alerted",
+       {"Zone file, line 6: a number was expected, not \"garbage\""},
+       true},
+      {"a header without its end time",
+       withLines({{2, "1,1,\"\",\"A\",\"SMTWTFS\",\"0000\""}}),
+       0,
+       "Alerted",
+       {"Zone file, line 2: the end time is missing"},
        true},
       {"level 3 after 1",
        FormatZoneFile("Alerted", level3),

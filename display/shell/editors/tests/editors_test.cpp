@@ -106,9 +106,13 @@ TEST_F(EditorsTest, UnitApplyStoresTheListAndAsksToReload) {
   ASSERT_EQ(e->RowCount(), 4);
   EXPECT_EQ(e->CurrentRow(), 4);
   EXPECT_EQ(e->Row(3).cells[1].text, formMobileUnit_Edit::kDescPlaceholder) << "a stored \"Unit #\" description";
-  e->DeleteRow(1);  // row 3's entry moves up to row 2
+  e->DeleteRow(1);  // row 3's entry moves up to row 2, its stored description kept
+  e->cmdAddRow->click();  // a new row's untouched placeholder becomes its default name
+  e->CellWidget(4, 0)->selectAll();
+  Type(e->CellWidget(4, 0), "00000000000e");
   e->cmdApply->click();
-  EXPECT_EQ(Stored("Mobile Units"), "-00000000000BVan B~X00000000000CUnit #2~X00000000000DVan D~");
+  EXPECT_EQ(Stored("Mobile Units"),
+            "-00000000000BVan B~X00000000000CUnit #7 van~X00000000000DVan D~-00000000000EUnit #4~");
   EXPECT_EQ(menuLoads_, 1);
   EXPECT_EQ(reloads_, 0) << "answered No";
   ASSERT_FALSE(messages_->shown.isEmpty());
@@ -119,8 +123,10 @@ TEST_F(EditorsTest, UnitApplyStoresTheListAndAsksToReload) {
   messages_->answer = MsgAnswer::Yes;
   auto* demo = OpenUnits(kFourUnits);
   demo->cmdApply->click();
-  EXPECT_EQ(Module1::DemoMUList, "X00000000000AVan A~-00000000000BVan B~X00000000000CUnit #3~X00000000000DVan D~");
-  EXPECT_EQ(Stored("Mobile Units"), "-00000000000BVan B~X00000000000CUnit #2~X00000000000DVan D~");
+  EXPECT_EQ(Module1::DemoMUList,
+            "X00000000000AVan A~-00000000000BVan B~X00000000000CUnit #7 van~X00000000000DVan D~");
+  EXPECT_EQ(Stored("Mobile Units"),
+            "-00000000000BVan B~X00000000000CUnit #7 van~X00000000000DVan D~-00000000000EUnit #4~");
   EXPECT_EQ(reloads_, 1);
 }
 

@@ -58,7 +58,7 @@ TEST_F(Shell2WiringTest, DigitKeyShowsOneUnitAndTheUnitEditorStoresTheList) {
   editor->cmdDeleteRow->click();
   messages_->answer = MsgAnswer::No;
   editor->cmdApply->click();
-  EXPECT_EQ(StoredSetting("Mobile Units"), "X00000000000BVan B~-00000000000CUnit #2~");
+  EXPECT_EQ(StoredSetting("Mobile Units"), "X00000000000BVan B~-00000000000CUnit #3~") << "a stored name kept";
   EXPECT_EQ(mnu.mnuOptionsMUArray.UBound(), 2) << "the menu rebuilt from the stored list";
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "beeper.h"
 #include "display_fixture.h"
@@ -10,6 +11,10 @@
 #include "shell/editors/form_hot_spots_edit.h"
 #include "shell/keys/hot_key_hooks.h"
 #include "shell/keys/interval_keys.h"
+#include "data/retry/form_retry_after_error.h"
+#include "data/retry/retry_prompt.h"
+#include "shell/alerts/form_persist.h"
+#include "shell/alerts/module1_alerts.h"
 
 namespace {
 
@@ -35,14 +40,7 @@ class HotKeysTest : public DisplayFixture {
     }
     form_ = &MakeMainForm();
     form_->resize(800, 600);
-    for (int i = 0; i < 2; ++i) {
-      auto* picker = new QDateTimeEdit(form_);
-      picker->setTimeSpec(Qt::UTC);
-      picker->setDateTimeRange(QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC),
-                               QDateTime(QDate(2031, 12, 30), QTime(23, 59, 59), Qt::UTC));
-      picker->move(300, 10 + 30 * i);
-      form_->DTP[static_cast<size_t>(i)] = picker;
-    }
+    MakePickers();
     SetPickers(kMon06, kMon18);
     form_->CreateHotKeys();
     form_->show();
@@ -55,6 +53,18 @@ class HotKeysTest : public DisplayFixture {
     SetBeepHook(nullptr);
     ResetHotKeys();
     DisplayFixture::TearDown();
+  }
+
+  // Plain pickers: the keys' arithmetic without the pickers' own focus handling.
+  virtual void MakePickers() {
+    for (int i = 0; i < 2; ++i) {
+      auto* picker = new QDateTimeEdit(form_);
+      picker->setTimeSpec(Qt::UTC);
+      picker->setDateTimeRange(QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC),
+                               QDateTime(QDate(2031, 12, 30), QTime(23, 59, 59), Qt::UTC));
+      picker->move(300, 10 + 30 * i);
+      form_->DTP[static_cast<size_t>(i)] = picker;
+    }
   }
 
   void SetPickers(const QDateTime& start, const QDateTime& end) {
@@ -266,6 +276,53 @@ TEST_F(HotKeysTest, FocusKeeperTakesTheFocusBackButNotFromAPickerOrWhileAZoneIsD
   EXPECT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form_->FocusGetter(); }, 300));
   EXPECT_TRUE(form_->FocusGetter()->isVisible());
   EXPECT_TRUE(form_->FocusGetter()->isEnabled());
+}
+
+// The program's own pickers, retry window and alert window.
+class FocusAfterWindowsTest : public HotKeysTest {
+ protected:
+  void MakePickers() override { form_->CreateDatePickers(); }
+
+  // A digit through the application to whatever has the focus reaches the hot keys.
+  void ExpectDigitReachesTheHotKeys() {
+    EXPECT_TRUE(TestWait::Until([this] { return QApplication::focusWidget() == form_->FocusGetter(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    calls_.clear();
+    beeps_ = 0;
+    Press(Qt::Key_2, Qt::NoModifier, 11);
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(calls_, QStringList{"mnuOptionsMUArray_Click(2)"});
+  }
+};
+
+TEST_F(FocusAfterWindowsTest, DigitKeysReachTheHotKeysAfterTheRetryAndAlertWindows) {
+  // The retry window, answered with its own button.
+  QTimer::singleShot(0, [] {
+    ASSERT_TRUE(TestWait::Until([] { return RetryWindow().IsLoaded() && RetryWindow()->isVisible(); }));
+    RetryWindow()->cmdStopRetrying->click();
+  });
+  EXPECT_FALSE(form_->AskRetryAfterError("10061", "Connection refused"));
+  EXPECT_TRUE(form_->isEnabled());
+  // Offscreen there is no window manager to hand the activation back.
+  ASSERT_TRUE(TestWait::Until([] { return RetryWindow().IfLoaded() == nullptr; }));
+  TestWait::Settle(100);
+  if (!QApplication::activeWindow()) form_->activateWindow();
+  ExpectDigitReachesTheHotKeys();
+
+  // The persistent alert window takes the focus: "a" closes it and reloads nothing.
+  Module1::AlertEnabled = AlertTags::kPersistent;
+  form_->Alert();
+  QPointer<formPersist> persist = form_->findChild<formPersist*>();
+  ASSERT_TRUE(persist);
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activeWindow() == persist; }));
+  calls_.clear();
+  beeps_ = 0;
+  Press(Qt::Key_A, Qt::NoModifier, 38);
+  EXPECT_TRUE(TestWait::Until([&] { return !persist || !persist->isVisible(); }));
+  EXPECT_FALSE(Module1::AlertPersist);
+  EXPECT_TRUE(calls_.isEmpty()) << calls_.join(" ").toStdString();
+  EXPECT_EQ(beeps_, 0);
+  ExpectDigitReachesTheHotKeys();
 }
 
 TEST(IntervalKeys, StartupOptionsAtTheDayEdges) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "display_fixture.h"
+#include "folders.h"
 #include "shell/form_mnu.h"
 
 namespace {
@@ -21,13 +22,15 @@ class ServiceControlTest : public DisplayFixture {
   }
 
   QString Folder() const { return Path("program folder/ServiceName"); }
+  // The wrapper's log and transcript: the user's, never the shared program folder's.
+  static QString State() { return Folders::ServiceState(); }
 
   // The wrapper: records its arguments one a line, writes its transcript, then runs body.
   void WriteWrapper(const QString& body, bool writeTranscript = true) {
     QFile script(Folder() + "/ServiceName");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QString text = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> \"$(dirname \"$0\")/args.txt\"; done\n";
-    if (writeTranscript) text += "printf 'did %s\\n' \"$1\" > \"$(dirname \"$0\")/ServiceName.InstallLog\"\n";
+    if (writeTranscript) text += "printf 'did %s\\n' \"$1\" > '" + State() + "/ServiceName.InstallLog'\n";
     script.write((text + body + "\n").toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -54,7 +57,7 @@ class ServiceControlTest : public DisplayFixture {
 
 TEST_F(ServiceControlTest, InstallAsksRunsTheWrapperAndShowsItsTranscript) {
   WriteWrapper("exit 0");
-  QFile oldLog(Folder() + "/ServiceName.log");
+  QFile oldLog(State() + "/ServiceName.log");
   ASSERT_TRUE(oldLog.open(QIODevice::WriteOnly));
   oldLog.write("old run\n");
   oldLog.close();
@@ -77,7 +80,9 @@ TEST_F(ServiceControlTest, InstallAsksRunsTheWrapperAndShowsItsTranscript) {
   EXPECT_EQ(messages_->shown[1].title, "wandorel");
   EXPECT_EQ(messages_->shown[1].icon, MsgIcon::None);
   EXPECT_EQ(Args(), "-i\n");
-  EXPECT_EQ(QFileInfo(Folder() + "/ServiceName.log").size(), 0) << "emptied before the run";
+  EXPECT_EQ(QFileInfo(State() + "/ServiceName.log").size(), 0) << "emptied before the run";
+  EXPECT_TRUE(State().startsWith(Path("state/wandorel/ServiceName-")));
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::Files, QDir::Name), QStringList({"ServiceName", "args.txt"}));
 }
 
 TEST_F(ServiceControlTest, AWrapperThatEndsAtOnceCountsOnePoll) {
@@ -128,7 +133,7 @@ TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head.toStdString());
     QFile::remove(Folder() + "/ServiceName");
-    QFile::remove(Folder() + "/ServiceName.InstallLog");
+    QFile::remove(State() + "/ServiceName.InstallLog");
     if (c.wrapper) WriteWrapper(c.body, c.transcript);
     messages_->shown.clear();
     c.command(*form_);

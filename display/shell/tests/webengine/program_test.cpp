@@ -2,7 +2,11 @@
 // shows once the map page has started.
 #include <QImage>
 #include <QProcess>
+#include <unistd.h>
+
 #include <csignal>
+#include <functional>
+#include <iostream>
 
 #include "display_fixture.h"
 #include "program_runner.h"
@@ -82,6 +86,67 @@ TEST_F(ProgramTest, ScreenshotOfTheNormalWindow) {
   for (int dy = -12; dy <= 12; ++dy) EXPECT_EQ(image.pixel(381, y + dy), black) << dy;
   EXPECT_NE(image.pixel(368, y), black);
   EXPECT_NE(image.pixel(381, y - 13), black);
+}
+
+// Start-up failures of the running program: the message once (on stderr without a desktop),
+// exit status 1 and no signal, whatever the failure.
+TEST_F(ProgramTest, AFailedStartupEndsWithStatusOneAndItsMessageOnce) {
+  const bool root = ::geteuid() == 0;  // root writes into read-only folders
+  struct Case {
+    const char* name;
+    std::function<void(QProcessEnvironment&)> prepare;
+    QString message;
+    bool needsPermissions;
+  };
+  const QString lockName = "\"Wandorel Browser.lock\"";
+  const Case cases[] = {
+      {"a plain file where the tile folder goes",
+       [this](QProcessEnvironment&) {
+         QDir().mkpath(Path("data/wandorel"));
+         QFile(Path("data/wandorel/Tiles")).open(QIODevice::WriteOnly);
+       },
+       "Error 75:\r\nPath/File access error", false},
+      {"a plain file where the common folder goes",
+       [this](QProcessEnvironment& env) {
+         QFile(Path("blocker")).open(QIODevice::WriteOnly);
+         env.insert("WANDOREL_COMMON_APPDATA", Path("blocker"));
+       },
+       "Error 881212: cannot write " + lockName + " in " + Path("blocker/wandorel"), false},
+      {"a read-only common folder",
+       [this](QProcessEnvironment&) {
+         QDir().mkpath(Path("common"));
+         QFile::setPermissions(Path("common"), QFile::ReadOwner | QFile::ExeOwner);
+       },
+       "Error 881212: cannot write " + lockName + " in " + Path("common/wandorel"), true},
+      {"a read-only tile folder holding a file",
+       [this](QProcessEnvironment&) {
+         QDir().mkpath(Path("data/wandorel/Tiles"));
+         QFile(Path("data/wandorel/Tiles/old.png")).open(QIODevice::WriteOnly);
+         QFile::setPermissions(Path("data/wandorel/Tiles"), QFile::ReadOwner | QFile::ExeOwner);
+       },
+       "Error 75:\r\nPath/File access error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.needsPermissions && root) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": running as root, a read-only folder is still writable\n";
+      continue;
+    }
+    ProgramRunner runner(dir_.path());
+    QProcessEnvironment env = runner.Environment();
+    c.prepare(env);
+    auto program = runner.StartDisplay(env);
+    ASSERT_TRUE(program->waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(program->readAllStandardError()).remove('\r');
+    for (const char* folder : {"common", "data/wandorel/Tiles"})
+      QFile::setPermissions(Path(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(program->exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(err.count("wandorel: " + QString(c.message).remove('\r')), 1) << err.toStdString();
+    EXPECT_EQ(err.count("wandorel: Error"), 1) << err.toStdString();
+  }
 }
 
 }  // namespace
