@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,11 +17,14 @@
 
 #include "data_journal.h"
 #include "dp_record.h"
+#include "hour_image.h"
 #include "run_error.h"
 
 namespace {
 
-constexpr int kMaxOpenFiles = 200;
+// Enough for every unit's packet map and current hour file in a large fleet, well below the
+// usual limit of 1024 descriptors.
+constexpr int kMaxOpenFiles = 500;
 
 [[noreturn]] void Fail(const QString& what, int err) {
   const int number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
@@ -49,9 +53,13 @@ int OpenInFolder(const QString& path, int flags) {
   return fd;
 }
 
+// fstat by the descriptor alone: the C library's fstat goes through fstatat with an empty
+// path, which costs a path lookup in the kernel, and this runs a few times for every packet.
+bool HeldStat(int fd, struct stat* st) { return ::syscall(SYS_fstat, fd, st) == 0; }
+
 qint64 FileSize(int fd) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  return HeldStat(fd, &st) ? st.st_size : -1;
 }
 
 }  // namespace
@@ -79,53 +87,109 @@ DataStore::~DataStore() {
   }
 }
 
-int DataStore::OpenFile(const QString& relPath) {
-  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
-  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) {
-    if (checked_.contains(relPath)) return it->fd;
-    struct stat st;
-    if (::stat(path.constData(), &st) == 0 && st.st_dev == it->device && st.st_ino == it->inode) return it->fd;
-    CloseFile(relPath);
+void DataStore::Hold(const QString& relPath, int fd, const struct stat& st) {
+  if (open_.size() >= kMaxOpenFiles) {
+    // The least recently used goes: a past hour's file, not a map in use.
+    auto oldest = open_.begin();
+    for (auto it = open_.begin(); it != open_.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    CloseFile(oldest.key());
   }
-  if (open_.size() >= kMaxOpenFiles) CloseFile(openOrder_.first());
+  open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino, ++useClock_});
+}
+
+int DataStore::OpenFile(const QString& relPath) {
+  if (const auto it = open_.find(relPath); it != open_.end()) {
+    it->lastUse = ++useClock_;
+    return it->fd;
+  }
   const int fd = OpenInFolder(dataFolder_ + relPath, O_RDWR | O_CREAT | O_CLOEXEC);
   if (fd < 0) Fail(relPath, errno);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (!HeldStat(fd, &st)) {
     const int err = errno;
     ::close(fd);
     Fail(relPath, err);
   }
-  open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino});
-  openOrder_.append(relPath);
+  Hold(relPath, fd, st);
   return fd;
 }
 
-bool DataStore::FileStat(const QString& relPath, struct stat* st) const {
-  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) return ::fstat(it->fd, st) == 0;
-  return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
-}
-
-bool DataStore::StatPath(const QString& relPath, struct stat* st) {
-  if (::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) != 0) {
-    checked_.remove(relPath);
+bool DataStore::Stat(const QString& relPath, struct stat* st) {
+  if (const auto it = open_.find(relPath); it != open_.end()) {
+    if (HeldStat(it->fd, st) && st->st_nlink > 0) {
+      it->lastUse = ++useClock_;
+      return true;
+    }
+    CloseFile(relPath);
+  }
+  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
+  if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
+  const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;  // seen but not held: the write opens it, or reports why it cannot
+  if (!HeldStat(fd, st)) {
+    ::close(fd);
     return false;
   }
-  if (const auto it = open_.constFind(relPath);
-      it != open_.constEnd() && st->st_dev == it->device && st->st_ino == it->inode)
-    checked_.insert(relPath);
-  else
-    checked_.remove(relPath);
+  Hold(relPath, fd, *st);
   return true;
 }
 
+QByteArray DataStore::Read(const QString& relPath) {
+  const int fd = OpenFile(relPath);
+  const qint64 size = FileSize(fd);
+  if (size < 0) Fail(relPath, errno);
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(relPath, errno);
+    if (n == 0) break;  // cut meanwhile
+    got += n;
+  }
+  bytes.truncate(got);
+  return bytes;
+}
+
+void DataStore::CutTornTail(const QString& relPath, qint64 size) {
+  const qint64 whole = HourImage::WholeRecords(size);
+  if (whole == size) return;
+  if (::ftruncate(OpenFile(relPath), whole) != 0) Fail(relPath, errno);
+  if (note)
+    note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
+             .arg(relPath)
+             .arg(size)
+             .arg(whole));
+}
+
+FileChange DataStore::Rebase(const FileChange& change) {
+  QByteArray image = Read(change.path);
+  if (image.size() % kRecordSize != 0) {
+    CutTornTail(change.path, image.size());
+    image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+  }
+  const qsizetype before = image.size();
+  bool changed = false;
+  for (qsizetype at = 0; at + kRecordSize <= change.bytes.size(); at += kRecordSize)
+    changed = HourImage::Insert(image, change.bytes.constData() + at) || changed;
+  FileChange rebased;
+  rebased.path = change.path;
+  if (!changed) {  // every record is there already: an empty append changes nothing
+    rebased.kind = FileChange::Kind::kAppend;
+    rebased.offset = before;
+    return rebased;
+  }
+  rebased.kind = FileChange::Kind::kReplace;
+  rebased.bytes = image;
+  return rebased;
+}
+
 void DataStore::CloseFile(const QString& relPath) {
-  checked_.remove(relPath);
   const auto it = open_.find(relPath);
   if (it == open_.end()) return;
   ::close(it->fd);
   open_.erase(it);
-  openOrder_.removeOne(relPath);
 }
 
 void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
@@ -183,17 +247,36 @@ void DataStore::OpenJournal() {
 }
 
 void DataStore::Commit(const FileChanges& changes) {
-  struct Unchecked {
-    QSet<QString>& checked;
-    ~Unchecked() { checked.clear(); }
-  } unchecked{checked_};
+  rebased_.clear();
   if (changes.isEmpty()) return;
   OpenJournal();
-  const QByteArray record = DataJournal::Encode(changes);
+  // Appends are checked against the files as they are now, right before the journal goes out.
+  FileChanges checked;
+  const FileChanges* apply = &changes;
+  failedPath_.clear();
+  for (qsizetype i = 0; i < changes.size(); ++i) {
+    const FileChange& change = changes[i];
+    if (change.kind != FileChange::Kind::kAppend) continue;
+    failedPath_ = change.path;
+    // A file removed meanwhile is made anew; the rebase then writes what the batch brings.
+    struct stat st{};
+    if (!HeldStat(OpenFile(change.path), &st) || st.st_nlink == 0) {
+      CloseFile(change.path);
+      HeldStat(OpenFile(change.path), &st);
+    }
+    if (st.st_size == change.offset) continue;
+    if (apply == &changes) {
+      checked = changes;
+      apply = &checked;
+    }
+    checked[i] = Rebase(change);
+    rebased_.insert(change.path);
+  }
+  failedPath_.clear();
+  const QByteArray record = DataJournal::Encode(*apply);
   WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
   applied_ = false;
-  failedPath_.clear();
-  for (const FileChange& change : changes) {
+  for (const FileChange& change : *apply) {
     failedPath_ = change.path;
     Apply(change, false);
   }

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <utility>
 
 #include "data_store.h"
+#include "hour_image.h"
 #include "run_error.h"
 
 namespace {
@@ -39,13 +41,34 @@ QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
 
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
 
+void HourFiles::BeginBatch() {
+  staged_.clear();
+  undo_.clear();
+  current_ = nullptr;
+}
+
 void HourFiles::BeginPacket(const QString& unitId) {
   unitId_ = unitId;
   currentFile_.clear();
   currentHour_ = 0;
   current_ = nullptr;
   previousKey_ = 0;
-  staged_.clear();
+  undo_.clear();
+}
+
+void HourFiles::DropPacket() {
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+    const auto staged = staged_.find(it->relPath);
+    if (staged == staged_.end()) continue;
+    if (it->at < 0) {
+      staged_.erase(staged);
+      continue;
+    }
+    staged->image.remove(it->at, kRecordSize);
+    staged->firstChange = it->firstChange;
+  }
+  undo_.clear();
+  current_ = nullptr;
 }
 
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
@@ -53,23 +76,32 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   if (it != staged_.end()) return *it;
   const QString path = dataFolder_ + relPath;
   struct stat st;
-  const bool exists = store_ ? store_->StatPath(relPath, &st) : ::stat(QFile::encodeName(path).constData(), &st) == 0;
+  const bool exists = store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(path).constData(), &st) == 0;
   QByteArray image;
   // The cached image stands for the file only while the file is still the one we wrote last:
   // a file removed, cut or rewritten by another program is read again.
-  if (const auto cached = cache_.constFind(relPath); cached != cache_.constEnd() && exists &&
-                                                     st.st_size == cached->size && MtimeNs(st) == cached->mtimeNs &&
-                                                     st.st_ino == cached->inode && st.st_dev == cached->device) {
-    image = cached->image;
+  if (const auto cached = cache_.find(relPath); cached != cache_.end() && exists && st.st_size == cached->size &&
+                                                MtimeNs(st) == cached->mtimeNs && st.st_ino == cached->inode &&
+                                                st.st_dev == cached->device) {
+    // Taken, not copied: the staged image grows in place, and Committed puts it back.
+    image = std::exchange(cached->image, QByteArray());
+    cached->size = -1;
+  } else if (exists && store_) {
+    image = store_->Read(relPath);
+    if (image.size() % kRecordSize != 0) {
+      store_->CutTornTail(relPath, image.size());
+      image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+    }
   } else if (exists) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != st.st_size)
       throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + path +
                                              QStringLiteral(": ") + file.errorString() + QLatin1Char(')'));
-    image.truncate(image.size() - image.size() % kRecordSize);
+    image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
-  Staged staged{image, image.size(), image.size()};
-  return *staged_.insert(relPath, staged);
+  undo_.push_back({relPath, -1, 0});
+  const qsizetype size = image.size();
+  return *staged_.insert(relPath, Staged{std::move(image), size, size});
 }
 
 bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
@@ -105,18 +137,10 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
 
   // Binary search over the whole file, so a record older than the one before it still lands
   // in order, and a second already on file is found wherever it is.
-  const qsizetype count = file.image.size() / kRecordSize;
-  qsizetype lo = 0, hi = count;
-  while (lo < hi) {
-    const qsizetype mid = (lo + hi) / 2;
-    if (HourKey16(ReadU32(file.image.constData() + mid * kRecordSize)) < key)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo < count && HourKey16(ReadU32(file.image.constData() + lo * kRecordSize)) == key) return false;
-  file.image.insert(lo * kRecordSize, record, kRecordSize);
-  file.firstChange = std::min(file.firstChange, lo * kRecordSize);
+  qsizetype at = 0;
+  if (!HourImage::Insert(file.image, record, &at)) return false;
+  undo_.push_back({currentFile_, at, file.firstChange});
+  file.firstChange = std::min(file.firstChange, at);
   return true;
 }
 
@@ -143,9 +167,9 @@ FileChanges HourFiles::TakeChanges() {
 void HourFiles::Committed() {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
     struct stat st;
-    const bool found = store_ ? store_->FileStat(it.key(), &st)
+    const bool found = store_ ? store_->Stat(it.key(), &st)
                               : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
-    if (!found || st.st_size != it->image.size()) {
+    if (!found || st.st_size != it->image.size() || (store_ && store_->Rebased().contains(it.key()))) {
       // Not what we staged (an untouched file of odd length): read again next time.
       if (cache_.remove(it.key())) cacheOrder_.removeOne(it.key());
       continue;
@@ -157,5 +181,6 @@ void HourFiles::Committed() {
     cache_.insert(it.key(), Cached{it->image, st.st_size, MtimeNs(st), st.st_dev, st.st_ino});
   }
   staged_.clear();
+  undo_.clear();
   current_ = nullptr;
 }
