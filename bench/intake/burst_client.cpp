@@ -33,10 +33,9 @@ BurstStats RunShare(const SimulatorOptions& options, int first, int end, int64_t
   for (int i = first; i < end; ++i) {
     const UnitSpec& spec = options.units.at(i);
     Unit unit;
-    unit.session = std::make_unique<UnitSession>(spec.unitId, spec.place, options.plan,
-                                                 TrackGenerator(options.seed + i, options.startUtc,
-                                                                options.secondsPerRecord),
-                                                 options.keys);
+    unit.session = std::make_unique<UnitSession>(
+        spec.unitId, spec.place, options.plan,
+        TrackGenerator(options.seed + i, options.startUtc, options.secondsPerRecord), options.keys);
     unit.fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -102,7 +101,8 @@ BurstStats RunBurstClient(const SimulatorOptions& options, int threads) {
   std::vector<BurstStats> shares(static_cast<size_t>(threads));
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t)
-    workers.emplace_back([&, t] { shares[t] = RunShare(options, count * t / threads, count * (t + 1) / threads, stopMs); });
+    workers.emplace_back(
+        [&, t] { shares[t] = RunShare(options, count * t / threads, count * (t + 1) / threads, stopMs); });
   BurstStats total;
   for (int t = 0; t < threads; ++t) {
     workers[t].join();

@@ -68,9 +68,7 @@ bool WaitUntilAnswering(int portBase, bool echo) {
   return false;
 }
 
-double Rate(const BurstStats& stats, int64_t count) {
-  return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs);
-}
+double Rate(const BurstStats& stats, int64_t count) { return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs); }
 
 }  // namespace
 

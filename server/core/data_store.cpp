@@ -103,7 +103,7 @@ int DataStore::OpenFile(const QString& relPath) {
     it->lastUse = ++useClock_;
     return it->fd;
   }
-  const int fd = OpenInFolder(dataFolder_ + relPath, O_RDWR | O_CREAT | O_CLOEXEC);
+  const int fd = OpenInFolder(dataFolder_ + relPath, OpenFlags(relPath) | O_CREAT);
   if (fd < 0) Fail(relPath, errno);
   struct stat st;
   if (!HeldStat(fd, &st)) {
@@ -113,6 +113,19 @@ int DataStore::OpenFile(const QString& relPath) {
   }
   Hold(relPath, fd, st);
   return fd;
+}
+
+int DataStore::OpenFlags(const QString& relPath) {
+  // Hour files only ever grow at their end, and an append lands at the end the file has at
+  // that moment: a file cut meanwhile gets no hole of zero bytes (see Apply).
+  return O_RDWR | O_CLOEXEC | (relPath.startsWith(QLatin1String("Log_")) ? 0 : O_APPEND);
+}
+
+bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
+  const auto it = written_.constFind(relPath);
+  if (it == written_.constEnd()) return false;
+  *st = *it;
+  return true;
 }
 
 bool DataStore::Stat(const QString& relPath, struct stat* st) {
@@ -125,7 +138,7 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
   }
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
-  const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(path.constData(), OpenFlags(relPath));
   if (fd < 0) return true;  // seen but not held: the write opens it, or reports why it cannot
   if (!HeldStat(fd, st)) {
     ::close(fd);
@@ -155,34 +168,44 @@ QByteArray DataStore::Read(const QString& relPath) {
 void DataStore::CutTornTail(const QString& relPath, qint64 size) {
   const qint64 whole = HourImage::WholeRecords(size);
   if (whole == size) return;
-  if (::ftruncate(OpenFile(relPath), whole) != 0) Fail(relPath, errno);
   if (note)
     note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
              .arg(relPath)
              .arg(size)
              .arg(whole));
+  if (::ftruncate(OpenFile(relPath), whole) != 0) Fail(relPath, errno);
 }
 
-FileChange DataStore::Rebase(const FileChange& change) {
-  QByteArray image = Read(change.path);
+FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
   if (image.size() % kRecordSize != 0) {
-    CutTornTail(change.path, image.size());
+    if (note)
+      note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
+               .arg(change.path)
+               .arg(image.size())
+               .arg(HourImage::WholeRecords(image.size())));
     image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
   const qsizetype before = image.size();
   bool changed = false;
   for (qsizetype at = 0; at + kRecordSize <= change.bytes.size(); at += kRecordSize)
     changed = HourImage::Insert(image, change.bytes.constData() + at) || changed;
-  FileChange rebased;
-  rebased.path = change.path;
+  FileChange merged;
+  merged.path = change.path;
   if (!changed) {  // every record is there already: an empty append changes nothing
-    rebased.kind = FileChange::Kind::kAppend;
-    rebased.offset = before;
-    return rebased;
+    merged.kind = FileChange::Kind::kAppend;
+    merged.offset = before;
+    return merged;
   }
-  rebased.kind = FileChange::Kind::kReplace;
-  rebased.bytes = image;
-  return rebased;
+  merged.kind = FileChange::Kind::kReplace;
+  merged.bytes = image;
+  return merged;
+}
+
+FileChange DataStore::Repaired(const FileChange& change) {
+  // Cut before the append: the file is what was left, then the appended bytes.
+  QByteArray image = Read(change.path);
+  if (image.endsWith(change.bytes)) image.chop(change.bytes.size());
+  return Merged(change, image);
 }
 
 void DataStore::CloseFile(const QString& relPath) {
@@ -211,32 +234,36 @@ void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
   if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) Fail(relPath, errno);
 }
 
-void DataStore::Apply(const FileChange& change, bool replaying) {
+bool DataStore::Apply(const FileChange& change, bool replaying) {
   switch (change.kind) {
     case FileChange::Kind::kReplace:
       // A folder removed since the crash (a unit's data deleted by hand) is not made again.
-      if (replaying && !QFileInfo(dataFolder_ + change.path).dir().exists()) return;
+      if (replaying && !QFileInfo(dataFolder_ + change.path).dir().exists()) return true;
       ReplaceFile(change.path, change.bytes);
-      return;
+      return true;
     case FileChange::Kind::kWriteAt:
     case FileChange::Kind::kAppend: {
-      if (replaying && !QFileInfo::exists(dataFolder_ + change.path)) return;
+      if (replaying && !QFileInfo::exists(dataFolder_ + change.path)) return true;
       const int fd = OpenFile(change.path);
+      const bool append = change.kind == FileChange::Kind::kAppend;
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.
         const qint64 size = FileSize(fd);
-        const qint64 needed =
-            change.kind == FileChange::Kind::kAppend ? change.offset : change.offset + change.bytes.size();
-        if (size < needed) return;
+        if (size < (append ? change.offset : change.offset + change.bytes.size())) return true;
+        if (append && ::ftruncate(fd, change.offset) != 0) Fail(change.path, errno);
       }
       WriteAll(fd, change.bytes.constData(), change.bytes.size(), change.offset, change.path);
-      if (replaying && change.kind == FileChange::Kind::kAppend &&
-          ::ftruncate(fd, change.offset + change.bytes.size()) != 0)
-        Fail(change.path, errno);
-      return;
+      if (!append || replaying) return true;
+      // The append went to the file's end: unless the file was cut meanwhile, that is where
+      // it was staged to go.
+      struct stat st;
+      if (!HeldStat(fd, &st)) Fail(change.path, errno);
+      written_.insert(change.path, st);
+      return st.st_size == change.offset + change.bytes.size();
     }
   }
+  return true;
 }
 
 void DataStore::OpenJournal() {
@@ -248,37 +275,49 @@ void DataStore::OpenJournal() {
 
 void DataStore::Commit(const FileChanges& changes) {
   rebased_.clear();
+  written_.clear();
   if (changes.isEmpty()) return;
   OpenJournal();
-  // Appends are checked against the files as they are now, right before the journal goes out.
-  FileChanges checked;
+  FileChanges amended;  // a copy, made only when a change has to be made anew
   const FileChanges* apply = &changes;
+  const auto amend = [&](qsizetype i, const FileChange& change) {
+    if (apply == &changes) {
+      amended = changes;
+      apply = &amended;
+    }
+    amended[i] = change;
+    rebased_.insert(change.path);
+  };
+  // Appends are checked against the files as they are now, right before the journal goes out.
   failedPath_.clear();
   for (qsizetype i = 0; i < changes.size(); ++i) {
     const FileChange& change = changes[i];
     if (change.kind != FileChange::Kind::kAppend) continue;
     failedPath_ = change.path;
-    // A file removed meanwhile is made anew; the rebase then writes what the batch brings.
-    struct stat st{};
+    // A file removed meanwhile is made anew; the merge then writes what the batch brings.
+    struct stat st {};
     if (!HeldStat(OpenFile(change.path), &st) || st.st_nlink == 0) {
       CloseFile(change.path);
       HeldStat(OpenFile(change.path), &st);
     }
-    if (st.st_size == change.offset) continue;
-    if (apply == &changes) {
-      checked = changes;
-      apply = &checked;
-    }
-    checked[i] = Rebase(change);
-    rebased_.insert(change.path);
+    if (st.st_size != change.offset) amend(i, Merged(change, Read(change.path)));
   }
-  failedPath_.clear();
-  const QByteArray record = DataJournal::Encode(*apply);
-  WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
+  const auto journal = [&] {
+    failedPath_.clear();
+    const QByteArray record = DataJournal::Encode(*apply);
+    WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
+  };
+  journal();
   applied_ = false;
-  for (const FileChange& change : *apply) {
-    failedPath_ = change.path;
-    Apply(change, false);
+  for (qsizetype i = 0; i < apply->size(); ++i) {
+    failedPath_ = (*apply)[i].path;
+    if (Apply((*apply)[i], false)) continue;
+    // Cut by hand between the check and the write: made anew from what the file holds now,
+    // through the journal again (what is already applied applies again harmlessly).
+    amend(i, Repaired((*apply)[i]));
+    journal();
+    failedPath_ = (*apply)[i].path;
+    Apply((*apply)[i], false);
   }
   failedPath_.clear();
   applied_ = true;

@@ -167,7 +167,7 @@ FileChanges HourFiles::TakeChanges() {
 void HourFiles::Committed() {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
     struct stat st;
-    const bool found = store_ ? store_->Stat(it.key(), &st)
+    const bool found = store_ ? store_->WrittenStat(it.key(), &st) || store_->Stat(it.key(), &st)
                               : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
     if (!found || st.st_size != it->image.size() || (store_ && store_->Rebased().contains(it.key()))) {
       // Not what we staged (an untouched file of odd length): read again next time.

@@ -272,8 +272,8 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
     payload += ackList_;
     payload += s_.module1.SSIDList;
   }
-  accepted.push_back({arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc,
-                      Hash::Frame(payload, false, s_.module1.Keys)});
+  accepted.push_back(
+      {arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc, Hash::Frame(payload, false, s_.module1.Keys)});
 }
 
 void PacketWorker::Forward(const Accepted& packet) {

@@ -25,8 +25,8 @@
 #include "packet_maps.h"
 #include "record_processing.h"
 #include "record_sinks.h"
-#include "unit_arrival.h"
 #include "server_state.h"
+#include "unit_arrival.h"
 #include "unknown_unit_notices.h"
 
 // The two units that get the short acknowledgement (byte 0 and the AckList, no hotspot lists).

@@ -23,7 +23,7 @@ class UnitSockets : public QObject {
   using SendAcks = std::function<void(const std::vector<UnitAck>&)>;
   using Handler = std::function<void(const std::vector<UnitArrival>& batch, const SendAcks& send)>;
 
-  static constexpr int kDatagramsPerEvent = 32;   // from one socket in one turn
+  static constexpr int kDatagramsPerEvent = 32;  // from one socket in one turn
   static constexpr int kDatagramsPerTurn = 256;  // from all sockets in one turn
 
   UnitSockets(int portBase, Handler handler, QObject* parent = nullptr);

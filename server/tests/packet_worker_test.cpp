@@ -140,7 +140,6 @@ struct WorkerRig {
 
 class PacketWorkerTest : public ::testing::Test, protected WorkerRig {};
 
-
 TEST_F(PacketWorkerTest, AcknowledgesOnlyAfterRecordsMapAndLogLineAreWritten) {
   const QString hourFile = QString(kUnitA) + "/24031015-24031010_5";
   bool checked = false;
@@ -346,7 +345,6 @@ TEST_F(PacketWorkerTest, AMapThatCannotBeWrittenEndsTheServerWithItsOwnNumberAnd
   EXPECT_TRUE(fatal[0].startsWith("Error 673763/75 in frmMain.DataArrival:\r\n")) << fatal[0].toStdString();
 }
 
-
 void WriteBytes(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
@@ -399,7 +397,8 @@ TEST(PacketWorkerBatchTest, BatchesWriteWhatOneAtATimeWrites) {
   };
   QRandomGenerator random(4711);
   for (int n = 0; n < 600; ++n) datagrams << single.MutatedDatagram(random);
-  for (int n = 0; n < 600; ++n) datagrams << single.Packet(n % 2 ? kUnitA : kUnitB, 100 + n, false, 1, {RecordAt(n * 5)});
+  for (int n = 0; n < 600; ++n)
+    datagrams << single.Packet(n % 2 ? kUnitA : kUnitB, 100 + n, false, 1, {RecordAt(n * 5)});
 
   for (WorkerRig* rig : {&single, &batched}) {
     WriteBytes(rig->module1_.DataFolder + "Log_" + kUnitB + "/Log", QByteArray(8192, '\0'));
