@@ -128,9 +128,19 @@ bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
   return true;
 }
 
+bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) const {
+  if (!HeldStat(fd, st) || st->st_nlink == 0) return false;  // removed, or replaced by a rename
+  // A write sets a file's change time to its modification time; a change time of its own
+  // means the file was renamed (or its attributes changed): only then is its path looked up.
+  if (st->st_ctim.tv_sec == st->st_mtim.tv_sec && st->st_ctim.tv_nsec == st->st_mtim.tv_nsec) return true;
+  struct stat byPath;
+  return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &byPath) == 0 && byPath.st_dev == st->st_dev &&
+         byPath.st_ino == st->st_ino;
+}
+
 bool DataStore::Stat(const QString& relPath, struct stat* st) {
   if (const auto it = open_.find(relPath); it != open_.end()) {
-    if (HeldStat(it->fd, st) && st->st_nlink > 0) {
+    if (StillThere(relPath, it->fd, st)) {
       it->lastUse = ++useClock_;
       return true;
     }
@@ -294,9 +304,10 @@ void DataStore::Commit(const FileChanges& changes) {
     const FileChange& change = changes[i];
     if (change.kind != FileChange::Kind::kAppend) continue;
     failedPath_ = change.path;
-    // A file removed meanwhile is made anew; the merge then writes what the batch brings.
+    // A file removed or moved away meanwhile is made anew; the merge then writes what the
+    // batch brings.
     struct stat st {};
-    if (!HeldStat(OpenFile(change.path), &st) || st.st_nlink == 0) {
+    if (!StillThere(change.path, OpenFile(change.path), &st)) {
       CloseFile(change.path);
       HeldStat(OpenFile(change.path), &st);
     }

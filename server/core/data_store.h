@@ -63,7 +63,7 @@ class DataStore {
 
   const QString& DataFolder() const { return dataFolder_; }
   // The file's state. A file the store holds is checked through its descriptor (no path walk);
-  // one removed or replaced meanwhile (no link left) is let go and looked up by its path again,
+  // one removed, replaced or moved away meanwhile is let go and looked up by its path again,
   // and a file found by its path is held from then on.
   bool Stat(const QString& relPath, struct stat* st);
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
@@ -82,6 +82,8 @@ class DataStore {
   // replaced by another program) is opened anew, so no write goes to a file that is gone.
   int OpenFile(const QString& relPath);
   void Hold(const QString& relPath, int fd, const struct stat& st);
+  // The held descriptor still stands for the file at relPath; st gets its state.
+  bool StillThere(const QString& relPath, int fd, struct stat* st) const;
   // The append's records merged into an hour file's content (cut to whole records first).
   FileChange Merged(const FileChange& change, QByteArray image);
   // The same for an append that went in after the file was cut.

@@ -61,7 +61,15 @@ void UnitSockets::Open(int count) {
 }
 
 void UnitSockets::Close() {
-  notifier_.reset();
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    // Closed from the worker (the program is ending) means from the notifier's own signal:
+    // it goes once that signal has returned.
+    if (busy_)
+      notifier_.release()->deleteLater();
+    else
+      notifier_.reset();
+  }
   for (const int fd : fds_) ::close(fd);
   fds_.clear();
   if (epoll_ >= 0) ::close(epoll_);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "data_journal.h"
 #include "dp_record.h"
@@ -231,7 +232,7 @@ TEST_F(DataStoreTest, ASecondServerOnTheSameFolderRepairsNothingAndIsRefused) {
 }
 
 // An append staged against a file that another program changed before the commit (cut at an
-// odd length, removed, given more records) is merged into what the file holds now: no record
+// odd length, removed, moved away, given more records) is merged into what the file holds now: no record
 // lands after a torn tail or past the end, and a torn tail is cut and logged first.
 TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHoldsNow) {
   const auto records = [](std::initializer_list<int> seconds) {
@@ -241,13 +242,14 @@ TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHo
   };
   struct Case {
     const char* what;
-    QByteArray onDisk;  // what the file holds at the commit; "<missing>": removed
+    QByteArray onDisk;  // what the file holds at the commit; "<missing>": removed; "<moved>": renamed
     QByteArray expected;
     bool logged;
   };
   const Case cases[] = {
       {"cut at an odd length", records({10, 20}) + RecordAt(30).Bytes().left(5), records({10, 20, 40}), true},
       {"removed", "<missing>", records({40}), false},
+      {"moved away", "<moved>", records({40}), false},
       {"given more records", records({10, 20, 30, 35}), records({10, 20, 30, 35, 40}), false},
       {"holding the record already", records({10, 40}), records({10, 40}), false},
       {"unchanged", records({10, 20, 30}), records({10, 20, 30, 40}), false},
@@ -261,12 +263,19 @@ TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHo
     store.note = [&notes](const QString& line) { notes << line; };
     struct stat st;
     ASSERT_TRUE(store.Stat(kHour, &st));  // held from here on, as when the packet was staged
-    if (c.onDisk == "<missing>")
+    if (c.onDisk == "<missing>") {
       QFile::remove(data_ + kHour);
-    else
+    } else if (c.onDisk == "<moved>") {
+      QThread::msleep(30);  // a move shows in the file's change time, which moves in ticks
+      ASSERT_TRUE(QFile::rename(data_ + kHour, data_ + kHour + "-kept"));
+    } else {
       Write(kHour, c.onDisk);
+    }
     store.Commit({Change(FileChange::Kind::kAppend, kHour, 3 * kRecordSize, RecordAt(40).Bytes())});
     EXPECT_EQ(Read(kHour).toHex(), c.expected.toHex());
+    if (c.onDisk == "<moved>") {
+      EXPECT_EQ(Read(QString(kHour) + "-kept"), records({10, 20, 30}));  // nothing written after it moved
+    }
     EXPECT_EQ(store.Rebased().contains(kHour), c.onDisk != records({10, 20, 30}));
     EXPECT_EQ(notes.filter("ended in a torn record: cut from 33 to 28 bytes").size(), c.logged ? 1 : 0)
         << notes.join("|").toStdString();
