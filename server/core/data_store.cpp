@@ -178,16 +178,19 @@ QByteArray DataStore::Read(const QString& relPath) {
 void DataStore::CutTornTail(const QString& relPath, qint64 size) {
   const qint64 whole = HourImage::WholeRecords(size);
   if (whole == size) return;
+  const int fd = OpenFile(relPath);
+  if (FileSize(fd) != size) return;  // changed again meanwhile: never made longer here
   if (note)
     note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
              .arg(relPath)
              .arg(size)
              .arg(whole));
-  if (::ftruncate(OpenFile(relPath), whole) != 0) Fail(relPath, errno);
+  if (::ftruncate(fd, whole) != 0) Fail(relPath, errno);
 }
 
 FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
-  if (image.size() % kRecordSize != 0) {
+  const bool torn = image.size() % kRecordSize != 0;
+  if (torn) {
     if (note)
       note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
                .arg(change.path)
@@ -196,7 +199,7 @@ FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
     image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
   const qsizetype before = image.size();
-  bool changed = false;
+  bool changed = torn;  // a torn file is written whole, even with nothing to add
   for (qsizetype at = 0; at + kRecordSize <= change.bytes.size(); at += kRecordSize)
     changed = HourImage::Insert(image, change.bytes.constData() + at) || changed;
   FileChange merged;
@@ -212,7 +215,18 @@ FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
 }
 
 FileChange DataStore::Repaired(const FileChange& change) {
-  // Cut before the append: the file is what was left, then the appended bytes.
+  if (!change.whole.isEmpty()) {
+    // Cut while the append was on its way: the file gets the content it was to have, so no
+    // part of a cut record stays in front of the appended ones.
+    if (note)
+      note(QStringLiteral("Hour file %1 was cut while records were appended: written again whole").arg(change.path));
+    FileChange rewritten;
+    rewritten.kind = FileChange::Kind::kReplace;
+    rewritten.path = change.path;
+    rewritten.bytes = change.whole;
+    return rewritten;
+  }
+  // Without the staged content: the file is what was left, then the appended bytes.
   QByteArray image = Read(change.path);
   if (image.endsWith(change.bytes)) image.chop(change.bytes.size());
   return Merged(change, image);

@@ -86,7 +86,7 @@ class DataStore {
   bool StillThere(const QString& relPath, int fd, struct stat* st) const;
   // The append's records merged into an hour file's content (cut to whole records first).
   FileChange Merged(const FileChange& change, QByteArray image);
-  // The same for an append that went in after the file was cut.
+  // An append that went in after the file was cut: the file as staged, appended whole.
   FileChange Repaired(const FileChange& change);
   void OpenJournal();
   void CloseFile(const QString& relPath);

@@ -1,6 +1,7 @@
 #include "hour_files.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kMaxCachedFiles = 400;
+constexpr qint64 kFolderTimeTrustedAfterNs = 50 * 1000 * 1000;
 
 QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -26,17 +28,33 @@ HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> log
   if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
 }
 
+qint64 HourFiles::FolderTime(const QString& unitId) const {
+  struct stat st;
+  return ::stat(QFile::encodeName(dataFolder_ + unitId).constData(), &st) == 0 ? MtimeNs(st) : -1;
+}
+
+bool HourFiles::ListingHolds(const QString& unitId) const {
+  const qint64 listed = names_.value(unitId).folderTime;
+  if (listed < 0 || listed != FolderTime(unitId)) return false;
+  // File times move in ticks: a folder changed within the last tick or so may have changed
+  // again unseen.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - listed > kFolderTimeTrustedAfterNs;
+}
+
 QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   auto it = names_.find(unitId);
-  if (it != names_.end()) return *it;
-  QMap<QString, QString> names;
+  if (it != names_.end()) return it->names;
+  Listing listing;
+  listing.folderTime = FolderTime(unitId);
   const QStringList files = QDir(dataFolder_ + unitId).entryList(QDir::Files, QDir::Name);
   for (const QString& name : files) {
     if (name.size() < 9 || name[8] != QLatin1Char('-')) continue;
     const QString key = name.left(8);
-    if (!names.contains(key)) names.insert(key, name);  // the first in name order
+    if (!listing.names.contains(key)) listing.names.insert(key, name);  // the first in name order
   }
-  return *names_.insert(unitId, names);
+  return names_.insert(unitId, listing)->names;
 }
 
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
@@ -101,7 +119,7 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   }
   undo_.push_back({relPath, -1, 0});
   const qsizetype size = image.size();
-  return *staged_.insert(relPath, Staged{std::move(image), size, size});
+  return *staged_.insert(relPath, Staged{std::move(image), size, size, !exists});
 }
 
 bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
@@ -111,7 +129,7 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   if (!current_ || hour.Pack() != currentHour_) {
     const QString hourKey = utc.HourKeyText();
     QString name = Names(unitId_).value(hourKey);
-    if (name.isEmpty()) {
+    if (name.isEmpty() && !ListingHolds(unitId_)) {
       names_.remove(unitId_);  // a file put in place by hand since the last listing is used
       name = Names(unitId_).value(hourKey);
     }
@@ -155,6 +173,7 @@ FileChanges HourFiles::TakeChanges() {
       change.kind = FileChange::Kind::kAppend;
       change.offset = s.originalSize;
       change.bytes = s.image.mid(s.originalSize);
+      change.whole = s.image;
     } else {
       change.kind = FileChange::Kind::kReplace;
       change.bytes = s.image;
@@ -166,6 +185,11 @@ FileChanges HourFiles::TakeChanges() {
 
 void HourFiles::Committed() {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
+    // A file made by this commit changed its folder; the listing knows it already.
+    if (it->created) {
+      const QString unitId = it.key().left(it.key().indexOf(QLatin1Char('/')));
+      if (const auto listing = names_.find(unitId); listing != names_.end()) listing->folderTime = FolderTime(unitId);
+    }
     struct stat st;
     const bool found = store_ ? store_->WrittenStat(it.key(), &st) || store_->Stat(it.key(), &st)
                               : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;

@@ -57,6 +57,7 @@ class HourFiles {
     QByteArray image;
     qsizetype originalSize = 0;
     qsizetype firstChange = 0;  // smallest byte offset that changed
+    bool created = false;       // no file was there
   };
   QMap<QString, QString>& Names(const QString& unitId);
   Staged& Open(const QString& relPath);
@@ -64,7 +65,15 @@ class HourFiles {
   QString dataFolder_;
   std::function<void(const QString&)> logLine_;
   DataStore* store_;
-  QHash<QString, QMap<QString, QString>> names_;  // unit -> UTC hour key -> file name
+  // A unit folder's listing stands until the folder's modification time moves on (a file put
+  // in place by hand); the files this store makes itself are entered as they are made.
+  struct Listing {
+    QMap<QString, QString> names;  // UTC hour key -> file name
+    qint64 folderTime = -1;        // the folder's modification time when the listing was right
+  };
+  qint64 FolderTime(const QString& unitId) const;
+  bool ListingHolds(const QString& unitId) const;  // no file can have come into the folder since
+  QHash<QString, Listing> names_;                  // per unit
   struct Cached {
     QByteArray image;
     qint64 size = -1;

@@ -21,7 +21,10 @@ inline bool Insert(QByteArray& image, const char* record, qsizetype* at = nullpt
   }
   if (at) *at = lo * kRecordSize;
   if (lo < count && HourKey16(ReadU32(image.constData() + lo * kRecordSize)) == key) return false;
-  image.insert(lo * kRecordSize, record, kRecordSize);
+  if (lo == count)
+    image.append(record, kRecordSize);  // the common case, with room to grow
+  else
+    image.insert(lo * kRecordSize, record, kRecordSize);
   return true;
 }
 
