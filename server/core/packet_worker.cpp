@@ -1,5 +1,8 @@
 #include "packet_worker.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "byte_conversions.h"
 #include "run_error.h"
 #include "settings_store.h"
@@ -10,7 +13,16 @@ namespace {
 
 constexpr int kLogTextKeep = 65000;
 
-QString Pad(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+// value in decimal with leading zeros to width digits; a few of these go into every packet
+// line, so without the general formatter.
+QString Pad(qint64 value, int width) {
+  if (value < 0) return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  QString text(std::max(width, count), QLatin1Char('0'));
+  for (int i = 0; i < count; ++i) text[text.size() - count + i] = QLatin1Char(digits[i]);
+  return text;
+}
 
 QString PacketMarkText(bool partial, int records) {
   return partial ? QStringLiteral("   ") + Pad(records, 2) + QStringLiteral("/36 partial") : QStringLiteral(" *FULL*");
@@ -245,7 +257,9 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   const QString firstText = LocalTime::TimeText(firstLocal);
   const QString lastText = LocalTime::TimeText(lastLocal);
   ++packetCount_;
-  const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
+  const QString packetKey = QString::number(unitIndex) + QLatin1Char('-') + QString::number(passByte) +
+                            QLatin1Char('-') + QString::number(packetNo) + QLatin1Char('-') +
+                            QString::number(packetSize);
   QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
                  QStringLiteral(" - ") + lastText + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
                  SenderText(datagram.senderIp, datagram.senderPort) + QStringLiteral("   ") + Pad(unitIndex, 2) +
