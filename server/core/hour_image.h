@@ -11,6 +11,12 @@ namespace HourImage {
 inline bool Insert(QByteArray& image, const char* record, qsizetype* at = nullptr) {
   const uint16_t key = HourKey16(ReadU32(record));
   const qsizetype count = image.size() / kRecordSize;
+  // Records mostly arrive in time order: after the last one is the usual place.
+  if (count == 0 || HourKey16(ReadU32(image.constData() + (count - 1) * kRecordSize)) < key) {
+    if (at) *at = count * kRecordSize;
+    image.append(record, kRecordSize);
+    return true;
+  }
   qsizetype lo = 0, hi = count;
   while (lo < hi) {
     const qsizetype mid = (lo + hi) / 2;
