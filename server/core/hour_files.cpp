@@ -127,7 +127,12 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   PackedTime hour = utc;
   hour.minute = hour.second = 0;
   if (!current_ || hour.Pack() != currentHour_) {
-    const QString hourKey = utc.HourKeyText();
+    auto known = hourKeys_.constFind(hour.Pack());  // the same few hours over and over
+    if (known == hourKeys_.constEnd()) {
+      if (hourKeys_.size() > kMaxCachedFiles) hourKeys_.clear();
+      known = hourKeys_.insert(hour.Pack(), utc.HourKeyText());
+    }
+    const QString hourKey = *known;
     QString name = Names(unitId_).value(hourKey);
     if (name.isEmpty() && !ListingHolds(unitId_)) {
       names_.remove(unitId_);  // a file put in place by hand since the last listing is used

@@ -74,6 +74,7 @@ class HourFiles {
   qint64 FolderTime(const QString& unitId) const;
   bool ListingHolds(const QString& unitId) const;  // no file can have come into the folder since
   QHash<QString, Listing> names_;                  // per unit
+  QHash<uint32_t, QString> hourKeys_;              // the packed time of an hour -> "YYMMDDhh"
   struct Cached {
     QByteArray image;
     qint64 size = -1;

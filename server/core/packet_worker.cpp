@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "byte_conversions.h"
 #include "run_error.h"
@@ -59,9 +60,10 @@ QString PacketWorker::NowText() const {
 }
 
 QString PacketWorker::SenderText(quint32 ip, quint16 port) const {
-  QString text;
-  for (int i = 3; i >= 0; --i) text += Pad((ip >> (8 * i)) & 0xFF, 3) + (i ? QStringLiteral(".") : QString());
-  return text + QLatin1Char(':') + Pad(port, 5);
+  char text[32];
+  const int size = std::snprintf(text, sizeof text, "%03u.%03u.%03u.%03u:%05u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
+                                 (ip >> 8) & 0xFF, ip & 0xFF, static_cast<unsigned>(port));
+  return QString::fromLatin1(text, size);
 }
 
 void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
