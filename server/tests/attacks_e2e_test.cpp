@@ -1,5 +1,7 @@
 // The real program against what a peer or a stranger may do to it, on loopback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -248,12 +250,15 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
     const QString folder = server.Root() + "/Data/" + unit.id + "/";
     const QStringList names = QDir(folder).entryList({hour + "-*"}, QDir::Files);
     if (names.isEmpty()) continue;
-    QFile file(folder + names.first());
-    const qint64 size = file.size();
-    if (size < 2 * kRecordSize) continue;
-    const qint64 cutTo = size - random.bounded(1, static_cast<int>(std::min<qint64>(size, 200)));
-    if (cutTo % kRecordSize == 0) continue;
-    ASSERT_TRUE(file.resize(cutTo));
+    // Cut through a descriptor of its own, as an editor would: never past the file's end.
+    const int fd = ::open(QFile::encodeName(folder + names.first()).constData(), O_RDWR);
+    if (fd < 0) continue;
+    const qint64 size = ::lseek(fd, 0, SEEK_END);
+    const qint64 cutTo = size - random.bounded(1, static_cast<int>(std::clamp<qint64>(size, 2, 200)));
+    const bool cut = size >= 2 * kRecordSize && cutTo % kRecordSize != 0 && ::lseek(fd, 0, SEEK_END) == size &&
+                     ::ftruncate(fd, cutTo) == 0;
+    ::close(fd);
+    if (!cut) continue;
     lastCut[k] = unit.next;
     ++cuts;
   }
