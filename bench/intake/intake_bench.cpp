@@ -1,8 +1,10 @@
 // Intake benchmark: 100 simulated units on loopback, one packet in flight each, 36 time-ordered
 // records a packet, against the real wandorel_server on a data folder of its own; then the same
-// client against a bare UDP echo server. Prints packets/s, records/s, round trips/s and the ratio.
+// client against a bare UDP echo server. Prints packets/s, records/s, round trips/s, the ratio
+// and its target. The client runs on plain sockets over a few threads (burst_client.h), so
+// the echo figure is what the machine carries, not what the client manages.
 //
-//   wandorel_bench_intake [--seconds N] [--units N] [--server-bin PATH] [--keep]
+//   wandorel_bench_intake [--seconds N] [--units N] [--client-threads N] [--server-bin PATH] [--keep]
 //   wandorel_bench_intake --echo-server PORTBASE COUNT     (the echo peer; started by the bench)
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "burst_client.h"
 #include "echo_server.h"
 #include "list_settings.h"
 #include "server_process.h"
@@ -38,17 +41,13 @@ SimulatorOptions LoadOptions(int portBase, int units, int seconds, bool echo) {
   return options;
 }
 
-SimulatorStats RunClient(const SimulatorOptions& options) {
-  UnitSimulator simulator(options);
-  QEventLoop loop;
-  QObject::connect(&simulator, &UnitSimulator::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-  if (!simulator.Start()) {
-    out << "cannot bind the client's sockets" << Qt::endl;
-    return {};
-  }
-  if (!simulator.Finished()) loop.exec();
-  out << "  " << simulator.SummaryLine() << Qt::endl;
-  return simulator.Stats();
+constexpr double kTargetRatio = 0.25;
+
+BurstStats RunClient(const SimulatorOptions& options, int threads) {
+  const BurstStats stats = RunBurstClient(options, threads);
+  out << "  client: threads=" << threads << " acknowledged=" << stats.acknowledged << " records=" << stats.records
+      << " retransmitted=" << stats.retransmissions << " ms=" << stats.elapsedMs << Qt::endl;
+  return stats;
 }
 
 // Waits until unit 1 gets an answer: the server is up and its sockets are bound.
@@ -69,9 +68,7 @@ bool WaitUntilAnswering(int portBase, bool echo) {
   return false;
 }
 
-double Rate(const SimulatorStats& stats, int64_t count) {
-  return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs);
-}
+double Rate(const BurstStats& stats, int64_t count) { return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs); }
 
 }  // namespace
 
@@ -83,12 +80,14 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({"seconds", "Length of each run.", "s", "10"});
   parser.addOption({"units", "Simulated units.", "n", "100"});
+  parser.addOption({"client-threads", "Threads of the load client.", "n", "3"});
   parser.addOption(
       {"server-bin", "The data server program.", "path", QCoreApplication::applicationDirPath() + "/wandorel_server"});
   parser.addOption({"keep", "Keep the server's data folder and print where it is."});
   parser.process(app);
   const int seconds = std::max(1, parser.value("seconds").toInt());
   const int units = std::clamp(parser.value("units").toInt(), 1, 9999);
+  const int threads = std::clamp(parser.value("client-threads").toInt(), 1, 64);
 
   const auto portBase = LocalPorts::FreePortBase(units);
   if (!portBase) {
@@ -121,10 +120,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     out << "data server (" << data.path() << "):" << Qt::endl;
-    const SimulatorStats stats = RunClient(LoadOptions(*portBase, units, seconds, false));
-    serverPackets = Rate(stats, stats.packetsAcknowledged);
+    const BurstStats stats = RunClient(LoadOptions(*portBase, units, seconds, false), threads);
+    serverPackets = Rate(stats, stats.acknowledged);
     out << "  acknowledged packets/s: " << QString::number(serverPackets, 'f', 0) << Qt::endl;
-    out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.recordsAcknowledged), 'f', 0) << Qt::endl;
+    out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.records), 'f', 0) << Qt::endl;
     server.Stop();
   }
 
@@ -136,12 +135,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   out << "bare UDP echo server, same client:" << Qt::endl;
-  const SimulatorStats echoStats = RunClient(LoadOptions(*portBase, units, seconds, true));
-  const double roundTrips = Rate(echoStats, echoStats.packetsAcknowledged);
+  const BurstStats echoStats = RunClient(LoadOptions(*portBase, units, seconds, true), threads);
+  const double roundTrips = Rate(echoStats, echoStats.acknowledged);
   out << "  round trips/s: " << QString::number(roundTrips, 'f', 0) << Qt::endl;
   echo.kill();
   echo.waitForFinished(2000);
   if (serverPackets > 0)
-    out << "ratio server/echo: " << QString::number(serverPackets / std::max(1.0, roundTrips), 'f', 3) << Qt::endl;
+    out << "ratio server/echo: " << QString::number(serverPackets / std::max(1.0, roundTrips), 'f', 3)
+        << " (target at least " << QString::number(kTargetRatio, 'f', 2) << ")" << Qt::endl;
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,11 +17,14 @@
 
 #include "data_journal.h"
 #include "dp_record.h"
+#include "hour_image.h"
 #include "run_error.h"
 
 namespace {
 
-constexpr int kMaxOpenFiles = 200;
+// Enough for every unit's packet map and current hour file in a large fleet, well below the
+// usual limit of 1024 descriptors.
+constexpr int kMaxOpenFiles = 500;
 
 [[noreturn]] void Fail(const QString& what, int err) {
   const int number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
@@ -49,9 +53,13 @@ int OpenInFolder(const QString& path, int flags) {
   return fd;
 }
 
+// fstat by the descriptor alone: the C library's fstat goes through fstatat with an empty
+// path, which costs a path lookup in the kernel, and this runs a few times for every packet.
+bool HeldStat(int fd, struct stat* st) { return ::syscall(SYS_fstat, fd, st) == 0; }
+
 qint64 FileSize(int fd) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  return HeldStat(fd, &st) ? st.st_size : -1;
 }
 
 }  // namespace
@@ -79,53 +87,156 @@ DataStore::~DataStore() {
   }
 }
 
-int DataStore::OpenFile(const QString& relPath) {
-  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
-  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) {
-    if (checked_.contains(relPath)) return it->fd;
-    struct stat st;
-    if (::stat(path.constData(), &st) == 0 && st.st_dev == it->device && st.st_ino == it->inode) return it->fd;
-    CloseFile(relPath);
+void DataStore::Hold(const QString& relPath, int fd, const struct stat& st) {
+  if (open_.size() >= kMaxOpenFiles) {
+    // The least recently used goes: a past hour's file, not a map in use.
+    auto oldest = open_.begin();
+    for (auto it = open_.begin(); it != open_.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    CloseFile(oldest.key());
   }
-  if (open_.size() >= kMaxOpenFiles) CloseFile(openOrder_.first());
-  const int fd = OpenInFolder(dataFolder_ + relPath, O_RDWR | O_CREAT | O_CLOEXEC);
+  open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino, ++useClock_});
+}
+
+int DataStore::OpenFile(const QString& relPath) {
+  if (const auto it = open_.find(relPath); it != open_.end()) {
+    it->lastUse = ++useClock_;
+    return it->fd;
+  }
+  const int fd = OpenInFolder(dataFolder_ + relPath, OpenFlags(relPath) | O_CREAT);
   if (fd < 0) Fail(relPath, errno);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (!HeldStat(fd, &st)) {
     const int err = errno;
     ::close(fd);
     Fail(relPath, err);
   }
-  open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino});
-  openOrder_.append(relPath);
+  Hold(relPath, fd, st);
   return fd;
 }
 
-bool DataStore::FileStat(const QString& relPath, struct stat* st) const {
-  if (const auto it = open_.constFind(relPath); it != open_.constEnd()) return ::fstat(it->fd, st) == 0;
-  return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
+int DataStore::OpenFlags(const QString& relPath) {
+  // Hour files only ever grow at their end, and an append lands at the end the file has at
+  // that moment: a file cut meanwhile gets no hole of zero bytes (see Apply).
+  return O_RDWR | O_CLOEXEC | (relPath.startsWith(QLatin1String("Log_")) ? 0 : O_APPEND);
 }
 
-bool DataStore::StatPath(const QString& relPath, struct stat* st) {
-  if (::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) != 0) {
-    checked_.remove(relPath);
-    return false;
-  }
-  if (const auto it = open_.constFind(relPath);
-      it != open_.constEnd() && st->st_dev == it->device && st->st_ino == it->inode)
-    checked_.insert(relPath);
-  else
-    checked_.remove(relPath);
+bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
+  const auto it = written_.constFind(relPath);
+  if (it == written_.constEnd()) return false;
+  *st = *it;
   return true;
 }
 
+bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) const {
+  if (!HeldStat(fd, st) || st->st_nlink == 0) return false;  // removed, or replaced by a rename
+  // A write sets a file's change time to its modification time; a change time of its own
+  // means the file was renamed (or its attributes changed): only then is its path looked up.
+  if (st->st_ctim.tv_sec == st->st_mtim.tv_sec && st->st_ctim.tv_nsec == st->st_mtim.tv_nsec) return true;
+  struct stat byPath;
+  return ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &byPath) == 0 && byPath.st_dev == st->st_dev &&
+         byPath.st_ino == st->st_ino;
+}
+
+bool DataStore::Stat(const QString& relPath, struct stat* st) {
+  if (const auto it = open_.find(relPath); it != open_.end()) {
+    if (StillThere(relPath, it->fd, st)) {
+      it->lastUse = ++useClock_;
+      return true;
+    }
+    CloseFile(relPath);
+  }
+  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
+  if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
+  const int fd = ::open(path.constData(), OpenFlags(relPath));
+  if (fd < 0) return true;  // seen but not held: the write opens it, or reports why it cannot
+  if (!HeldStat(fd, st)) {
+    ::close(fd);
+    return false;
+  }
+  Hold(relPath, fd, *st);
+  return true;
+}
+
+QByteArray DataStore::Read(const QString& relPath) {
+  const int fd = OpenFile(relPath);
+  const qint64 size = FileSize(fd);
+  if (size < 0) Fail(relPath, errno);
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(relPath, errno);
+    if (n == 0) break;  // cut meanwhile
+    got += n;
+  }
+  bytes.truncate(got);
+  return bytes;
+}
+
+void DataStore::CutTornTail(const QString& relPath, qint64 size) {
+  const qint64 whole = HourImage::WholeRecords(size);
+  if (whole == size) return;
+  const int fd = OpenFile(relPath);
+  if (FileSize(fd) != size) return;  // changed again meanwhile: never made longer here
+  if (note)
+    note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
+             .arg(relPath)
+             .arg(size)
+             .arg(whole));
+  if (::ftruncate(fd, whole) != 0) Fail(relPath, errno);
+}
+
+FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
+  const bool torn = image.size() % kRecordSize != 0;
+  if (torn) {
+    if (note)
+      note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
+               .arg(change.path)
+               .arg(image.size())
+               .arg(HourImage::WholeRecords(image.size())));
+    image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+  }
+  const qsizetype before = image.size();
+  bool changed = torn;  // a torn file is written whole, even with nothing to add
+  for (qsizetype at = 0; at + kRecordSize <= change.bytes.size(); at += kRecordSize)
+    changed = HourImage::Insert(image, change.bytes.constData() + at) || changed;
+  FileChange merged;
+  merged.path = change.path;
+  if (!changed) {  // every record is there already: an empty append changes nothing
+    merged.kind = FileChange::Kind::kAppend;
+    merged.offset = before;
+    return merged;
+  }
+  merged.kind = FileChange::Kind::kReplace;
+  merged.bytes = image;
+  return merged;
+}
+
+FileChange DataStore::Repaired(const FileChange& change) {
+  if (!change.whole.isEmpty()) {
+    // Cut while the append was on its way: the file gets the content it was to have, so no
+    // part of a cut record stays in front of the appended ones.
+    if (note)
+      note(QStringLiteral("Hour file %1 was cut while records were appended: written again whole").arg(change.path));
+    FileChange rewritten;
+    rewritten.kind = FileChange::Kind::kReplace;
+    rewritten.path = change.path;
+    rewritten.bytes = change.whole;
+    return rewritten;
+  }
+  // Without the staged content: the file is what was left, then the appended bytes.
+  QByteArray image = Read(change.path);
+  if (image.endsWith(change.bytes)) image.chop(change.bytes.size());
+  return Merged(change, image);
+}
+
 void DataStore::CloseFile(const QString& relPath) {
-  checked_.remove(relPath);
   const auto it = open_.find(relPath);
   if (it == open_.end()) return;
   ::close(it->fd);
   open_.erase(it);
-  openOrder_.removeOne(relPath);
 }
 
 void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
@@ -147,32 +258,36 @@ void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
   if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) Fail(relPath, errno);
 }
 
-void DataStore::Apply(const FileChange& change, bool replaying) {
+bool DataStore::Apply(const FileChange& change, bool replaying) {
   switch (change.kind) {
     case FileChange::Kind::kReplace:
       // A folder removed since the crash (a unit's data deleted by hand) is not made again.
-      if (replaying && !QFileInfo(dataFolder_ + change.path).dir().exists()) return;
+      if (replaying && !QFileInfo(dataFolder_ + change.path).dir().exists()) return true;
       ReplaceFile(change.path, change.bytes);
-      return;
+      return true;
     case FileChange::Kind::kWriteAt:
     case FileChange::Kind::kAppend: {
-      if (replaying && !QFileInfo::exists(dataFolder_ + change.path)) return;
+      if (replaying && !QFileInfo::exists(dataFolder_ + change.path)) return true;
       const int fd = OpenFile(change.path);
+      const bool append = change.kind == FileChange::Kind::kAppend;
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.
         const qint64 size = FileSize(fd);
-        const qint64 needed =
-            change.kind == FileChange::Kind::kAppend ? change.offset : change.offset + change.bytes.size();
-        if (size < needed) return;
+        if (size < (append ? change.offset : change.offset + change.bytes.size())) return true;
+        if (append && ::ftruncate(fd, change.offset) != 0) Fail(change.path, errno);
       }
       WriteAll(fd, change.bytes.constData(), change.bytes.size(), change.offset, change.path);
-      if (replaying && change.kind == FileChange::Kind::kAppend &&
-          ::ftruncate(fd, change.offset + change.bytes.size()) != 0)
-        Fail(change.path, errno);
-      return;
+      if (!append || replaying) return true;
+      // The append went to the file's end: unless the file was cut meanwhile, that is where
+      // it was staged to go.
+      struct stat st;
+      if (!HeldStat(fd, &st)) Fail(change.path, errno);
+      written_.insert(change.path, st);
+      return st.st_size == change.offset + change.bytes.size();
     }
   }
+  return true;
 }
 
 void DataStore::OpenJournal() {
@@ -183,19 +298,51 @@ void DataStore::OpenJournal() {
 }
 
 void DataStore::Commit(const FileChanges& changes) {
-  struct Unchecked {
-    QSet<QString>& checked;
-    ~Unchecked() { checked.clear(); }
-  } unchecked{checked_};
+  rebased_.clear();
+  written_.clear();
   if (changes.isEmpty()) return;
   OpenJournal();
-  const QByteArray record = DataJournal::Encode(changes);
-  WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
-  applied_ = false;
+  FileChanges amended;  // a copy, made only when a change has to be made anew
+  const FileChanges* apply = &changes;
+  const auto amend = [&](qsizetype i, const FileChange& change) {
+    if (apply == &changes) {
+      amended = changes;
+      apply = &amended;
+    }
+    amended[i] = change;
+    rebased_.insert(change.path);
+  };
+  // Appends are checked against the files as they are now, right before the journal goes out.
   failedPath_.clear();
-  for (const FileChange& change : changes) {
+  for (qsizetype i = 0; i < changes.size(); ++i) {
+    const FileChange& change = changes[i];
+    if (change.kind != FileChange::Kind::kAppend) continue;
     failedPath_ = change.path;
-    Apply(change, false);
+    // A file removed or moved away meanwhile is made anew; the merge then writes what the
+    // batch brings.
+    struct stat st {};
+    if (!StillThere(change.path, OpenFile(change.path), &st)) {
+      CloseFile(change.path);
+      HeldStat(OpenFile(change.path), &st);
+    }
+    if (st.st_size != change.offset) amend(i, Merged(change, Read(change.path)));
+  }
+  const auto journal = [&] {
+    failedPath_.clear();
+    const QByteArray record = DataJournal::Encode(*apply);
+    WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
+  };
+  journal();
+  applied_ = false;
+  for (qsizetype i = 0; i < apply->size(); ++i) {
+    failedPath_ = (*apply)[i].path;
+    if (Apply((*apply)[i], false)) continue;
+    // Cut by hand between the check and the write: made anew from what the file holds now,
+    // through the journal again (what is already applied applies again harmlessly).
+    amend(i, Repaired((*apply)[i]));
+    journal();
+    failedPath_ = (*apply)[i].path;
+    Apply((*apply)[i], false);
   }
   failedPath_.clear();
   applied_ = true;

@@ -2,8 +2,9 @@
 // Writes the hour files and packet maps of the data folder so that a crash at any moment
 // (kill -9) leaves every file as it was before a packet or as after it.
 //
-// Commit(changes) first writes the packet's journal record (data_journal.h) in one write,
-// then applies the changes: appends with pwrite in the common case, a whole new file through
+// Commit(changes) first writes the journal record of a batch of packets (data_journal.h) in
+// one write, then applies the changes: appends at the file's end in the common case (hour
+// files are open for appending, so a file cut meanwhile never gets a hole), a whole new file through
 // a temporary file and a rename when a record lands inside a file, single bytes in place for
 // packet maps. Readers in other programs therefore see either the old content or the old
 // content plus whole appended records (a reader that meets a length that is not a multiple
@@ -23,6 +24,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 #include "file_change.h"
 
@@ -48,26 +50,49 @@ class DataStore {
 
   // Journal, then apply. Throws RunError (number, description) when a write fails;
   // FailedPath() then names the file (empty when the journal itself failed).
+  // An hour file that another program changed since its append was staged (cut, rewritten,
+  // removed), checked before the journal goes out and again right after the append, gets the
+  // append's records merged into what it holds now instead, through the journal as always:
+  // no record lands after a torn tail or past a hole.
   void Commit(const FileChanges& changes);
   const QString& FailedPath() const { return failedPath_; }
+  // The paths whose change Commit had to make anew: their staged images are not the files.
+  const QSet<QString>& Rebased() const { return rebased_; }
+  // The state of a file right after the last Commit appended to it (false when it did not).
+  bool WrittenStat(const QString& relPath, struct stat* st) const;
 
   const QString& DataFolder() const { return dataFolder_; }
-  // The file's state: through its open descriptor when the store holds one, else by path.
-  bool FileStat(const QString& relPath, struct stat* st) const;
-  // The file's state by its path, as a caller checks a file before it stages a change. When
-  // the path still names the file the store holds open, the next Commit writes there without
-  // looking the path up again (one lookup per file and packet).
-  bool StatPath(const QString& relPath, struct stat* st);
+  // The file's state. A file the store holds is checked through its descriptor (no path walk);
+  // one removed, replaced or moved away meanwhile is let go and looked up by its path again,
+  // and a file found by its path is held from then on.
+  bool Stat(const QString& relPath, struct stat* st);
+  // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
+  QByteArray Read(const QString& relPath);
+  // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
+  // its whole records before anything is written into it; the cut is logged through `note`.
+  void CutTornTail(const QString& relPath, qint64 size);
+
+  // Where repairs of files are logged (a line each).
+  std::function<void(const QString&)> note;
 
   static constexpr char kTempPrefix[] = ".tmp-";
 
  private:
-  // Cached descriptor, created when missing. A file removed or replaced by another program
-  // since it was opened is opened anew, so no write goes to a file that is no longer there.
+  // Cached descriptor, created when missing. A held file that lost its last link (removed or
+  // replaced by another program) is opened anew, so no write goes to a file that is gone.
   int OpenFile(const QString& relPath);
+  void Hold(const QString& relPath, int fd, const struct stat& st);
+  // The held descriptor still stands for the file at relPath; st gets its state.
+  bool StillThere(const QString& relPath, int fd, struct stat* st) const;
+  // The append's records merged into an hour file's content (cut to whole records first).
+  FileChange Merged(const FileChange& change, QByteArray image);
+  // An append that went in after the file was cut: the file as staged, appended whole.
+  FileChange Repaired(const FileChange& change);
   void OpenJournal();
   void CloseFile(const QString& relPath);
-  void Apply(const FileChange& change, bool replaying);
+  // False when an append did not end where it was staged to (the file was cut meanwhile).
+  bool Apply(const FileChange& change, bool replaying);
+  static int OpenFlags(const QString& relPath);
   void ReplaceFile(const QString& relPath, const QByteArray& bytes);
 
   QString dataFolder_;
@@ -78,8 +103,10 @@ class DataStore {
     int fd = -1;
     dev_t device = 0;
     ino_t inode = 0;
+    quint64 lastUse = 0;
   };
-  QHash<QString, OpenFd> open_;  // relative path -> descriptor, kept between packets
-  QList<QString> openOrder_;     // oldest first, to close the least recently opened
-  QSet<QString> checked_;        // open files whose path StatPath found unchanged, until the next Commit ends
+  QHash<QString, OpenFd> open_;          // relative path -> descriptor, kept between packets
+  quint64 useClock_ = 0;                 // counts uses, to close the least recently used
+  QSet<QString> rebased_;                // paths of the last Commit whose change was made anew
+  QHash<QString, struct stat> written_;  // the last Commit's appends: their files' state after the write
 };

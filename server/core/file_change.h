@@ -15,6 +15,9 @@ struct FileChange {
   QString path;
   qint64 offset = 0;
   QByteArray bytes;
+  // For an hour file's append: the file's whole content once appended, as staged. Not part
+  // of the journal; it rebuilds a file cut by hand during the append.
+  QByteArray whole;
 };
 
 using FileChanges = QList<FileChange>;

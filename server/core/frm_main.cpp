@@ -131,9 +131,8 @@ void frmMain::LoadSteps() {
   worker_->ServerSound = serverSound;
   PacketWorker* worker = worker_.get();
   sockets_ = std::make_unique<UnitSockets>(
-      module1_.PortBase, [worker](int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
-                                  const std::function<void(const QByteArray&)>& reply) {
-        worker->DataArrival(index, datagram, sender, port, reply);
+      module1_.PortBase, [worker](const std::vector<UnitArrival>& batch, const UnitSockets::SendAcks& send) {
+        worker->DataArrival(batch, send);
       });
   sockets_->caption = hooks_.caption;
   sockets_->Open(module1_.UnitCount);
@@ -142,7 +141,7 @@ void frmMain::LoadSteps() {
   if (hooks_.caption && module1_.UnitCount > 0) {
     hooks_.caption(QStringLiteral("Local Host = %1 (%2), Local Port = %3")
                        .arg(QHostInfo::localHostName(), LocalIPv4())
-                       .arg(sockets_->Socket(1)->localPort()));
+                       .arg(sockets_->LocalPort(1)));
   }
 
   // 18. Alert address and the test mail.

@@ -61,6 +61,12 @@ class frmMain : public QObject {
       else
         text.clear();
     }
+    void HoldLines() override {
+      if (file) file->HoldLines();
+    }
+    void ReleaseLines() override {
+      if (file) file->ReleaseLines();
+    }
     std::unique_ptr<LogFile> file;
   };
 

@@ -1,17 +1,21 @@
 #include "hour_files.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <utility>
 
 #include "data_store.h"
+#include "hour_image.h"
 #include "run_error.h"
 
 namespace {
 
 constexpr int kMaxCachedFiles = 400;
+constexpr qint64 kFolderTimeTrustedAfterNs = 50 * 1000 * 1000;
 
 QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -24,20 +28,42 @@ HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> log
   if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
 }
 
+qint64 HourFiles::FolderTime(const QString& unitId) const {
+  struct stat st;
+  return ::stat(QFile::encodeName(dataFolder_ + unitId).constData(), &st) == 0 ? MtimeNs(st) : -1;
+}
+
+bool HourFiles::ListingHolds(const QString& unitId) const {
+  const qint64 listed = names_.value(unitId).folderTime;
+  if (listed < 0 || listed != FolderTime(unitId)) return false;
+  // File times move in ticks: a folder changed within the last tick or so may have changed
+  // again unseen.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - listed > kFolderTimeTrustedAfterNs;
+}
+
 QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   auto it = names_.find(unitId);
-  if (it != names_.end()) return *it;
-  QMap<QString, QString> names;
+  if (it != names_.end()) return it->names;
+  Listing listing;
+  listing.folderTime = FolderTime(unitId);
   const QStringList files = QDir(dataFolder_ + unitId).entryList(QDir::Files, QDir::Name);
   for (const QString& name : files) {
     if (name.size() < 9 || name[8] != QLatin1Char('-')) continue;
     const QString key = name.left(8);
-    if (!names.contains(key)) names.insert(key, name);  // the first in name order
+    if (!listing.names.contains(key)) listing.names.insert(key, name);  // the first in name order
   }
-  return *names_.insert(unitId, names);
+  return names_.insert(unitId, listing)->names;
 }
 
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
+
+void HourFiles::BeginBatch() {
+  staged_.clear();
+  undo_.clear();
+  current_ = nullptr;
+}
 
 void HourFiles::BeginPacket(const QString& unitId) {
   unitId_ = unitId;
@@ -45,7 +71,22 @@ void HourFiles::BeginPacket(const QString& unitId) {
   currentHour_ = 0;
   current_ = nullptr;
   previousKey_ = 0;
-  staged_.clear();
+  undo_.clear();
+}
+
+void HourFiles::DropPacket() {
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+    const auto staged = staged_.find(it->relPath);
+    if (staged == staged_.end()) continue;
+    if (it->at < 0) {
+      staged_.erase(staged);
+      continue;
+    }
+    staged->image.remove(it->at, kRecordSize);
+    staged->firstChange = it->firstChange;
+  }
+  undo_.clear();
+  current_ = nullptr;
 }
 
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
@@ -53,23 +94,32 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   if (it != staged_.end()) return *it;
   const QString path = dataFolder_ + relPath;
   struct stat st;
-  const bool exists = store_ ? store_->StatPath(relPath, &st) : ::stat(QFile::encodeName(path).constData(), &st) == 0;
+  const bool exists = store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(path).constData(), &st) == 0;
   QByteArray image;
   // The cached image stands for the file only while the file is still the one we wrote last:
   // a file removed, cut or rewritten by another program is read again.
-  if (const auto cached = cache_.constFind(relPath); cached != cache_.constEnd() && exists &&
-                                                     st.st_size == cached->size && MtimeNs(st) == cached->mtimeNs &&
-                                                     st.st_ino == cached->inode && st.st_dev == cached->device) {
-    image = cached->image;
+  if (const auto cached = cache_.find(relPath); cached != cache_.end() && exists && st.st_size == cached->size &&
+                                                MtimeNs(st) == cached->mtimeNs && st.st_ino == cached->inode &&
+                                                st.st_dev == cached->device) {
+    // Taken, not copied: the staged image grows in place, and Committed puts it back.
+    image = std::exchange(cached->image, QByteArray());
+    cached->size = -1;
+  } else if (exists && store_) {
+    image = store_->Read(relPath);
+    if (image.size() % kRecordSize != 0) {
+      store_->CutTornTail(relPath, image.size());
+      image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+    }
   } else if (exists) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != st.st_size)
       throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + path +
                                              QStringLiteral(": ") + file.errorString() + QLatin1Char(')'));
-    image.truncate(image.size() - image.size() % kRecordSize);
+    image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
-  Staged staged{image, image.size(), image.size()};
-  return *staged_.insert(relPath, staged);
+  undo_.push_back({relPath, -1, 0});
+  const qsizetype size = image.size();
+  return *staged_.insert(relPath, Staged{std::move(image), size, size, !exists});
 }
 
 bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
@@ -77,9 +127,14 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   PackedTime hour = utc;
   hour.minute = hour.second = 0;
   if (!current_ || hour.Pack() != currentHour_) {
-    const QString hourKey = utc.HourKeyText();
+    auto known = hourKeys_.constFind(hour.Pack());  // the same few hours over and over
+    if (known == hourKeys_.constEnd()) {
+      if (hourKeys_.size() > kMaxCachedFiles) hourKeys_.clear();
+      known = hourKeys_.insert(hour.Pack(), utc.HourKeyText());
+    }
+    const QString hourKey = *known;
     QString name = Names(unitId_).value(hourKey);
-    if (name.isEmpty()) {
+    if (name.isEmpty() && !ListingHolds(unitId_)) {
       names_.remove(unitId_);  // a file put in place by hand since the last listing is used
       name = Names(unitId_).value(hourKey);
     }
@@ -105,18 +160,10 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
 
   // Binary search over the whole file, so a record older than the one before it still lands
   // in order, and a second already on file is found wherever it is.
-  const qsizetype count = file.image.size() / kRecordSize;
-  qsizetype lo = 0, hi = count;
-  while (lo < hi) {
-    const qsizetype mid = (lo + hi) / 2;
-    if (HourKey16(ReadU32(file.image.constData() + mid * kRecordSize)) < key)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo < count && HourKey16(ReadU32(file.image.constData() + lo * kRecordSize)) == key) return false;
-  file.image.insert(lo * kRecordSize, record, kRecordSize);
-  file.firstChange = std::min(file.firstChange, lo * kRecordSize);
+  qsizetype at = 0;
+  if (!HourImage::Insert(file.image, record, &at)) return false;
+  undo_.push_back({currentFile_, at, file.firstChange});
+  file.firstChange = std::min(file.firstChange, at);
   return true;
 }
 
@@ -131,6 +178,7 @@ FileChanges HourFiles::TakeChanges() {
       change.kind = FileChange::Kind::kAppend;
       change.offset = s.originalSize;
       change.bytes = s.image.mid(s.originalSize);
+      change.whole = s.image;
     } else {
       change.kind = FileChange::Kind::kReplace;
       change.bytes = s.image;
@@ -142,10 +190,15 @@ FileChanges HourFiles::TakeChanges() {
 
 void HourFiles::Committed() {
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
+    // A file made by this commit changed its folder; the listing knows it already.
+    if (it->created) {
+      const QString unitId = it.key().left(it.key().indexOf(QLatin1Char('/')));
+      if (const auto listing = names_.find(unitId); listing != names_.end()) listing->folderTime = FolderTime(unitId);
+    }
     struct stat st;
-    const bool found = store_ ? store_->FileStat(it.key(), &st)
+    const bool found = store_ ? store_->WrittenStat(it.key(), &st) || store_->Stat(it.key(), &st)
                               : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
-    if (!found || st.st_size != it->image.size()) {
+    if (!found || st.st_size != it->image.size() || (store_ && store_->Rebased().contains(it.key()))) {
       // Not what we staged (an untouched file of odd length): read again next time.
       if (cache_.remove(it.key())) cacheOrder_.removeOne(it.key());
       continue;
@@ -157,5 +210,6 @@ void HourFiles::Committed() {
     cache_.insert(it.key(), Cached{it->image, st.st_size, MtimeNs(st), st.st_dev, st.st_ino});
   }
   staged_.clear();
+  undo_.clear();
   current_ = nullptr;
 }

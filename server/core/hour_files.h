@@ -5,17 +5,20 @@
 // Content: 14-byte DPRecords back to back, no header, ascending by HourKey16 (bytes 2-3 of
 // the record), at most one record per second.
 //
-// HourFiles stages one packet's insertions in memory and hands them over as file changes;
+// HourFiles stages the insertions of a batch of packets in memory and hands them over as file
+// changes (one per file, however many packets of the batch went to it);
 // the images of recently used files stay cached, but a cached image is trusted only while the
 // file on disk has the size, modification time and inode it had after our last write (an
 // operator may rewrite a file by hand), and an hour not in the cached listing of a unit folder
 // lists the folder anew before a new file is named (an operator may put one in place). An
-// existing file that cannot be read throws RunError.
+// existing file that cannot be read throws RunError. A file read with a torn record at its end
+// is cut back to whole records through the store before anything is written into it.
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "dp_record.h"
 #include "file_change.h"
@@ -26,16 +29,20 @@ class HourFiles {
   // With the store that writes the files, a file is checked through it (see DataStore::StatPath).
   HourFiles(QString dataFolder, std::function<void(const QString&)> logLine, class DataStore* store = nullptr);
 
-  // Starts a packet of unit (its ID as written in the unit list): the first record opens
-  // its file anew.
+  // Starts a batch: nothing staged.
+  void BeginBatch();
+  // Starts a packet of unit (its ID as written in the unit list) within the batch: the first
+  // record opens its file anew. A packet begun after Committed starts a batch of its own.
   void BeginPacket(const QString& unitId);
+  // Takes back the insertions of the packet begun last (it failed half-way).
+  void DropPacket();
 
   // Inserts a record with a valid time. localHour8 gives the local hour "yymmddhh" that names a
   // new file; biasText ends that name. True when stored, false for a duplicate second.
   bool Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
               const QString& biasText);
 
-  // The packet's changes, one per file touched: an append when every new record went after
+  // The batch's changes, one per file touched: an append when every new record went after
   // the old ones, else the whole new file.
   FileChanges TakeChanges();
   // After the changes are on disk: the staged images become the cached ones. With the store,
@@ -50,6 +57,7 @@ class HourFiles {
     QByteArray image;
     qsizetype originalSize = 0;
     qsizetype firstChange = 0;  // smallest byte offset that changed
+    bool created = false;       // no file was there
   };
   QMap<QString, QString>& Names(const QString& unitId);
   Staged& Open(const QString& relPath);
@@ -57,7 +65,16 @@ class HourFiles {
   QString dataFolder_;
   std::function<void(const QString&)> logLine_;
   DataStore* store_;
-  QHash<QString, QMap<QString, QString>> names_;  // unit -> UTC hour key -> file name
+  // A unit folder's listing stands until the folder's modification time moves on (a file put
+  // in place by hand); the files this store makes itself are entered as they are made.
+  struct Listing {
+    QMap<QString, QString> names;  // UTC hour key -> file name
+    qint64 folderTime = -1;        // the folder's modification time when the listing was right
+  };
+  qint64 FolderTime(const QString& unitId) const;
+  bool ListingHolds(const QString& unitId) const;  // no file can have come into the folder since
+  QHash<QString, Listing> names_;                  // per unit
+  QHash<uint32_t, QString> hourKeys_;              // the packed time of an hour -> "YYMMDDhh"
   struct Cached {
     QByteArray image;
     qint64 size = -1;
@@ -73,4 +90,10 @@ class HourFiles {
   uint32_t currentHour_ = 0;   // PackedTime of that record's hour (minute and second 0)
   Staged* current_ = nullptr;  // its staged image
   uint16_t previousKey_ = 0;
+  struct Undo {
+    QString relPath;
+    qsizetype at = 0;           // where a record went in; -1: the file was first staged by this packet
+    qsizetype firstChange = 0;  // the file's firstChange before it
+  };
+  std::vector<Undo> undo_;  // the packet's insertions, oldest first
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <utility>
 
 LogFile::LogFile(QString path, std::function<WallTime()> localNow)
     : path_(std::move(path)), localNow_(std::move(localNow)) {}
@@ -41,6 +42,28 @@ void LogFile::WriteToLog(QString& text) {
   QByteArray bytes = text.toLatin1();  // one byte per character, as the settings hold the texts
   bytes += "\r\n";
   text.clear();
+  if (!held_) {
+    Append(bytes);
+    return;
+  }
+  // Held: the line waits, unless it is the one after which the file rotates.
+  if (pending_.isEmpty() && !EnsureOpen()) return;  // the log is a trace: a failed write is dropped
+  pending_ += bytes;
+  if (size_ + pending_.size() > kRotateAbove) Flush();
+}
+
+void LogFile::ReleaseLines() {
+  held_ = false;
+  Flush();
+}
+
+void LogFile::Flush() {
+  if (pending_.isEmpty()) return;
+  const QByteArray bytes = std::exchange(pending_, QByteArray());
+  Append(bytes);
+}
+
+void LogFile::Append(const QByteArray& bytes) {
   if (!EnsureOpen()) return;  // the log is a trace: a failed write is dropped
   const char* p = bytes.constData();
   qsizetype left = bytes.size();

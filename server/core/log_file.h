@@ -22,10 +22,14 @@ class LogFile : public LogWriter {
   ~LogFile() override;
 
   void WriteToLog(QString& text) override;
+  void HoldLines() override { held_ = true; }
+  void ReleaseLines() override;
   const QString& Path() const { return path_; }
 
  private:
   bool EnsureOpen();
+  void Append(const QByteArray& bytes);
+  void Flush();
   void Rotate();
 
   QString path_;
@@ -34,4 +38,6 @@ class LogFile : public LogWriter {
   dev_t device_ = 0;  // the file fd_ was opened on
   ino_t inode_ = 0;
   qint64 size_ = 0;
+  bool held_ = false;
+  QByteArray pending_;  // held lines, not yet written
 };

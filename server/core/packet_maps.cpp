@@ -20,9 +20,10 @@ std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, 
   change.path = RelPath(unitId);
   // Checked on every packet: another program may have removed or cut the map meanwhile.
   struct stat st;
-  const bool found = store_ ? store_->StatPath(change.path, &st)
-                            : ::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) == 0;
-  if (!found || st.st_size != kMapSize) {
+  const bool found = rebuilt_.contains(change.path) ||
+                     (store_ ? store_->Stat(change.path, &st)
+                             : ::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) == 0);
+  if (!found || (!rebuilt_.contains(change.path) && st.st_size != kMapSize)) {
     const QString folder = dataFolder_ + QStringLiteral("Log_") + unitId;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
       throw RunError(kErrPathFileAccess,
@@ -30,6 +31,7 @@ std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, 
     change.kind = FileChange::Kind::kReplace;
     change.bytes = QByteArray(kMapSize, static_cast<char>(kNeverReceived));
     change.bytes[packetNo] = value;
+    rebuilt_.insert(change.path);
     return change;
   }
   change.kind = FileChange::Kind::kWriteAt;

@@ -1,5 +1,9 @@
 #include "packet_worker.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
 #include "byte_conversions.h"
 #include "run_error.h"
 #include "settings_store.h"
@@ -10,7 +14,16 @@ namespace {
 
 constexpr int kLogTextKeep = 65000;
 
-QString Pad(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+// value in decimal with leading zeros to width digits; a few of these go into every packet
+// line, so without the general formatter.
+QString Pad(qint64 value, int width) {
+  if (value < 0) return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  QString text(std::max(width, count), QLatin1Char('0'));
+  for (int i = 0; i < count; ++i) text[text.size() - count + i] = QLatin1Char(digits[i]);
+  return text;
+}
 
 QString PacketMarkText(bool partial, int records) {
   return partial ? QStringLiteral("   ") + Pad(records, 2) + QStringLiteral("/36 partial") : QStringLiteral(" *FULL*");
@@ -28,7 +41,12 @@ PacketWorker::PacketWorker(WorkerSetup setup)
           },
           &s_.store),
       maps_(s_.module1.DataFolder, &s_.store),
-      unknownNotices_(s_.monotonicMs) {}
+      unknownNotices_(s_.monotonicMs) {
+  s_.store.note = [this](const QString& line) {
+    QString text = line;
+    s_.log.WriteToLog(text);
+  };
+}
 
 void PacketWorker::Refuse(const QString& text) {
   // Cut back now and then, not at every refusal: a flood of refused datagrams must not copy
@@ -41,32 +59,77 @@ QString PacketWorker::NowText() const {
   return LocalTime::TimeText(s_.localNow ? s_.localNow() : LocalTime::LocalNow(s_.module1.TotalBias));
 }
 
-QString PacketWorker::SenderText(const QHostAddress& sender, quint16 port) const {
-  bool ok = false;
-  const quint32 ip = sender.toIPv4Address(&ok);
-  QString text;
-  for (int i = 3; i >= 0; --i) text += Pad((ip >> (8 * i)) & 0xFF, 3) + (i ? QStringLiteral(".") : QString());
-  return text + QLatin1Char(':') + Pad(port, 5);
+QString PacketWorker::SenderText(quint32 ip, quint16 port) const {
+  char text[32];
+  const int size = std::snprintf(text, sizeof text, "%03u.%03u.%03u.%03u:%05u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
+                                 (ip >> 8) & 0xFF, ip & 0xFF, static_cast<unsigned>(port));
+  return QString::fromLatin1(text, size);
 }
 
 void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
                                const Reply& reply) {
-  Q_UNUSED(index);
-  if (Closing) return;
-  // The worker's boundary: whatever fails, the packet is dropped and logged, and intake goes on.
-  try {
-    Process(datagram, sender, port, reply);
-  } catch (const RunError& e) {
-    QString line = QStringLiteral("Error %1 in frmMain.DataArrival: %2").arg(e.Number()).arg(e.Description());
-    s_.log.WriteToLog(line);
-  } catch (const std::exception& e) {
-    QString line = QStringLiteral("Error in frmMain.DataArrival: ") + QString::fromLocal8Bit(e.what());
-    s_.log.WriteToLog(line);
-  }
+  bool ok = false;
+  const quint32 ip = sender.toIPv4Address(&ok);
+  DataArrival({UnitArrival{index, datagram, ok ? ip : 0, port}}, [&reply](const std::vector<UnitAck>& acks) {
+    for (const UnitAck& ack : acks) reply(ack.reply);
+  });
 }
 
-void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sender, quint16 port, const Reply& reply) {
-  QByteArray buffer = datagram;
+void PacketWorker::DataArrival(const std::vector<UnitArrival>& batch, const SendAcks& send) {
+  if (Closing || batch.empty()) return;
+  hours_.BeginBatch();
+  maps_.BeginBatch();
+  s_.log.HoldLines();
+  std::vector<Accepted> accepted;
+  FileChanges mapChanges;
+  std::optional<QString> fatal;
+  for (int i = 0; i < static_cast<int>(batch.size()) && !fatal; ++i) {
+    // The worker's boundary: whatever fails, the packet is dropped and logged, and intake goes on.
+    try {
+      Stage(i, batch[i], accepted, mapChanges, fatal);
+    } catch (const RunError& e) {
+      hours_.DropPacket();
+      QString line = QStringLiteral("Error %1 in frmMain.DataArrival: %2").arg(e.Number()).arg(e.Description());
+      s_.log.WriteToLog(line);
+    } catch (const std::exception& e) {
+      hours_.DropPacket();
+      QString line = QStringLiteral("Error in frmMain.DataArrival: ") + QString::fromLocal8Bit(e.what());
+      s_.log.WriteToLog(line);
+    }
+  }
+
+  // Files: hour files, then the packet maps, through one journal record.
+  if (!accepted.empty()) {
+    FileChanges changes = hours_.TakeChanges();
+    changes += mapChanges;
+    try {
+      s_.store.Commit(changes);
+    } catch (const RunError& e) {
+      const bool map = s_.store.FailedPath().startsWith(QLatin1String("Log_"));
+      accepted.clear();
+      fatal = QStringLiteral("Error %1/%2 in frmMain.DataArrival:\r\n%3")
+                  .arg(map ? 673763 : 673762)
+                  .arg(e.Number())
+                  .arg(e.Description());
+    }
+    if (!fatal || !accepted.empty()) hours_.Committed();
+  }
+  s_.log.ReleaseLines();
+
+  // Only now the acknowledgements, then the live frames.
+  if (!accepted.empty()) {
+    std::vector<UnitAck> acks;
+    acks.reserve(accepted.size());
+    for (Accepted& packet : accepted) acks.push_back({packet.arrival, std::move(packet.reply)});
+    send(acks);
+    for (const Accepted& packet : accepted) Forward(packet);
+  }
+  if (fatal) s_.fatal(*fatal);
+}
+
+void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<Accepted>& accepted,
+                         FileChanges& changes, std::optional<QString>& fatal) {
+  QByteArray buffer = datagram.datagram;
   if (buffer.size() < kUnitPacketHeaderSize) {
     Refuse(QStringLiteral("Error: Packet size (%1) is less than the packet header (19)").arg(buffer.size()));
     return;
@@ -179,8 +242,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     return;
   }
 
-  // Files: hour files, then the packet map, through one journal record.
-  FileChanges changes = hours_.TakeChanges();
+  // The packet map's mark joins the batch's changes.
   try {
     const std::optional<FileChange> mark = maps_.Mark(unitId, packetNo, partial, passByte);
     if (mark)
@@ -188,30 +250,22 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     else
       Refuse(QStringLiteral("Error: PacketNo %1 has no place in the packet map of unit %2").arg(packetNo).arg(unitId));
   } catch (const RunError& e) {
-    s_.fatal(QStringLiteral("Error 673763/%1 in frmMain.DataArrival:\r\n%2").arg(e.Number()).arg(e.Description()));
+    hours_.DropPacket();
+    fatal = QStringLiteral("Error 673763/%1 in frmMain.DataArrival:\r\n%2").arg(e.Number()).arg(e.Description());
     return;
   }
-  try {
-    s_.store.Commit(changes);
-  } catch (const RunError& e) {
-    const bool map = s_.store.FailedPath() == PacketMaps::RelPath(unitId);
-    s_.fatal(QStringLiteral("Error %1/%2 in frmMain.DataArrival:\r\n%3")
-                 .arg(map ? 673763 : 673762)
-                 .arg(e.Number())
-                 .arg(e.Description()));
-    return;
-  }
-  hours_.Committed();
 
   // The packet line, after the pending error texts.
   const QString firstText = LocalTime::TimeText(firstLocal);
   const QString lastText = LocalTime::TimeText(lastLocal);
   ++packetCount_;
-  const QString packetKey = QStringLiteral("%1-%2-%3-%4").arg(unitIndex).arg(passByte).arg(packetNo).arg(packetSize);
+  const QString packetKey = QString::number(unitIndex) + QLatin1Char('-') + QString::number(passByte) +
+                            QLatin1Char('-') + QString::number(packetNo) + QLatin1Char('-') +
+                            QString::number(packetSize);
   QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
                  QStringLiteral(" - ") + lastText + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
-                 SenderText(sender, port) + QStringLiteral("   ") + Pad(unitIndex, 2) + QStringLiteral("   ") +
-                 Pad(passByte ^ 255, 3) + QLatin1Char('-') + Pad(packetNo, 5);
+                 SenderText(datagram.senderIp, datagram.senderPort) + QStringLiteral("   ") + Pad(unitIndex, 2) +
+                 QStringLiteral("   ") + Pad(passByte ^ 255, 3) + QLatin1Char('-') + Pad(packetNo, 5);
   if (partial)
     line += (lastPacketKey_.value(unitIndex) == packetKey ? QStringLiteral("   ") : QStringLiteral(" + ")) +
             Pad(recordCount, 2) + QStringLiteral("/36 partial");
@@ -222,7 +276,7 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
   logText_ += line;
   s_.log.WriteToLog(logText_);
 
-  // Only now the acknowledgement.
+  // The acknowledgement, sent once the batch is on disk.
   if (!partial) ackList_ = buffer.mid(16, 3) + ackList_.left(12);
   QByteArray payload;
   if (unitId == QLatin1String(kShortAckUnitA) || unitId == QLatin1String(kShortAckUnitB)) {
@@ -234,18 +288,21 @@ void PacketWorker::Process(const QByteArray& datagram, const QHostAddress& sende
     payload += ackList_;
     payload += s_.module1.SSIDList;
   }
-  reply(Hash::Frame(payload, false, s_.module1.Keys));
+  accepted.push_back(
+      {arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc, Hash::Frame(payload, false, s_.module1.Keys)});
+}
 
+void PacketWorker::Forward(const Accepted& packet) {
   // Live forwarding: every record of the packet, newest first.
   LiveForwardSink& live = s_.links.Live();
   const auto toDateTime = [](const PackedTime& t) {
     return QDateTime(QDate(2000 + t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
   };
-  if (live.Covers(unitId, toDateTime(firstUtc), toDateTime(lastUtc))) {
-    QByteArray body = unitId.toLatin1();
-    for (int i = recordCount - 1; i >= 0; --i) {
-      QByteArray rec = buffer.mid(kUnitPacketHeaderSize + i * kRecordSize, kRecordSize);
-      if (partial && i == recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
+  if (live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc))) {
+    QByteArray body = packet.unitId.toLatin1();
+    for (int i = packet.recordCount - 1; i >= 0; --i) {
+      QByteArray rec = packet.buffer.mid(kUnitPacketHeaderSize + i * kRecordSize, kRecordSize);
+      if (packet.partial && i == packet.recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
       body += rec;
     }
     live.SendFrame(Hash::Frame(body, true, s_.module1.Keys));

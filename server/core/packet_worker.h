@@ -5,11 +5,19 @@
 //
 // A packet that fails a check gets no answer and leaves nothing on disk; its error text waits
 // in LogText and reaches "LogFile.txt" with the next accepted packet's line.
+//
+// The datagrams that wait together are taken as one batch: each is checked and staged in
+// arrival order, exactly as one at a time; then one journal record covers the whole batch,
+// the files are written, the log lines go out, and only then do the acknowledgements leave,
+// followed by the live frames. The files, log lines and replies are the same bytes as when the
+// same datagrams arrive one by one.
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "alert_tester.h"
 #include "data_store.h"
@@ -18,6 +26,7 @@
 #include "record_processing.h"
 #include "record_sinks.h"
 #include "server_state.h"
+#include "unit_arrival.h"
 #include "unknown_unit_notices.h"
 
 // The two units that get the short acknowledgement (byte 0 and the AckList, no hotspot lists).
@@ -47,6 +56,10 @@ class PacketWorker {
   using Reply = std::function<void(const QByteArray&)>;
   // One datagram that arrived on unit socket `index`; reply sends on that socket to the sender.
   void DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port, const Reply& reply);
+  // The datagrams taken together, in arrival order; send gets every acknowledgement of the
+  // batch at once, after the batch is on disk.
+  using SendAcks = std::function<void(const std::vector<UnitAck>&)>;
+  void DataArrival(const std::vector<UnitArrival>& batch, const SendAcks& send);
 
   bool ServerSound = false;
   bool Closing = false;
@@ -54,9 +67,23 @@ class PacketWorker {
   const QByteArray& AckList() const { return ackList_; }
 
  private:
-  void Process(const QByteArray& datagram, const QHostAddress& sender, quint16 port, const Reply& reply);
+  // An accepted packet, staged and waiting for the batch's commit.
+  struct Accepted {
+    int arrival = 0;
+    QByteArray buffer;  // the datagram as forwarded (a partial packet's last record marked)
+    QString unitId;
+    bool partial = false;
+    int recordCount = 0;
+    PackedTime firstUtc, lastUtc;
+    QByteArray reply;
+  };
+  // Checks and stages one datagram; an accepted packet is appended to `accepted` with its map
+  // change in `changes`. A packet map that cannot be made sets `fatal`.
+  void Stage(int arrival, const UnitArrival& datagram, std::vector<Accepted>& accepted, FileChanges& changes,
+             std::optional<QString>& fatal);
+  void Forward(const Accepted& packet);
   void Refuse(const QString& text);
-  QString SenderText(const QHostAddress& sender, quint16 port) const;
+  QString SenderText(quint32 ip, quint16 port) const;
   QString NowText() const;
 
   WorkerSetup s_;

@@ -23,6 +23,10 @@ class LogWriter {
  public:
   virtual ~LogWriter() = default;
   virtual void WriteToLog(QString& text) = 0;
+  // Between the two, lines may reach the file together in fewer writes; the file ends exactly
+  // as the single writes would have left it, rotations included.
+  virtual void HoldLines() {}
+  virtual void ReleaseLines() {}
 };
 
 // The connected display, for live forwarding.

@@ -1,23 +1,30 @@
 #pragma once
 // The unit sockets WS_UDP(1..UnitCount): unit k listens on PortBase + k - 1 (IPv4, any
 // address). A socket is made once and kept: a datagram that arrives while the worker runs
-// waits in its socket and is read at the socket's next arrival event; each event reads its
-// own socket, a bounded batch at a time.
-#include <QByteArray>
-#include <QHostAddress>
+// waits in its socket and is read at the next turn.
+//
+// Every turn of the event loop takes what waits on all sockets at once (one readiness wait
+// over all of them, a bounded number of datagrams per socket and per turn, so a unit that
+// floods its port holds neither the other sockets nor the display link and the timers), hands
+// the batch to the worker in arrival order, and sends the worker's replies together.
 #include <QObject>
-#include <QUdpSocket>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "unit_arrival.h"
+
+class QSocketNotifier;
+
 class UnitSockets : public QObject {
   Q_OBJECT
  public:
-  using Handler = std::function<void(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
-                                     const std::function<void(const QByteArray&)>& reply)>;
+  using SendAcks = std::function<void(const std::vector<UnitAck>&)>;
+  using Handler = std::function<void(const std::vector<UnitArrival>& batch, const SendAcks& send)>;
 
-  static constexpr int kDatagramsPerEvent = 32;
+  static constexpr int kDatagramsPerEvent = 32;  // from one socket in one turn
+  static constexpr int kDatagramsPerTurn = 256;  // from all sockets in one turn
 
   UnitSockets(int portBase, Handler handler, QObject* parent = nullptr);
   ~UnitSockets() override;
@@ -25,21 +32,23 @@ class UnitSockets : public QObject {
   // Binds sockets 1..count; throws RunError naming the port when one cannot be bound.
   void Open(int count);
   void Close();  // removes every socket
-  bool IsOpen() const { return !sockets_.empty(); }
-  int Count() const { return static_cast<int>(sockets_.size()); }
-  QUdpSocket* Socket(int index) const { return sockets_.at(index - 1).get(); }
+  bool IsOpen() const { return !fds_.empty(); }
+  int Count() const { return static_cast<int>(fds_.size()); }
+  int LocalPort(int index) const;
 
-  // frmMain.WS_UDP_DataArrival: "remote IP remote IP port state name" of each datagram taken.
+  // frmMain.WS_UDP_DataArrival: "remote IP remote IP port state name" of the last datagram taken.
   std::function<void(const QString&)> caption;
 
  private:
-  void WS_UDP_DataArrival(int index);
-  void WS_UDP_Error(int index);
-  void Drain(int index);
+  void WS_UDP_DataArrival();
   void Bind(int index);
+  void Send(const std::vector<UnitArrival>& batch, const std::vector<UnitAck>& acks);
 
   int portBase_;
   Handler handler_;
-  std::vector<std::unique_ptr<QUdpSocket>> sockets_;
-  bool busy_ = false;  // frmMain.Busy
+  int epoll_ = -1;
+  std::vector<int> fds_;  // socket of unit k at k - 1
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<char> buffer_;  // receive buffers, one maximal datagram each
+  bool busy_ = false;         // frmMain.Busy
 };

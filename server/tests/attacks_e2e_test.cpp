@@ -1,14 +1,19 @@
 // The real program against what a peer or a stranger may do to it, on loopback.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTcpSocket>
 #include <QThread>
 
 #include "data_journal.h"
 #include "dp_record.h"
+#include "load_unit.h"
 #include "server_process.h"
 #include "test_records.h"
 #include "unit_packet.h"
@@ -203,6 +208,106 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   if (!kSanitized) {
     EXPECT_LT(peak - rssBefore, 64 * 1024) << "peak " << peak << " kB, before the request " << rssBefore << " kB";
   }
+}
+
+// Hour files cut by hand at odd lengths while units report: before the server writes into a
+// file with a torn tail it cuts the file back to whole records, so after a restart every file
+// is whole, sorted, holds only records the units sent, and every record of a packet sent
+// after the last cut of its unit is there.
+TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
+  QStringList ids;
+  for (int k = 1; k <= 16; ++k) ids << QString("0A0B0C0D0E%1").arg(k, 2, 16, QChar('0')).toUpper();
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(ids.size());
+  ASSERT_NE(base, 0);
+  QString list;
+  for (const QString& id : ids) list += "X" + id + "~";
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", list}});
+  ASSERT_TRUE(server.Start(base, ids.size())) << server.Stderr().toStdString();
+
+  std::vector<std::unique_ptr<LoadUnit>> units;
+  for (int k = 0; k < ids.size(); ++k)
+    units.push_back(std::make_unique<LoadUnit>(ids[k], k + 1, static_cast<quint16>(base + k)));
+  std::vector<int> lastCut(units.size(), -1);  // per unit: packets above this were sent after its last cut
+  QRandomGenerator random(20261217);
+  int cuts = 0;
+  QElapsedTimer clock;
+  clock.start();
+  const auto pumpAll = [&] {
+    for (auto& unit : units) unit->Pump();
+    QThread::usleep(50);
+  };
+  // A packet is 72 s of records, an hour 50 packets: the file of a unit's present hour is cut
+  // only while at least ten more packets of the same hour follow, so it is written after.
+  while (clock.elapsed() < 3000 || cuts < 40) {
+    ASSERT_LT(clock.elapsed(), 60000) << "cuts made: " << cuts;
+    pumpAll();
+    if (random.bounded(8) != 0) continue;
+    const size_t k = random.bounded(static_cast<quint32>(units.size()));
+    LoadUnit& unit = *units[k];
+    if (unit.next % 50 > 38) continue;
+    const QString hour = unit.RecordsOf(unit.next).first().Time().HourKeyText();
+    const QString folder = server.Root() + "/Data/" + unit.id + "/";
+    const QStringList names = QDir(folder).entryList({hour + "-*"}, QDir::Files);
+    if (names.isEmpty()) continue;
+    // Cut through a descriptor of its own, as an editor would: never past the file's end.
+    const int fd = ::open(QFile::encodeName(folder + names.first()).constData(), O_RDWR);
+    if (fd < 0) continue;
+    const qint64 size = ::lseek(fd, 0, SEEK_END);
+    const qint64 cutTo = size - random.bounded(1, static_cast<int>(std::clamp<qint64>(size, 2, 200)));
+    const bool cut = size >= 2 * kRecordSize && cutTo % kRecordSize != 0 && ::lseek(fd, 0, SEEK_END) == size &&
+                     ::ftruncate(fd, cutTo) == 0;
+    ::close(fd);
+    if (!cut) continue;
+    lastCut[k] = unit.next;
+    ++cuts;
+  }
+  // Every unit goes on past its last cut, then the server is killed and started again.
+  for (bool more = true; more;) {
+    ASSERT_LT(clock.elapsed(), 90000);
+    pumpAll();
+    more = false;
+    for (size_t k = 0; k < units.size(); ++k) more = more || units[k]->next < lastCut[k] + 12;
+  }
+  server.Kill9();
+  ASSERT_TRUE(server.Start(base, ids.size())) << server.Stderr().toStdString();
+  ASSERT_EQ(server.Terminate(), std::optional<int>(0));
+
+  QByteArray log;  // the log with its rotated parts
+  for (const QString& name : QDir(server.Root() + "/LogFiles").entryList(QDir::Files))
+    log += server.ReadFile("LogFiles/" + name);
+  EXPECT_TRUE(log.contains("ended in a torn record: cut from"));
+  int checked = 0;
+  for (size_t k = 0; k < units.size(); ++k) {
+    const LoadUnit& unit = *units[k];
+    QSet<QByteArray> sent, stored;
+    for (int n = 0; n <= unit.next; ++n)
+      for (const DPRecord& record : unit.RecordsOf(n)) sent.insert(record.Bytes());
+    const QString folder = server.Root() + "/Data/" + unit.id;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      const QByteArray bytes = server.ReadFile("Data/" + unit.id + "/" + name);
+      ASSERT_EQ(bytes.size() % kRecordSize, 0) << unit.id.toStdString() << "/" << name.toStdString();
+      for (qsizetype i = 0; i < bytes.size(); i += kRecordSize) {
+        ASSERT_TRUE(sent.contains(bytes.mid(i, kRecordSize)))
+            << name.toStdString() << " at " << i << ": " << bytes.mid(i, kRecordSize).toHex(' ').toStdString();
+        if (i > 0) {
+          ASSERT_LT(HourKey16(ReadU32(bytes.constData() + i - kRecordSize)), HourKey16(ReadU32(bytes.constData() + i)))
+              << name.toStdString() << " at " << i;
+        }
+        stored.insert(bytes.mid(i, kRecordSize));
+      }
+    }
+    for (int i = 0; i < unit.ackedPackets.size(); ++i) {
+      const int n = unit.ackedPackets[i];
+      if (n <= lastCut[k]) continue;
+      for (const DPRecord& record : unit.RecordsOf(n)) {
+        ASSERT_TRUE(stored.contains(record.Bytes()))
+            << unit.id.toStdString() << " packet " << n << " " << record.Time().UtcText().toStdString();
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 36 * 12 * 16);
 }
 
 }  // namespace

@@ -8,64 +8,14 @@
 #include <QSet>
 #include <QThread>
 
+#include "load_unit.h"
 #include "server_process.h"
 #include "test_records.h"
 #include "unit_packet.h"
 
 namespace {
 
-const Hash::HashKeys kKeys;
 const QStringList kUnits{"0A0B0C0D0E01", "0A0B0C0D0E02", "0A0B0C0D0E03", "0A0B0C0D0E04"};
-
-// One unit with one packet in flight. Packets hold 36 records two seconds apart; every fifth
-// packet fills the odd seconds of an earlier one, so records also land inside files.
-struct CrashUnit {
-  CrashUnit(const QString& id, int index, quint16 port) : id(id), index(index), client(port) {}
-
-  QList<DPRecord> RecordsOf(int n) const {
-    const bool late = n % 5 == 4;
-    const int first = (late ? n - 3 : n) * 72 + (late ? 1 : 0);
-    QList<DPRecord> records;
-    for (int r = 0; r < 36; ++r) {
-      const int t = first + 2 * r;
-      records << MakeRecord(2024, 3, 10 + t / 86400, t / 3600 % 24, t / 60 % 60, t % 60, index * 1000 + t, -t);
-    }
-    return records;
-  }
-  void Pump() {
-    if (!inFlight) {
-      records = RecordsOf(next);
-      datagram = BuildUnitPacket(UnitPacketFields{id, false, next, static_cast<uint8_t>(next & 1), records}, kKeys);
-      inFlight = true;
-      sentAt.invalidate();
-    }
-    if (!sentAt.isValid() || sentAt.elapsed() > 100) {
-      client.Send(datagram);
-      sentAt.start();
-    }
-    while (client.Socket().hasPendingDatagrams()) {
-      const auto ack = ParseAckReply(client.Receive(0), kKeys);
-      if (!ack || ack->ackList.isEmpty() || !inFlight) continue;
-      if (ack->ackList.first() == datagram.mid(16, 3)) {
-        acked += records;
-        ackedPackets << next;
-        ++next;
-        inFlight = false;
-      }
-    }
-  }
-
-  QString id;
-  int index;
-  UnitClient client;
-  int next = 0;
-  bool inFlight = false;
-  QByteArray datagram;
-  QList<DPRecord> records;
-  QElapsedTimer sentAt;
-  QList<DPRecord> acked;
-  QList<int> ackedPackets;
-};
 
 TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
   ServerProcess server;
@@ -74,9 +24,9 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
   for (const QString& id : kUnits) list += "X" + id + "~";
   server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", list}});
 
-  std::vector<std::unique_ptr<CrashUnit>> units;
+  std::vector<std::unique_ptr<LoadUnit>> units;
   for (int k = 0; k < kUnits.size(); ++k)
-    units.push_back(std::make_unique<CrashUnit>(kUnits[k], k + 1, static_cast<quint16>(base + k)));
+    units.push_back(std::make_unique<LoadUnit>(kUnits[k], k + 1, static_cast<quint16>(base + k)));
   const auto load = [&](int ms) {
     QElapsedTimer timer;
     timer.start();

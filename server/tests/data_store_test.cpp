@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "data_journal.h"
 #include "dp_record.h"
 #include "run_error.h"
+#include "test_records.h"
 
 namespace {
 
@@ -227,6 +229,57 @@ TEST_F(DataStoreTest, ASecondServerOnTheSameFolderRepairsNothingAndIsRefused) {
   first.reset();
   DataStore third(data_);
   EXPECT_NO_THROW(third.Recover());
+}
+
+// An append staged against a file that another program changed before the commit (cut at an
+// odd length, removed, moved away, given more records) is merged into what the file holds now: no record
+// lands after a torn tail or past the end, and a torn tail is cut and logged first.
+TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHoldsNow) {
+  const auto records = [](std::initializer_list<int> seconds) {
+    QByteArray bytes;
+    for (int s : seconds) bytes += RecordAt(s).Bytes();
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    QByteArray onDisk;  // what the file holds at the commit; "<missing>": removed; "<moved>": renamed
+    QByteArray expected;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"cut at an odd length", records({10, 20}) + RecordAt(30).Bytes().left(5), records({10, 20, 40}), true},
+      {"removed", "<missing>", records({40}), false},
+      {"moved away", "<moved>", records({40}), false},
+      {"given more records", records({10, 20, 30, 35}), records({10, 20, 30, 35, 40}), false},
+      {"holding the record already", records({10, 40}), records({10, 40}), false},
+      {"unchanged", records({10, 20, 30}), records({10, 20, 30, 40}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(data_ + kHour);
+    Write(kHour, records({10, 20, 30}));
+    DataStore store(data_);
+    QStringList notes;
+    store.note = [&notes](const QString& line) { notes << line; };
+    struct stat st;
+    ASSERT_TRUE(store.Stat(kHour, &st));  // held from here on, as when the packet was staged
+    if (c.onDisk == "<missing>") {
+      QFile::remove(data_ + kHour);
+    } else if (c.onDisk == "<moved>") {
+      QThread::msleep(30);  // a move shows in the file's change time, which moves in ticks
+      ASSERT_TRUE(QFile::rename(data_ + kHour, data_ + kHour + "-kept"));
+    } else {
+      Write(kHour, c.onDisk);
+    }
+    store.Commit({Change(FileChange::Kind::kAppend, kHour, 3 * kRecordSize, RecordAt(40).Bytes())});
+    EXPECT_EQ(Read(kHour).toHex(), c.expected.toHex());
+    if (c.onDisk == "<moved>") {
+      EXPECT_EQ(Read(QString(kHour) + "-kept"), records({10, 20, 30}));  // nothing written after it moved
+    }
+    EXPECT_EQ(store.Rebased().contains(kHour), c.onDisk != records({10, 20, 30}));
+    EXPECT_EQ(notes.filter("ended in a torn record: cut from 33 to 28 bytes").size(), c.logged ? 1 : 0)
+        << notes.join("|").toStdString();
+  }
 }
 
 }  // namespace

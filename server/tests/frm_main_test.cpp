@@ -62,7 +62,7 @@ TEST_F(FrmMainTest, EveryEntryGetsASocketButRegistrationStopsAtAnEmptyEntry) {
   EXPECT_EQ(core.Units().UnitMacList, "0A:0B:0C:0D:0E:0F_00:11:22:33:AA:BB_");
   EXPECT_EQ(core.Units().UnitDescriptions.value(2), "Truck");
   EXPECT_FALSE(core.State().IsMiles);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(core.Sockets()->Socket(k)->localPort(), base + k - 1);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(core.Sockets()->LocalPort(k), base + k - 1);
   EXPECT_TRUE(QFileInfo(dir_.path() + "/wandorel/Data/00112233AABB").isDir());
   EXPECT_TRUE(QFileInfo(dir_.path() + "/wandorel/LogFiles").isDir());
 
@@ -71,7 +71,7 @@ TEST_F(FrmMainTest, EveryEntryGetsASocketButRegistrationStopsAtAnEmptyEntry) {
   EXPECT_FALSE(core.Sockets()->IsOpen());
   core.mPopEnableMUs_Click();
   ASSERT_EQ(core.Sockets()->Count(), 4);
-  EXPECT_EQ(core.Sockets()->Socket(4)->localPort(), base + 3);
+  EXPECT_EQ(core.Sockets()->LocalPort(4), base + 3);
 
   core.mPopSound_Click();
   QFile f(dir_.path() + "/wandorel/Registry.txt");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -46,9 +47,9 @@ struct EveryPlaceAlerts : AlertTester {
   QList<double> tested;
 };
 
-class PacketWorkerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// One worker over its own data folder and log, with recording links.
+struct WorkerRig {
+  WorkerRig() {
     module1_.DataFolder = dir_.path() + "/Data/";
     module1_.TotalBias = 300;
     module1_.BiasText = "5";
@@ -82,6 +83,38 @@ class PacketWorkerTest : public ::testing::Test {
   QByteArray Packet(const QString& unit, int packetNo, bool partial, uint8_t pass, const QList<DPRecord>& records) {
     return BuildUnitPacket(UnitPacketFields{unit, partial, packetNo, pass, records}, module1_.Keys);
   }
+  // Random bytes, or a packet of random records (some with bit 31 set or no valid time) for
+  // any unit, often with bytes changed and framed again so that the hash still holds.
+  QByteArray MutatedDatagram(QRandomGenerator& random) {
+    const auto anyRecord = [&random] {
+      DPRecord r = MakeRecord(2024, 2 + random.bounded(2), 28 + random.bounded(4), random.bounded(3),
+                              random.bounded(60), random.bounded(60), random.generate(), random.generate(),
+                              static_cast<uint16_t>(random.generate()));
+      const int mutation = random.bounded(10);
+      if (mutation == 0) r.time |= kFreshMark;
+      if (mutation == 1) r.time = random.generate();
+      return r;
+    };
+    const QString units[] = {kUnitA, kUnitB, "000000000001", "0F0F0F0F0F0F"};
+    QByteArray datagram;
+    const int kind = random.bounded(4);
+    if (kind == 0) {
+      datagram.resize(random.bounded(80));
+      for (char& c : datagram) c = static_cast<char>(random.bounded(256));
+      return datagram;
+    }
+    QList<DPRecord> records;
+    for (int i = random.bounded(8); i > 0; --i) records << anyRecord();
+    datagram = Packet(units[random.bounded(4)], random.bounded(32768), random.bounded(2), random.bounded(256), records);
+    if (kind >= 2) {  // bytes changed, then framed again so that the hash still holds
+      for (int i = random.bounded(4); i > 0; --i)
+        datagram[6 + random.bounded(datagram.size() - 6)] = static_cast<char>(random.bounded(256));
+      if (random.bounded(4) == 0) datagram.append(QByteArray(random.bounded(1, 20), '\x55'));
+      const QByteArray body = datagram.mid(6);
+      datagram = Hash::HashCode(body, false, module1_.Keys) + body;
+    }
+    return datagram;
+  }
   QByteArray ReadFile(const QString& rel) {
     QFile f(module1_.DataFolder + rel);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -104,6 +137,8 @@ class PacketWorkerTest : public ::testing::Test {
   std::function<void(const QString&)> onFatal_ = [](const QString& text) { FAIL() << text.toStdString(); };
   std::unique_ptr<PacketWorker> worker_;
 };
+
+class PacketWorkerTest : public ::testing::Test, protected WorkerRig {};
 
 TEST_F(PacketWorkerTest, AcknowledgesOnlyAfterRecordsMapAndLogLineAreWritten) {
   const QString hourFile = QString(kUnitA) + "/24031015-24031010_5";
@@ -273,35 +308,8 @@ TEST_F(PacketWorkerTest, FilesRemovedByHandWhileRunningAreMadeAnewWithTheNextPac
 // well formed (hour files sorted, one record a second, all of their hour; maps of 16384 bytes).
 TEST_F(PacketWorkerTest, RandomAndMutatedDatagramsLeaveTheWorkerAliveAndTheFilesWellFormed) {
   QRandomGenerator random(20261217);
-  const auto anyRecord = [&random] {
-    DPRecord r =
-        MakeRecord(2024, 2 + random.bounded(2), 28 + random.bounded(4), random.bounded(3), random.bounded(60),
-                   random.bounded(60), random.generate(), random.generate(), static_cast<uint16_t>(random.generate()));
-    const int mutation = random.bounded(10);
-    if (mutation == 0) r.time |= kFreshMark;
-    if (mutation == 1) r.time = random.generate();
-    return r;
-  };
-  const QString units[] = {kUnitA, kUnitB, "000000000001", "0F0F0F0F0F0F"};
   for (int n = 0; n < 1000; ++n) {
-    QByteArray datagram;
-    const int kind = random.bounded(4);
-    if (kind == 0) {
-      datagram.resize(random.bounded(80));
-      for (char& c : datagram) c = static_cast<char>(random.bounded(256));
-    } else {
-      QList<DPRecord> records;
-      for (int i = random.bounded(8); i > 0; --i) records << anyRecord();
-      datagram =
-          Packet(units[random.bounded(4)], random.bounded(32768), random.bounded(2), random.bounded(256), records);
-      if (kind >= 2) {  // bytes changed, then framed again so that the hash still holds
-        for (int i = random.bounded(4); i > 0; --i)
-          datagram[6 + random.bounded(datagram.size() - 6)] = static_cast<char>(random.bounded(256));
-        if (random.bounded(4) == 0) datagram.append(QByteArray(random.bounded(1, 20), '\x55'));
-        const QByteArray body = datagram.mid(6);
-        datagram = Hash::HashCode(body, false, module1_.Keys) + body;
-      }
-    }
+    const QByteArray datagram = MutatedDatagram(random);
     Send(datagram);
   }
   ASSERT_FALSE(Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)})).isEmpty());
@@ -335,6 +343,104 @@ TEST_F(PacketWorkerTest, AMapThatCannotBeWrittenEndsTheServerWithItsOwnNumberAnd
   EXPECT_TRUE(Send(Packet(kUnitA, 1, false, 1, {RecordAt(1)})).isEmpty());
   ASSERT_EQ(fatal.size(), 1);
   EXPECT_TRUE(fatal[0].startsWith("Error 673763/75 in frmMain.DataArrival:\r\n")) << fatal[0].toStdString();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Files and texts a worker leaves: every data file and log file, by relative path.
+QMap<QString, QByteArray> FilesUnder(const QString& root) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path.endsWith("/.journal")) continue;  // the redo record of the last commit, not data
+    QFile file(path);
+    files.insert(QDir(root).relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : "unreadable");
+  }
+  return files;
+}
+
+// The same datagrams taken one at a time and in batches of many sizes leave the same bytes:
+// hour files, packet maps, log lines across a rotation, replies and live frames. The table
+// holds packets in order, backwards, repeated, partial then full, across two hours, a second
+// twice, refused ones of each kind, a map of the wrong length rebuilt and then marked in the
+// same batch, and an hour file with a torn tail; then random and mutated datagrams.
+TEST(PacketWorkerBatchTest, BatchesWriteWhatOneAtATimeWrites) {
+  WorkerRig single, batched;
+  QByteArray badHash = single.Packet(kUnitA, 9, false, 1, {RecordAt(90)});
+  badHash[20] = static_cast<char>(badHash[20] ^ 1);
+  DPRecord noTime = RecordAt(91);
+  noTime.time = PackedTime{24, 13, 40, 15, 0, 0}.Pack();
+  QList<QByteArray> datagrams = {
+      single.Packet(kUnitA, 1, false, 1, {RecordAt(10), RecordAt(50)}),
+      single.Packet(kUnitA, 2, false, 1, {RecordAt(40), RecordAt(5)}),
+      single.Packet(kUnitA, 2, false, 1, {RecordAt(40), RecordAt(5)}),
+      single.Packet(kUnitB, 3, true, 0, {RecordAt(60), RecordAt(61)}),
+      single.Packet(kUnitB, 3, true, 0, {RecordAt(60), RecordAt(61)}),
+      single.Packet(kUnitB, 3, false, 0, {RecordAt(60), RecordAt(61), RecordAt(62)}),
+      single.Packet(kUnitA, 4, false, 1, {RecordAt(3599), MakeRecord(2024, 3, 10, 16, 0, 0)}),
+      single.Packet(kUnitA, 5, false, 1, {RecordAt(7), RecordAt(7)}),
+      badHash,
+      QByteArray(10, 'x'),
+      single.Packet("0F0F0F0F0F0F", 6, false, 1, {RecordAt(92)}),
+      single.Packet(kUnitA, 7, false, 1, {noTime, RecordAt(93)}),
+      single.Packet(kUnitA, 8, false, 1, {noTime}),
+      single.Packet(kUnitB, 20000, false, 0, {RecordAt(94)}),
+      single.Packet("000000000001", 10, false, 1, {RecordAt(95)}),
+      single.Packet(kUnitB, 11, false, 0, {MakeRecord(2024, 3, 10, 14, 0, 0)}),
+      single.Packet(kUnitB, 12, false, 0, {MakeRecord(2024, 3, 10, 14, 0, 1)}),
+  };
+  QRandomGenerator random(4711);
+  for (int n = 0; n < 600; ++n) datagrams << single.MutatedDatagram(random);
+  for (int n = 0; n < 600; ++n)
+    datagrams << single.Packet(n % 2 ? kUnitA : kUnitB, 100 + n, false, 1, {RecordAt(n * 5)});
+
+  for (WorkerRig* rig : {&single, &batched}) {
+    WriteBytes(rig->module1_.DataFolder + "Log_" + kUnitB + "/Log", QByteArray(8192, '\0'));
+    WriteBytes(rig->module1_.DataFolder + kUnitB + "/24031014-24031009_5",
+               MakeRecord(2024, 3, 10, 14, 0, 0).Bytes() + "torn!");
+    WriteBytes(rig->dir_.path() + "/LogFile.txt", QByteArray(64000, '.'));
+    rig->links_.coveredUnit = kUnitA;
+  }
+  QList<QByteArray> singleReplies;
+  for (const QByteArray& datagram : datagrams) singleReplies << single.Send(datagram);
+
+  QList<QByteArray> batchedReplies;
+  const int sizes[] = {1, 2, 3, 5, 8, 13, 40, 256};
+  for (int at = 0, turn = 0; at < datagrams.size(); ++turn) {
+    std::vector<UnitArrival> batch;
+    for (int i = 0; i < sizes[turn % 8] && at < datagrams.size(); ++i, ++at)
+      batch.push_back({1, datagrams[at], 0x7F000001, 4242});
+    QList<QByteArray> replies(static_cast<qsizetype>(batch.size()));
+    batched.Worker().DataArrival(batch, [&](const std::vector<UnitAck>& acks) {
+      for (const UnitAck& ack : acks) replies[ack.arrival] = ack.reply;
+    });
+    batchedReplies += replies;
+  }
+
+  EXPECT_EQ(batchedReplies, singleReplies);
+  EXPECT_EQ(batched.links_.frames, single.links_.frames);
+  EXPECT_EQ(batched.links_.fresh, single.links_.fresh);
+  EXPECT_EQ(batched.links_.mails, single.links_.mails);
+  const QMap<QString, QByteArray> singleFiles = FilesUnder(single.dir_.path());
+  const QMap<QString, QByteArray> batchedFiles = FilesUnder(batched.dir_.path());
+  EXPECT_EQ(batchedFiles.keys(), singleFiles.keys());
+  for (auto it = singleFiles.cbegin(); it != singleFiles.cend(); ++it)
+    EXPECT_TRUE(batchedFiles.value(it.key()) == it.value()) << it.key().toStdString();
+  // The table reached what it is there for.
+  EXPECT_GT(singleFiles.size(), 6);
+  EXPECT_TRUE(singleFiles.contains("LogFile_000101-000000_2.txt")) << singleFiles.keys().join(" ").toStdString();
+  QString log;
+  for (auto it = singleFiles.cbegin(); it != singleFiles.cend(); ++it)
+    if (it.key().startsWith("LogFile")) log += QString::fromLatin1(it.value());
+  EXPECT_TRUE(log.contains("System Error #1"));
+  EXPECT_TRUE(log.contains("cut from 19 to 14 bytes"));
+  EXPECT_EQ(singleFiles.value(QString("Data/") + kUnitB + "/24031014-24031009_5").size(), 2 * kRecordSize);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include "server_process.h"
 
@@ -18,10 +19,10 @@ TEST(UnitSocketsTest, AFloodOnOnePortLetsTheEventLoopRunBetweenBatches) {
   constexpr int kDatagrams = 100;
   int handled = 0;
   int handledWhenTimerRan = -1;
-  UnitSockets sockets(
-      base, [&](int, const QByteArray&, const QHostAddress&, quint16, const std::function<void(const QByteArray&)>&) {
-        if (handled++ == 0) QTimer::singleShot(0, [&] { handledWhenTimerRan = handled; });
-      });
+  UnitSockets sockets(base, [&](const std::vector<UnitArrival>& batch, const UnitSockets::SendAcks&) {
+    if (handled == 0) QTimer::singleShot(0, [&] { handledWhenTimerRan = handled; });
+    handled += static_cast<int>(batch.size());
+  });
   sockets.Open(1);
   QUdpSocket unit;
   for (int i = 0; i < kDatagrams; ++i)
