@@ -1,11 +1,11 @@
 // Searches 50 units x a year of hour files (one record every 30 s: 52.56 M records in 438,000
 // files) for visits to a small rectangle and to a nested zone, and prints seconds per search on
-// one worker thread and on one per core side by side: the median of several runs and their
+// one worker thread and on the search's default pool side by side: the median of several runs and their
 // spread, and whether both wrote the same text. The fixture is written once into its folder and
 // kept for later runs. Cold runs first take the fixture's files out of the page cache.
 // Usage: bench_beenhere [--warm] [--runs N] [--threads T] [folder]   (default folder
 // /tmp/wandorel_bench_beenhere; --warm: no cold runs; N warm runs each, default 5; T workers in
-// the second column, default one per core)
+// the second column, default the search's own pool, three a core)
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -144,12 +144,11 @@ std::pair<Outcome, QString> Measure(const BeenHereQuery& query, int threads, int
   return {outcomes[outcomes.size() / 2], spread};
 }
 
-int threadsAll = 0;  // --threads: the second column's workers, else one per core
+int threadsAll = 0;  // --threads: the second column's workers, else the search's default
 
 void Run(const char* label, const BeenHereQuery& query, int runs, double target, const QString& evict = {}) {
-  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
   const auto [one, oneSpread] = Measure(query, 1, runs, evict);
-  const auto [all, allSpread] = Measure(query, threadsAll > 0 ? threadsAll : cores, runs, evict);
+  const auto [all, allSpread] = Measure(query, threadsAll > 0 ? threadsAll : BeenHereSearch::DefaultWorkers(), runs, evict);
   std::printf(
       "%-31s %6.3f s (%s) cpu %5.2f s  %6.3f s (%s) cpu %5.2f s on %3.1f cores  < %3.1f s  %8lld records %5zu visits  "
       "same text: %s\n",

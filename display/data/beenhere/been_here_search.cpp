@@ -307,9 +307,10 @@ void BeenHereSearch::Walk::ReadWhole(bool* failed, bool* passOver) {
 
 BeenHereSearch::BeenHereSearch(BeenHereQuery query, PackedTimeText timeText, int threads)
     : query_(std::move(query)), timeText_(std::move(timeText)) {
-  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  threads_ = std::clamp(threads > 0 ? threads : cores, 1, std::max(1, int(query_.units.size())));
+  threads_ = std::clamp(threads > 0 ? threads : DefaultWorkers(), 1, std::max(1, int(query_.units.size())));
 }
+
+int BeenHereSearch::DefaultWorkers() { return 3 * int(std::max(1u, std::thread::hardware_concurrency())); }
 
 BeenHereSearch::~BeenHereSearch() {
   stop_ = true;

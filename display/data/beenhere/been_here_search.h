@@ -65,8 +65,11 @@ class BeenHereSearch {
  public:
   static constexpr int kSliceRecords = 20000;
 
-  // threads: worker threads, 0 for one per core.
+  // threads: worker threads, 0 for DefaultWorkers().
   BeenHereSearch(BeenHereQuery query, PackedTimeText timeText, int threads = 0);
+  // A walk spends much of its time waiting for the disk and the kernel's name look-ups, so a few
+  // walks a core keep the cores busy when the files are not cached.
+  static int DefaultWorkers();
   ~BeenHereSearch();
   BeenHereSearch(const BeenHereSearch&) = delete;
   BeenHereSearch& operator=(const BeenHereSearch&) = delete;
