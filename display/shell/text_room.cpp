@@ -1,7 +1,5 @@
 #include "shell/text_room.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +8,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <algorithm>
 
 namespace TextRoom {
 
@@ -52,7 +51,8 @@ int ComboWidth(const QComboBox& combo, const QStringList& texts) {
   option.frame = combo.hasFrame();
   // The style's field lies inside the frame and beside the arrow; its label keeps a pixel each side.
   constexpr int kLabelInset = 2;
-  return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + kLabelInset, combo.height()), &combo)
+  return combo.style()
+      ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + kLabelInset, combo.height()), &combo)
       .width();
 }
 
