@@ -27,7 +27,7 @@ static bool TakeQuoted(QByteArrayView line, qsizetype& pos, QByteArray& field) {
   return true;
 }
 
-SettingsMap SettingsMap::Parse(const QByteArray& bytes) {
+SettingsMap SettingsMap::Parse(const QByteArray& bytes, const QString& fileName) {
   SettingsMap map;
   int lineNumber = 0;
   for (qsizetype start = 0; start < bytes.size();) {
@@ -44,7 +44,13 @@ SettingsMap SettingsMap::Parse(const QByteArray& bytes) {
                     TakeQuoted(line, pos, value) && line.sliced(pos).trimmed().isEmpty();
     if (!ok)
       throw RunError(kErrInputPastEnd,
-                     QStringLiteral("Input past end of file (line %1 of the settings file)").arg(lineNumber));
+                     QStringLiteral("Input past end of file (line %1 of %2)").arg(lineNumber).arg(fileName));
+    if (map.Contains(QString::fromLatin1(key)))
+      throw RunError(kErrDuplicateKey, QStringLiteral("This key is already associated with an element of this "
+                                                      "collection (\"%1\" on line %2 of %3)")
+                                           .arg(QString::fromLatin1(key))
+                                           .arg(lineNumber)
+                                           .arg(fileName));
     map.Add(QString::fromLatin1(key), QString::fromLatin1(value));
   }
   return map;

@@ -19,8 +19,9 @@ class SettingsMap {
   const QStringList& Keys() const { return order_; }
   qsizetype Size() const { return order_.size(); }
 
-  // Parses the file's bytes; RunError on an unreadable line or a key that occurs twice.
-  static SettingsMap Parse(const QByteArray& bytes);
+  // Parses the file's bytes; RunError on an unreadable line or a key that occurs twice, its text
+  // naming the line of fileName (and the key).
+  static SettingsMap Parse(const QByteArray& bytes, const QString& fileName = QStringLiteral("the settings file"));
   QByteArray Serialize() const;
 
  private:

@@ -1,5 +1,6 @@
 #include "settings_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -23,12 +24,16 @@ void RequireStorable(const QString& text) {
         QStringLiteral("Invalid procedure call or argument (a setting cannot hold a double quote or a line break)"));
 }
 
-// The file's map, or an empty map when there is no file.
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The file's map, or an empty map when there is no file. Its errors name the file.
 SettingsMap ReadSettingsFile(const QString& path) {
   QFile file(path);
   if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly)) throw RunError(kErrPathFileAccess);
-  return SettingsMap::Parse(file.readAll());
+  if (!file.open(QIODevice::ReadOnly))
+    throw RunError(kErrPathFileAccess,
+                   RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (%1)").arg(Shown(path)));
+  return SettingsMap::Parse(file.readAll(), Shown(path));
 }
 
 }  // namespace
@@ -108,15 +113,18 @@ void SettingsStore::LoadOnce() {
 void SettingsStore::WriteMerged() {
   QLockFile lock(filePath_ + QStringLiteral(".lock"));
   if (!lock.tryLock(kLockWaitMs))
-    throw RunError(kErrPathFileAccess, QStringLiteral("Path/File access error (the settings file is locked)"));
+    throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) +
+                                           QStringLiteral(" (%1 is locked)").arg(Shown(filePath_)));
   SettingsMap merged = ReadSettingsFile(filePath_);
   for (const QString& key : map_.Keys())
     if (!merged.Contains(key) || savedSinceWrite_.contains(key)) merged.Set(key, map_.Value(key));
 
   QSaveFile out(filePath_);
-  if (!out.open(QIODevice::WriteOnly)) throw RunError(kErrPathFileAccess);
+  const RunError cannotWrite(
+      kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (%1)").arg(Shown(filePath_)));
+  if (!out.open(QIODevice::WriteOnly)) throw cannotWrite;
   const QByteArray bytes = merged.Serialize();
-  if (out.write(bytes) != bytes.size() || !out.commit()) throw RunError(kErrPathFileAccess);
+  if (out.write(bytes) != bytes.size() || !out.commit()) throw cannotWrite;
   savedSinceWrite_.clear();
 }
 

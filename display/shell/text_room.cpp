@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 namespace TextRoom {
 
@@ -37,6 +40,20 @@ int LineEditWidth(const QLineEdit& edit, const QString& text) {
   const int frame = edit.hasFrame() ? 2 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
   return edit.fontMetrics().horizontalAdvance(text) + kSideMargins + kCaret + kRounding + margins.left() +
          margins.right() + frame;
+}
+
+int ComboWidth(const QComboBox& combo, const QStringList& texts) {
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, combo.fontMetrics().horizontalAdvance(text));
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.editable = combo.isEditable();
+  option.frame = combo.hasFrame();
+  // The style's field lies inside the frame and beside the arrow; its label keeps a pixel each side.
+  constexpr int kLabelInset = 2;
+  return combo.style()
+      ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + kLabelInset, combo.height()), &combo)
+      .width();
 }
 
 void Widen(QWidget& control, int width) {

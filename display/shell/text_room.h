@@ -3,8 +3,10 @@
 // text needs more room than its design gets the width its own font and style need, measured,
 // and keeps its place: a label keeps the edge its text is aligned to, anything else its left.
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -15,6 +17,8 @@ namespace TextRoom {
 int LabelWidth(const QLabel& label);
 int ButtonWidth(const QAbstractButton& button);
 int LineEditWidth(const QLineEdit& edit, const QString& text);
+// A list that may come to hold any of texts.
+int ComboWidth(const QComboBox& combo, const QStringList& texts);
 
 // Makes control at least width wide, growing it from the edge its text keeps.
 void Widen(QWidget& control, int width);

@@ -16,6 +16,7 @@
 #include "data/unit_menus.h"
 #include "hash_settings.h"
 #include "library.h"
+#include "map/geometry/map_updating_window.h"
 #include "message_sink.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
@@ -154,6 +155,11 @@ void formMain::FinishBatch() {
       // Only a fit renders the tracks; without one the batch's points are drawn at the view the
       // page shows, which "Do Nothing" leaves where it is.
       Module1::RenderTiles();
+      // No fit, so no timeline redraw after one ends the notice that the reload put up.
+      if (formMapUpdating::IsLoaded() && formMapUpdating::StatusText() == QLatin1String("Begin")) {
+        formMapUpdating::SetStatusText(QStringLiteral("Done"));
+        formMapUpdating::Hide();
+      }
       if (choice == 2)
         IntakeActions.pan ? IntakeActions.pan(Module1::LatestLat, Module1::LatestLon)
                           : Pan(Module1::LatestLat, Module1::LatestLon);

@@ -47,7 +47,7 @@ FormRetryAfterError::FormRetryAfterError() : QWidget(nullptr, Qt::Dialog | Qt::W
   connect(cmdRetryNow, &QPushButton::clicked, this, [this] { cmdRetryNow_Click(); });
   connect(cmdStopRetrying, &QPushButton::clicked, this, [this] { cmdStopRetrying_Click(); });
   connect(cmdQuit, &QPushButton::clicked, this, [this] { cmdQuit_Click(); });
-  resize(widthTw_ / kTwips, heightTw_ / kTwips);
+  setFixedSize(widthTw_ / kTwips, heightTw_ / kTwips);  // a fixed window: no resize handle or maximise
   Form_Load();
 }
 
@@ -76,7 +76,7 @@ void FormRetryAfterError::lblL_Change() {
   for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit}) PlaceTwips(b, b->x() * kTwips, h + 1485);
   heightTw_ = h + 2985;
   widthTw_ = std::max(4830, w + 300);
-  resize(widthTw_ / kTwips, heightTw_ / kTwips);
+  setFixedSize(widthTw_ / kTwips, heightTw_ / kTwips);  // a fixed window: no resize handle or maximise
   for (QWidget* c : {static_cast<QWidget*>(lblL), static_cast<QWidget*>(lblT), static_cast<QWidget*>(PB),
                      static_cast<QWidget*>(cmdStopRetrying)})
     PlaceTwips(c, (widthTw_ - c->width() * kTwips) / 2, c->y() * kTwips);

@@ -2,11 +2,12 @@
 
 #include "data/intake/data_frame.h"
 #include "data/module1_data.h"
+#include "data/projection.h"
 #include "data/unit_menus.h"
 #include "display_fixture.h"
 #include "dp_record.h"
-#include "data/projection.h"
 #include "hash_code.h"
+#include "map/geometry/map_updating_window.h"
 #include "map/module1_map.h"
 #include "map/tiles/drawing_tables.h"
 #include "test_wait.h"
@@ -245,7 +246,9 @@ TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
     SCOPED_TRACE(choice);
     choice_ = choice;
     ViewAroundOneDegree();
-    form_->ClearUnitData();  // as a reload does
+    form_->ClearUnitData();  // as a reload does, with its notice
+    form_->EnumerateMUs();
+    ASSERT_TRUE(formMapUpdating::Window().isVisible());
     ASSERT_EQ(opaquePixels(), 0);
     const int32_t generation = Module1::TileGeneration;
     fits_.clear();
@@ -255,6 +258,7 @@ TEST_F(IntakeTest, WithoutAFitTheBatchIsDrawnAtTheViewShown) {
     EXPECT_GT(Module1::TileGeneration, generation);
     const int first = opaquePixels();
     EXPECT_GT(first, 0);
+    EXPECT_FALSE(formMapUpdating::Window().isVisible()) << "the batch is drawn: the notice is down";
     // A live frame with a point further on: drawn too.
     Feed(Frame(kUnitA, {{Time(4, 0, 2) | kFreshMark, 601000, 601000, 1}}));
     EXPECT_GT(opaquePixels(), first);

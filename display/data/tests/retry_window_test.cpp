@@ -69,6 +69,9 @@ TEST_F(RetryWindowTest, LaysItselfOutAroundTheText) {
     for (QWidget* b : {w.cmdRetryNow, w.cmdStopRetrying, w.cmdQuit}) EXPECT_EQ(w.TwipsOf(b).y(), h + 1485);
     EXPECT_EQ(w.HeightTw(), h + 2985);
     EXPECT_EQ(w.WidthTw(), std::max(4830, width + 300));
+    // Held at that size: a window manager gives a resizable window a handle along its bottom.
+    EXPECT_EQ(w.minimumSize(), QSize(w.WidthTw() / 15, w.HeightTw() / 15));
+    EXPECT_EQ(w.maximumSize(), w.minimumSize());
     EXPECT_EQ(w.TwipsOf(w.cmdRetryNow).x(), w.TwipsOf(w.cmdStopRetrying).x() - 1440);
     EXPECT_EQ(w.TwipsOf(w.cmdQuit).x(), w.TwipsOf(w.cmdStopRetrying).x() + 1440);
   }

@@ -127,6 +127,7 @@ formZoneOptions::formZoneOptions(QWidget* parent)
   cMin2->setGeometry(Twips(3000, 2040, 855, 315));
   cMin2->addItems(MinuteTexts());
   for (QComboBox* list : {cMin1, cHr2, cMin2}) list->setEnabled(false);
+  FitHourLists(frame1);
 
   cmdCmd[1] = new QPushButton(QStringLiteral("Edit Shape"), this);
   cmdCmd[1]->setGeometry(Twips(720, 2760, 855, 615));
@@ -153,6 +154,20 @@ formZoneOptions::formZoneOptions(QWidget* parent)
   setTabOrder(cHr1, cMin1);
   setTabOrder(cMin1, cHr2);
   setTabOrder(cHr2, cMin2);
+}
+
+// The hour lists get room for their longest hour ("12 AM Next Day"); the minute lists, the frame
+// and the window move aside by what they grew.
+void formZoneOptions::FitHourLists(QWidget* frame) {
+  const QStringList texts = HourName() << cHr1->itemText(0);
+  const int growth = TextRoom::ComboWidth(*cHr2, texts) - cHr2->width();
+  if (growth <= 0) return;
+  for (QComboBox* list : {cHr1, cHr2}) list->resize(list->width() + growth, list->height());
+  for (QComboBox* list : {cMin1, cMin2}) list->move(list->x() + growth, list->y());
+  const int overhang = cMin1->geometry().right() + 1 + 8 - frame->geometry().right();
+  if (overhang <= 0) return;
+  frame->resize(frame->width() + overhang, frame->height());
+  setFixedSize(width() + overhang, height());
 }
 
 void formZoneOptions::Prepare(const QString& Mode) {

@@ -42,6 +42,7 @@ class formZoneOptions : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FitHourLists(QWidget* frame);
   void SetDescriptionColour(bool black);
   void SetTimesFromZone();
   void ClearTimes();

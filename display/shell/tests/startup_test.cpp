@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QWindow>
 
-#include "display_fixture.h"
 #include "data/link/link_formats.h"
+#include "display_fixture.h"
 #include "run_error.h"
 #include "shell/alerts/module1_alerts.h"
 #include "shell/form_splash.h"
@@ -164,18 +164,33 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     bool askTimeZone = false;
     std::optional<QString> timeZoneAnswer;
     bool settingsUnreadable = false;  // a folder in the settings file's place
+    QByteArray damage;                // lines after the settings
+    bool unreadableLine = false;      // the file is left as it is, without the window's state
   };
   // A value's message names the file and the key.
+  const QString settingsFile = Path("common/wandorel/Registry.txt");
   const auto in = [this](const char* key) {
     return QStringLiteral(" (\"%1\" in %2)").arg(key, Path("common/wandorel/Registry.txt"));
   };
   const QList<Row> rows = {
-      {"window value", {{"WindowPos_W", "wide"}}, "Error 13: Type mismatch" + in("WindowPos_W"), false, false,
+      {"window value",
+       {{"WindowPos_W", "wide"}},
+       "Error 13: Type mismatch" + in("WindowPos_W"),
+       false,
+       false,
        std::nullopt},
-      {"alert sound", {{"AlertSound", "9"}}, "Error 9: Subscript out of range" + in("AlertSound"), false, false,
+      {"alert sound",
+       {{"AlertSound", "9"}},
+       "Error 9: Subscript out of range" + in("AlertSound"),
+       false,
+       false,
        std::nullopt},
-      {"unit of measure", {{"Unit Of Measure", "2"}}, "Error 9: Subscript out of range" + in("Unit Of Measure"), false,
-       false, std::nullopt},
+      {"unit of measure",
+       {{"Unit Of Measure", "2"}},
+       "Error 9: Subscript out of range" + in("Unit Of Measure"),
+       false,
+       false,
+       std::nullopt},
       {"hotspots",
        {{"SSIDs", "07default0xwireless"}},
        "Error 13: Type mismatch (list length)" + in("SSIDs"),
@@ -185,13 +200,45 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
       {"demo zones", {}, "Error 53: File not found", true, false, std::nullopt},
       {"time zone cancelled", {}, "Error 13: Type mismatch", false, true, std::nullopt},
       {"time zone abc", {}, "Error 13: Type mismatch", false, true, QString("abc")},
-      {"settings file", {}, "Error 75: Path/File access error", false, false, std::nullopt, true},
+      {"line cut short",
+       {{"WindowPos_W", "800"}},
+       "Error 62: Input past end of file (line 2 of " + settingsFile + ")",
+       false,
+       false,
+       std::nullopt,
+       false,
+       "\"wandorel browser~Startup~PortBase\r\n",
+       true},
+      {"key twice",
+       {{"AlertSound", "4"}, {"AlertSound", "4"}},
+       "Error 457: This key is already associated with an element of this collection "
+       "(\"wandorel browser~Startup~AlertSound\" on line 2 of " +
+           settingsFile + ")",
+       false,
+       false,
+       std::nullopt,
+       false,
+       {},
+       true},
+      // Last: the folder stays in the file's place.
+      {"settings file",
+       {},
+       "Error 75: Path/File access error (" + settingsFile + ")",
+       false,
+       false,
+       std::nullopt,
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TearDown();
     SetUp();
     WriteSettings(row.settings);
+    if (!row.damage.isEmpty()) {
+      QFile file(settingsFile);
+      ASSERT_TRUE(file.open(QIODevice::Append));
+      file.write(row.damage);
+    }
     if (row.noDemoZones) QFile::remove(Path("program/ZoneMenus_Demo.txt"));
     if (row.settingsUnreadable) {
       QFile::remove(Path("common/wandorel/Registry.txt"));
@@ -207,7 +254,7 @@ TEST_F(StartupTest, FailuresEndTheStartupAndFinishTheShutdown) {
     EXPECT_TRUE(form.Unloaded());
     EXPECT_EQ(quits_, 1);
     EXPECT_TRUE(Module1::Closing);
-    EXPECT_EQ(StoredSetting("WindowState").has_value(), !row.settingsUnreadable);
+    EXPECT_EQ(StoredSetting("WindowState").has_value(), !row.settingsUnreadable && !row.unreadableLine);
     EXPECT_TRUE(GuardIsFree());
   }
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -119,12 +120,30 @@ QString TextBoxOverflow(const QPlainTextEdit* box) {
   return {};
 }
 
+// Every entry of a list shows whole when chosen: the list's text field holds the widest.
+QString ComboOverflow(const QComboBox* combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  option.frame = combo->hasFrame();
+  constexpr int kLabelInset = 2;
+  const int room =
+      combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() -
+      kLabelInset;
+  for (int i = 0; i < combo->count(); ++i) {
+    const int text = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+    if (text > room) return QStringLiteral("\"%1\" %2 wide in %3").arg(combo->itemText(i)).arg(text).arg(room);
+  }
+  return {};
+}
+
 QString Overflow(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) return LabelOverflow(label);
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return ButtonOverflow(button);
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return LineEditOverflow(edit);
   if (auto* header = qobject_cast<QHeaderView*>(w)) return HeaderOverflow(header);
   if (auto* box = qobject_cast<QPlainTextEdit*>(w)) return TextBoxOverflow(box);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return ComboOverflow(combo);
   return {};
 }
 
@@ -242,6 +261,9 @@ TEST_F(TextsFitTest, OwnedWindows) {
     ZoneOptionsDialog().Prepare(QString::fromLatin1(mode));
     ZoneOptionsDialog().show();
     ExpectTextsFit(&ZoneOptionsDialog(), QStringLiteral("zone options, %1").arg(mode));
+    // A start hour fills the end list with its hours of the next day.
+    ZoneOptionsDialog().cHr1->setCurrentIndex(ZoneOptionsDialog().cHr1->count() - 1);
+    ExpectTextsFit(&ZoneOptionsDialog(), QStringLiteral("zone options, %1, last start hour").arg(mode));
     ZoneOptionsDialog().hide();
   }
 
