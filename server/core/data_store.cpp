@@ -175,17 +175,18 @@ QByteArray DataStore::Read(const QString& relPath) {
   return bytes;
 }
 
-void DataStore::CutTornTail(const QString& relPath, qint64 size) {
-  const qint64 whole = HourImage::WholeRecords(size);
-  if (whole == size) return;
-  const int fd = OpenFile(relPath);
-  if (FileSize(fd) != size) return;  // changed again meanwhile: never made longer here
+void DataStore::CutTornTail(const QString& relPath, const QByteArray& image) {
+  const qint64 whole = HourImage::WholeRecords(image.size());
+  if (whole == image.size()) return;
   if (note)
     note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
              .arg(relPath)
-             .arg(size)
+             .arg(image.size())
              .arg(whole));
-  if (::ftruncate(fd, whole) != 0) Fail(relPath, errno);
+  // Swapped in whole rather than cut in place: another program may cut the file again at any
+  // moment, and a cut in place to a length it has meanwhile gone below would fill the gap with
+  // zero bytes that read as records.
+  ReplaceFile(relPath, image.left(static_cast<qsizetype>(whole)));
 }
 
 FileChange DataStore::Merged(const FileChange& change, QByteArray image) {

@@ -70,7 +70,8 @@ class DataStore {
   QByteArray Read(const QString& relPath);
   // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
   // its whole records before anything is written into it; the cut is logged through `note`.
-  void CutTornTail(const QString& relPath, qint64 size);
+  // image: the file's content as just read.
+  void CutTornTail(const QString& relPath, const QByteArray& image);
 
   // Where repairs of files are logged (a line each).
   std::function<void(const QString&)> note;

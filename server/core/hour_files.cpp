@@ -107,7 +107,7 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   } else if (exists && store_) {
     image = store_->Read(relPath);
     if (image.size() % kRecordSize != 0) {
-      store_->CutTornTail(relPath, image.size());
+      store_->CutTornTail(relPath, image);
       image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
     }
   } else if (exists) {
