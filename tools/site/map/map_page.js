@@ -46,8 +46,8 @@
   }
   var query = new URLSearchParams(location.search);
   placeMap(parseFloat(query.get('X')), parseFloat(query.get('Y')));
-  // Tiles appear at once: a fade is a string of frames for every tile, and the track tiles are
-  // all drawn again whenever data arrives.
+  // Tiles appear at once: a fade is a string of frames for every tile, and the track tiles
+  // change whenever data arrives.
   var map = L.map(mapDiv, { boxZoom: false, attributionControl: false, zoomSnap: 1, maxZoom: 22, minZoom: 0,
                             worldCopyJump: false, zoomControl: false, fadeAnimation: false });
   // The display's caption strip, menu button, pickers and title buttons lie over the map's top
@@ -125,9 +125,32 @@
           if (this.pending[i].key === match[1]) { at = i; break; }
       var request = this.pending.splice(at, 1)[0];
       if (!request) return;
-      if (request.shown) request.img.src = tileUrl(path);
+      // A tile asked again keeps its image when the answer is the file it already shows.
+      if (request.shown && request.img.path !== path) {
+        request.img.path = path;
+        request.img.src = tileUrl(path);
+      }
       if (this.kind === 'T' && match) state.trackTiles[match[1]] = true;
       if (this.kind === 'Z') state.zoneTiles++;
+    },
+    // New tracks: every tile of the view asks again where it stands, so only the tiles whose
+    // file changed load an image; most answers are the same blank file as before.
+    renew: function () {
+      if (!this._map) return;
+      for (var id in this._tiles) {
+        var tile = this._tiles[id];
+        if (!tile.current) {
+          this._removeTile(id);
+          continue;
+        }
+        var img = tile.el, old = img.request;
+        if (old) old.shown = false;  // an answer still on its way may name a file already gone
+        var coords = this._wrapCoords(tile.coords);
+        var request = { key: old ? old.key : hex(coords.z, 2) + hex(coords.x, 6) + hex(coords.y, 6),
+                        img: img, done: old ? old.done : null, shown: true, pending: this.pending };
+        img.request = request;
+        send('T' + this.kind + request.key, request);
+      }
     }
   });
   var trackTiles = new Answered('T', { zIndex: 5, maxZoom: 22 });
@@ -269,7 +292,7 @@
     TxtP: function (v) { if (v.length >= 22) map.panTo(centreOf(v, 0)); },
     TxtF: function (v) { if (v.length >= 24) map.setView(centreOf(v, 2), parseInt(v.substr(0, 2), 10)); },
     TxtL: function (v) { if (v.length >= 24) map.setView(centreOf(v, 2), parseInt(v.substr(0, 2), 10)); },
-    TxtR: function () { trackTiles.redraw(); },
+    TxtR: function () { trackTiles.renew(); },
     TxtTT: function (v) { trackTiles.answer(v); },
     TxtTZ: function (v) { zoneTiles.answer(v); },
     TxtG: function () {
@@ -337,6 +360,8 @@
       trackImages: Array.prototype.filter.call(document.querySelectorAll('img'), function (img) {
         return img.src.indexOf('wandorel-tile:') === 0 && img.naturalWidth === 256;
       }).map(function (img) { return img.src; }),
+      trackSources: Array.prototype.map.call(trackTiles.getContainer() ? trackTiles.getContainer().querySelectorAll('img') : [],
+                                             function (img) { return img.getAttribute('src') || ''; }),
       zoneTiles: state.zoneTiles, zones: state.zones, drawing: state.drawing, editing: state.editing,
       zoom: map.getZoom(), center: [c.lat, c.lng], base: baseType, baseShown: baseShown,
       width: mapDiv.clientWidth, height: mapDiv.clientHeight,

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -62,6 +63,55 @@ TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheSche
       << QJsonDocument(State()).toJson().toStdString();
   const QJsonArray tiles = State().value("trackTiles").toArray();
   EXPECT_TRUE(Module1::TileFiles.contains(tiles.first().toString()));
+}
+
+// New tracks: every tile of the view asks again, but only a tile whose answer names another
+// file loads it; the others keep the image they have without a fetch.
+TEST_F(MapPageEngineTest, ARenderLoadsOnlyTheTrackTilesWhoseFileChanged) {
+  QDir(Path("program")).mkpath(".");
+  QImage blank(256, 256, QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  ASSERT_TRUE(blank.save(Path("program/blank_x.png")));
+  view_->Navigate(PageUrl());
+  ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
+  Module1::MUCount = 1;
+  Module1::DPs.assign(1, DataPointArray());
+  Module1::DPs.push_back(DataPointArray({{1, Module1::CenterX, Module1::CenterY, 0}}));
+  Module1::MUMenuIndex.assign(2, 1);
+  Module1::LastDataTime.assign(2, QDateTime());
+
+  // Every track tile loaded, one of them the file of the newest render.
+  auto settledOn = [&](const QString& file) {
+    const QJsonObject state = State();
+    const QJsonArray sources = state.value("trackSources").toArray();
+    bool found = false;
+    for (const QJsonValue& s : sources) found = found || s.toString().contains(file);
+    return found && sources.size() > 1 && state.value("trackImages").toArray().size() >= sources.size();
+  };
+  auto trackRequests = [&] { return received_.filter(QRegularExpression("^TT")).size(); };
+  Module1::RenderTiles();
+  ASSERT_EQ(Module1::TileFiles.size(), 1);
+  const QString first = Module1::TileFiles.begin().value();
+  ASSERT_TRUE(TestWait::Until([&] { return settledOn(first); }, kPageTimeoutMs))
+      << QJsonDocument(State()).toJson().toStdString();
+  const QJsonArray before = State().value("trackSources").toArray();
+
+  const int asked = trackRequests();
+  Module1::RenderTiles();  // the same pixels under the next generation's file name
+  const QString second = Module1::TileFiles.begin().value();
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(TestWait::Until([&] { return trackRequests() >= asked + before.size() && settledOn(second); },
+                              kPageTimeoutMs))
+      << QJsonDocument(State()).toJson().toStdString();
+  const QJsonArray after = State().value("trackSources").toArray();
+  ASSERT_EQ(after.size(), before.size());
+  for (int i = 0; i < before.size(); ++i) {
+    const QString was = before[i].toString(), is = after[i].toString();
+    if (was.contains(first))
+      EXPECT_TRUE(is.contains(second)) << is.toStdString();
+    else
+      EXPECT_EQ(is, was) << "a tile whose file did not change was fetched again";
+  }
 }
 
 // The page puts the map's centre on the pixel where the display crosses its centre marker, for
