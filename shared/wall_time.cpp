@@ -21,10 +21,20 @@ void Two(QString& out, int v) {
 }  // namespace
 
 WallTime WallTime::FromFields(int year, int month, int day, int hour, int minute, int second, bool* valid) {
-  const QDate date(year, month, day);
-  *valid = date.isValid() && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+  // The records of a packet fall on one or two days: the calendar is asked once a day.
+  struct Day {
+    int year = 0, month = 0, day = 0;
+    bool valid = false;
+    int64_t number = 0;
+  };
+  thread_local Day last;  // day 0 of month 0 of year 0: no date, as the calendar says
+  if (year != last.year || month != last.month || day != last.day) {
+    const QDate date(year, month, day);
+    last = Day{year, month, day, date.isValid(), date.isValid() ? date.toJulianDay() : 0};
+  }
+  *valid = last.valid && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
   if (!*valid) return WallTime{};
-  return WallTime{(date.toJulianDay() - kEpochDay) * 86400 + hour * 3600 + minute * 60 + second};
+  return WallTime{(last.number - kEpochDay) * 86400 + hour * 3600 + minute * 60 + second};
 }
 
 WallTime WallTime::FromDateTime(const QDateTime& utc) {

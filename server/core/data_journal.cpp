@@ -10,14 +10,20 @@ namespace {
 constexpr char kMagic[4] = {'W', 'D', 'J', '1'};
 constexpr int kHeaderSize = 12;
 
-std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
+// Eight tables: table[k][b] is the CRC of byte b followed by k zero bytes, so eight bytes
+// go through at once; a batch's journal record is written for every batch.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+CrcTables MakeTables() {
+  CrcTables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
+    tables[0][i] = c;
   }
-  return table;
+  for (int k = 1; k < 8; ++k)
+    for (uint32_t i = 0; i < 256; ++i) tables[k][i] = tables[0][tables[k - 1][i] & 0xFF] ^ (tables[k - 1][i] >> 8);
+  return tables;
 }
 
 void AppendU16(QByteArray& out, uint16_t v) {
@@ -70,29 +76,42 @@ class Reader {
 }  // namespace
 
 uint32_t Crc32(const char* data, qsizetype size) {
-  static const std::array<uint32_t, 256> table = MakeTable();
+  static const CrcTables t = MakeTables();
+  const auto* p = reinterpret_cast<const uint8_t*>(data);
   uint32_t c = 0xFFFFFFFFu;
-  for (qsizetype i = 0; i < size; ++i) c = table[(c ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (c >> 8);
+  for (; size >= 8; p += 8, size -= 8) {
+    // Byte by byte, so the order of the bytes does not depend on the machine's.
+    const uint32_t low = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][p[4]] ^
+        t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; size > 0; ++p, --size) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
 QByteArray Encode(const FileChanges& changes) {
-  QByteArray body;
-  AppendU16(body, static_cast<uint16_t>(changes.size()));
+  // One buffer, sized once: a record goes out with every batch of packets.
+  qsizetype room = kHeaderSize + 2;
+  for (const FileChange& c : changes) room += 15 + c.path.size() * 3 + c.bytes.size();
+  QByteArray record;
+  record.reserve(room);
+  record.append(kMagic, 4);
+  record.append(kHeaderSize - 4, '\0');  // length and check sum, once the body is there
+  AppendU16(record, static_cast<uint16_t>(changes.size()));
   for (const FileChange& c : changes) {
     const QByteArray path = c.path.toUtf8();
-    body.append(static_cast<char>(c.kind));
-    AppendU16(body, static_cast<uint16_t>(path.size()));
-    body += path;
-    AppendU32(body, static_cast<uint32_t>(static_cast<quint64>(c.offset) >> 32));
-    AppendU32(body, static_cast<uint32_t>(c.offset & 0xFFFFFFFF));
-    AppendU32(body, static_cast<uint32_t>(c.bytes.size()));
-    body += c.bytes;
+    record.append(static_cast<char>(c.kind));
+    AppendU16(record, static_cast<uint16_t>(path.size()));
+    record += path;
+    AppendU32(record, static_cast<uint32_t>(static_cast<quint64>(c.offset) >> 32));
+    AppendU32(record, static_cast<uint32_t>(c.offset & 0xFFFFFFFF));
+    AppendU32(record, static_cast<uint32_t>(c.bytes.size()));
+    record += c.bytes;
   }
-  QByteArray record(kMagic, 4);
-  AppendU32(record, static_cast<uint32_t>(body.size()));
-  AppendU32(record, Crc32(body.constData(), body.size()));
-  return record + body;
+  const qsizetype bodySize = record.size() - kHeaderSize;
+  WriteU32(record.data() + 4, static_cast<uint32_t>(bodySize));
+  WriteU32(record.data() + 8, Crc32(record.constData() + kHeaderSize, bodySize));
+  return record;
 }
 
 std::optional<FileChanges> Decode(const QByteArray& record) {

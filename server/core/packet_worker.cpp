@@ -259,21 +259,36 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   const QString firstText = LocalTime::TimeText(firstLocal);
   const QString lastText = LocalTime::TimeText(lastLocal);
   ++packetCount_;
-  const QString packetKey = QString::number(unitIndex) + QLatin1Char('-') + QString::number(passByte) +
-                            QLatin1Char('-') + QString::number(packetNo) + QLatin1Char('-') +
-                            QString::number(packetSize);
-  QString line = QString::number(packetCount_ + 10000).mid(1) + QStringLiteral("   ") + firstText +
-                 QStringLiteral(" - ") + lastText + QStringLiteral("   ") + NowText() + QStringLiteral("   ") +
-                 SenderText(datagram.senderIp, datagram.senderPort) + QStringLiteral("   ") + Pad(unitIndex, 2) +
-                 QStringLiteral("   ") + Pad(passByte ^ 255, 3) + QLatin1Char('-') + Pad(packetNo, 5);
-  if (partial)
-    line += (lastPacketKey_.value(unitIndex) == packetKey ? QStringLiteral("   ") : QStringLiteral(" + ")) +
-            Pad(recordCount, 2) + QStringLiteral("/36 partial");
-  else
-    line += QStringLiteral("   *FULL*");
+  const PacketKey packetKey{passByte, packetNo, packetSize};
+  const auto lastKey = lastPacketKey_.constFind(unitIndex);
+  const bool repeated = lastKey != lastPacketKey_.constEnd() && *lastKey == packetKey;
   lastPacketKey_.insert(unitIndex, packetKey);
   if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
-  logText_ += line;
+  // Appended piece by piece: every accepted packet writes one of these lines.
+  QString& line = logText_;
+  line.reserve(line.size() + 128);
+  line += QString::number(packetCount_ + 10000).mid(1);
+  line += QLatin1String("   ");
+  line += firstText;
+  line += QLatin1String(" - ");
+  line += lastText;
+  line += QLatin1String("   ");
+  line += NowText();
+  line += QLatin1String("   ");
+  line += SenderText(datagram.senderIp, datagram.senderPort);
+  line += QLatin1String("   ");
+  line += Pad(unitIndex, 2);
+  line += QLatin1String("   ");
+  line += Pad(passByte ^ 255, 3);
+  line += QLatin1Char('-');
+  line += Pad(packetNo, 5);
+  if (partial) {
+    line += repeated ? QLatin1String("   ") : QLatin1String(" + ");
+    line += Pad(recordCount, 2);
+    line += QLatin1String("/36 partial");
+  } else {
+    line += QLatin1String("   *FULL*");
+  }
   s_.log.WriteToLog(logText_);
 
   // The acknowledgement, sent once the batch is on disk.

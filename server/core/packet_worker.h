@@ -94,5 +94,9 @@ class PacketWorker {
   QString logText_;                    // frmMain.LogText: pending error texts
   QByteArray ackList_;                 // frmMain.AckList: last five full packets, newest first
   int packetCount_ = 0;                // frmMain.PacketCount
-  QHash<int, QString> lastPacketKey_;  // frmMain.LastPacketKey, per unit place
+  struct PacketKey {
+    int passByte = 0, packetNo = 0, packetSize = 0;
+    bool operator==(const PacketKey&) const = default;
+  };
+  QHash<int, PacketKey> lastPacketKey_;  // frmMain.LastPacketKey, per unit place
 };

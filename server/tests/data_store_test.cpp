@@ -64,6 +64,31 @@ TEST_F(DataStoreTest, JournalRoundTripAndTornRecords) {
   EXPECT_TRUE(DataJournal::Decode(record + QByteArray(40, 'z')));
 }
 
+// The journal's check sum is the usual CRC-32: a journal left by an older server stays readable.
+TEST(DataJournalCrc, IsTheUsualCrc32AtEveryLengthAndAlignment) {
+  const struct {
+    const char* text;
+    uint32_t crc;
+  } known[] = {{"", 0x00000000u}, {"a", 0xE8B7BE43u}, {"123456789", 0xCBF43926u},
+               {"The quick brown fox jumps over the lazy dog", 0x414FA339u}};
+  for (const auto& k : known) EXPECT_EQ(DataJournal::Crc32(k.text, qstrlen(k.text)), k.crc) << k.text;
+
+  const auto bitwise = [](const char* data, qsizetype size) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i) {
+      c ^= static_cast<uint8_t>(data[i]);
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  QByteArray bytes(80, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+  for (qsizetype start = 0; start < 8; ++start)
+    for (qsizetype size = 0; start + size <= bytes.size(); ++size)
+      EXPECT_EQ(DataJournal::Crc32(bytes.constData() + start, size), bitwise(bytes.constData() + start, size))
+          << start << " " << size;
+}
+
 TEST_F(DataStoreTest, CommitAppendsWritesInPlaceAndReplaces) {
   Write(kHour, QByteArray(14, 'a'));
   DataStore store(data_);

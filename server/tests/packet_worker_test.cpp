@@ -205,6 +205,30 @@ TEST_F(PacketWorkerTest, PartialPacketGoesFreshToTheBasePageAndLiveNewestFirst) 
   EXPECT_TRUE(Log().contains("255-00005 + 03/36 partial\r\n"));
 }
 
+TEST_F(PacketWorkerTest, APartialPacketSentAgainIsMarkedAsTheSameInItsLine) {
+  const struct {
+    const char* unit;
+    uint8_t pass;
+    int records;
+    const char* ending;
+  } sends[] = {
+      {kUnitA, 0, 1, " + 01/36 partial"},  // the first
+      {kUnitA, 0, 1, "   01/36 partial"},  // the same again
+      {kUnitA, 0, 2, " + 02/36 partial"},  // grown by a record
+      {kUnitB, 0, 2, " + 02/36 partial"},  // the same numbers from another unit
+      {kUnitA, 0, 2, "   02/36 partial"},  // each unit's last packet stands
+      {kUnitA, 1, 2, " + 02/36 partial"},  // another pass
+  };
+  for (const auto& send : sends) {
+    QList<DPRecord> records;
+    for (int i = 0; i < send.records; ++i) records << RecordAt(10 + i);
+    ASSERT_FALSE(Send(Packet(send.unit, 5, true, send.pass, records)).isEmpty());
+  }
+  const QStringList lines = Log().split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), std::size(sends));
+  for (size_t i = 0; i < std::size(sends); ++i) EXPECT_TRUE(lines[i].endsWith(sends[i].ending)) << lines[i].toStdString();
+}
+
 TEST_F(PacketWorkerTest, WithoutRecipientTheFreshRecordIsAlertTestedAndNoMailGoesOut) {
   module1_.AlertAddress = kNoRecipientAddress;
   Send(Packet(kUnitA, 5, true, 0, {RecordAt(10), RecordAt(30)}));
