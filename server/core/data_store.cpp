@@ -160,19 +160,29 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
 
 QByteArray DataStore::Read(const QString& relPath) {
   const int fd = OpenFile(relPath);
-  const qint64 size = FileSize(fd);
-  if (size < 0) Fail(relPath, errno);
-  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-  qsizetype got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(relPath, errno);
-    if (n == 0) break;  // cut meanwhile
-    got += n;
+  // A read that races another program's cut can return the old length with zero bytes past the
+  // new end (the kernel clears the cut page while the copy runs): the bytes are taken only when
+  // the file still has the length read. Below its new end a cut clears nothing, so a file that
+  // keeps changing is taken up to the length it has after the read.
+  constexpr int kAttempts = 100;
+  for (int attempt = 1;; ++attempt) {
+    const qint64 size = FileSize(fd);
+    if (size < 0) Fail(relPath, errno);
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got), got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(relPath, errno);
+      if (n == 0) break;  // cut meanwhile
+      got += n;
+    }
+    const qint64 after = FileSize(fd);
+    if (after == got || (attempt == kAttempts && after >= 0)) {
+      bytes.truncate(static_cast<qsizetype>(std::min<qint64>(got, after)));
+      return bytes;
+    }
   }
-  bytes.truncate(got);
-  return bytes;
 }
 
 void DataStore::CutTornTail(const QString& relPath, const QByteArray& image) {

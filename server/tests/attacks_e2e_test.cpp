@@ -262,12 +262,14 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
     lastCut[k] = unit.next;
     ++cuts;
   }
-  // Every unit goes on past its last cut, then the server is killed and started again.
+  // Every unit has twelve packets acknowledged after its last cut, then the server is killed
+  // and started again.
+  constexpr int kPacketsAfterCut = 12;
   for (bool more = true; more;) {
     ASSERT_LT(clock.elapsed(), 90000);
     pumpAll();
     more = false;
-    for (size_t k = 0; k < units.size(); ++k) more = more || units[k]->next < lastCut[k] + 12;
+    for (size_t k = 0; k < units.size(); ++k) more = more || units[k]->next <= lastCut[k] + kPacketsAfterCut;
   }
   server.Kill9();
   ASSERT_TRUE(server.Start(base, ids.size())) << server.Stderr().toStdString();
@@ -307,7 +309,7 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
       }
     }
   }
-  EXPECT_GT(checked, 36 * 12 * 16);
+  EXPECT_GE(checked, 36 * kPacketsAfterCut * static_cast<int>(units.size()));
 }
 
 }  // namespace
