@@ -340,10 +340,7 @@ void formMain::StartupFailed(const RunError& error) {
 }
 
 void formMain::EndAfterFatalError(int exitCode) {
-  static bool ending = false;
-  if (!ending) {
-    ending = true;
-    failedToStart_ = true;
+  if (!endingOnFatalError_) {  // a fatal error during this shutdown goes straight to the end
     endingOnFatalError_ = true;
     UnloadMain();
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -19,6 +20,12 @@ int TextWidth(const QWidget& widget, const QString& text) {
 }
 
 }  // namespace
+
+int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+  return widest;
+}
 
 int LabelWidth(const QLabel& label) {
   const QMargins margins = label.contentsMargins();
@@ -43,8 +50,7 @@ int LineEditWidth(const QLineEdit& edit, const QString& text) {
 }
 
 int ComboWidth(const QComboBox& combo, const QStringList& texts) {
-  int widest = 0;
-  for (const QString& text : texts) widest = std::max(widest, combo.fontMetrics().horizontalAdvance(text));
+  const int widest = WidestText(combo.fontMetrics(), texts);
   QStyleOptionComboBox option;
   option.initFrom(&combo);
   option.editable = combo.isEditable();

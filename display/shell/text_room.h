@@ -7,12 +7,15 @@
 
 class QAbstractButton;
 class QComboBox;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QWidget;
 
 namespace TextRoom {
 
+// The advance of the widest of texts.
+int WidestText(const QFontMetrics& metrics, const QStringList& texts);
 // The width at which each of these shows its text whole.
 int LabelWidth(const QLabel& label);
 int ButtonWidth(const QAbstractButton& button);

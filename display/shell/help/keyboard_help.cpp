@@ -45,9 +45,7 @@ QPlainTextEdit* Column(QWidget* panel, int left, int width, const QString& text)
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const QFontMetrics metrics(box->font());
-  int textWidth = 0;
-  for (const QString& line : text.split(QStringLiteral("\r\n")))
-    textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+  const int textWidth = TextRoom::WidestText(metrics, text.split(QStringLiteral("\r\n")));
   const int chrome = 2 * box->frameWidth() + 2 * int(std::ceil(box->document()->documentMargin()));
   constexpr int kCaret = 2, kExactFitScrolls = 1;  // a box exactly as high as its lines still scrolls
   const int lines = box->document()->blockCount();

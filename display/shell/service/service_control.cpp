@@ -58,16 +58,19 @@ void ServiceRunState::SetPending(bool value) {
 QString formMain::RunServiceWrapper(const QStringList& Arguments, int* exitCode) {
   const QString folder = Services().programFolder + "/ServiceName/";
   // The wrapper keeps its files where this user can write, one folder for each common folder.
-  const QString state = Folders::ServiceState() + QLatin1Char('/');
-  QFile log(state + "ServiceName.log");
-  if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.close();
+  // Without one nothing is written: an empty folder would put the files at the root.
+  const QString state = Folders::ServiceState();
+  if (!state.isEmpty()) {
+    QFile log(state + "/ServiceName.log");
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.close();
+  }
   const WrapperRunResult run = RunWrapper(folder + "ServiceName", Arguments, [] { return Module1::Closing; });
   if (exitCode) *exitCode = run.exitCode;
   QString text = "Count = " + QString::number(run.count) + kCrLf + "hProcess = " + QString::number(run.pid) + kCrLf +
                  "ExitCode = " + QString::number(run.exitCode) + kCrLf + kCrLf;
   if (!run.started) return text + run.startError + kCrLf;
-  QFile transcript(state + "ServiceName.InstallLog");
-  if (!transcript.open(QIODevice::ReadOnly)) return text + "The transcript ServiceName.InstallLog is missing." + kCrLf;
+  QFile transcript(state + "/ServiceName.InstallLog");
+  if (state.isEmpty() || !transcript.open(QIODevice::ReadOnly)) return text + "The transcript ServiceName.InstallLog is missing." + kCrLf;
   return text + QString::fromUtf8(transcript.readAll());
 }
 
