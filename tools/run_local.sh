@@ -4,7 +4,8 @@
 # file under one data folder.
 #   tools/run_local.sh [build dir] [data folder]     (defaults: ./build and ./run-data)
 # A new data folder takes its ports from WANDOREL_RELAY_PORT (2435), WANDOREL_SITE_PORT (18780)
-# and WANDOREL_PORT_BASE (18801). Ctrl-C stops everything this script started.
+# and WANDOREL_PORT_BASE (18801); a folder made before keeps those of its Registry.txt. Ctrl-C
+# stops everything this script started.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -18,14 +19,28 @@ data=$(cd "$data" && pwd)
 export WANDOREL_COMMON_APPDATA="$data"
 export QT_QPA_PLATFORM=offscreen
 
-relay_port=${WANDOREL_RELAY_PORT:-2435}
-site_port=${WANDOREL_SITE_PORT:-18780}
-port_base=${WANDOREL_PORT_BASE:-18801}
+registry="$data/wandorel/Registry.txt"
+# A setting of the data folder's Registry.txt, empty when it has none.
+setting() { sed -n "s/^\"wandorel browser~Startup~$1\",\"\([^\"]*\)\".*/\1/p" "$registry" | tail -n 1; }
+if [ -f "$registry" ]; then
+  # A data folder keeps the ports it was made with: the relay and the site listen where its
+  # data server looks for them.
+  relay_port=$(setting "Relay Port")
+  relay_port=${relay_port:-2435}
+  site=$(setting "Web Site")
+  case $site in *:*) site_port=${site##*:} ;; *) site_port=18780 ;; esac
+  port_base=$(setting PortBase)
+  port_base=${port_base:-18801}
+else
+  relay_port=${WANDOREL_RELAY_PORT:-2435}
+  site_port=${WANDOREL_SITE_PORT:-18780}
+  port_base=${WANDOREL_PORT_BASE:-18801}
+fi
 units="000000A00001 000000A00002 000000A00003"
 # The demo units: the server lists them (disabled, after the run's own units), so it reports
 # them to the relay and files their simulated tracks, which it serves to a display in demo mode.
 demo_units="000000000001 000000000002 000000000003 000000000004 000000000005 000000000006 000000000007 000000000008 000000000009"
-if [ ! -f "$data/wandorel/Registry.txt" ]; then
+if [ ! -f "$registry" ]; then
   list=""
   n=1
   for id in $units; do list="${list}X${id}Van $n~"; n=$((n + 1)); done
@@ -37,7 +52,7 @@ if [ ! -f "$data/wandorel/Registry.txt" ]; then
     "Web Site" "127.0.0.1:$site_port" \
     "Mobile Units" "$list" \
     "Email/Text Address" "fleet@localhost" \
-    "ReportFresh" "True" >"$data/wandorel/Registry.txt"
+    "ReportFresh" "True" >"$registry"
 fi
 if [ ! -f "$data/wandorel/ZoneMenus.txt" ]; then
   # One alert zone around the simulated tracks.
@@ -51,7 +66,9 @@ stop() {
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
-trap stop INT TERM EXIT
+trap stop EXIT
+# Ctrl-C during the history ends the script too, before the live simulator starts.
+trap 'exit 130' INT TERM
 
 logs="$data/wandorel/LogFiles"
 mkdir -p "$logs"

@@ -56,7 +56,9 @@ stop_all() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   pids=()
 }
-trap stop_all EXIT INT TERM
+trap stop_all EXIT
+# A signal ends the run (the EXIT trap stops what it started) rather than going on to the next window.
+trap 'exit 130' INT TERM
 
 # A process and all its descendants.
 tree() {
@@ -100,7 +102,7 @@ measure() {
 utc() { date -u -d "@$(($(date +%s) - $1))" +%Y-%m-%dT%H:%M:%S; }
 
 run_size() {
-  local size=$1 w=${1%x*} h=${1#*x} folder="$data/$1" display_no server live xvfb_pid display result
+  local size=$1 w=${1%x*} h=${1#*x} folder="$data/$1" display_no live xvfb_pid display result
   mkdir -p "$folder/wandorel/LogFiles"
   local list="" n=1
   for id in $units; do list="${list}X${id}Van $n~"; n=$((n + 1)); done
@@ -127,12 +129,12 @@ run_size() {
 
   exec {fd}< <(Xvfb -displayfd 1 -screen 0 "${w}x${h}x24" -nolisten tcp 2>>"$logs/xvfb.log")
   xvfb_pid=$!
-  pids+=($xvfb_pid)
+  pids+=("$xvfb_pid")
   read -r -t 10 display_no <&$fd || { echo "Xvfb did not start" >&2; exit 1; }
   [ "$(id -u)" != 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
   DISPLAY=:$display_no QT_QPA_PLATFORM=xcb "$bin/wandorel" >>"$logs/display.out" 2>&1 &
   display=$!
-  pids+=($display)
+  pids+=("$display")
   echo "$size: display pid $display on X display :$display_no, logs in $logs"
   sleep "$settle" & wait $!
   kill -0 "$display" 2>/dev/null || { echo "the display stopped; see $logs/display.out" >&2; exit 1; }
@@ -147,7 +149,7 @@ run_size() {
     --duration 86400 --interval-ms 30000 --records 6 --record-seconds 5 --first-packet 20 \
     --start "$(utc 30)" >/dev/null &
   live=$!
-  pids+=($live)
+  pids+=("$live")
   for ((run = 1; run <= runs; run++)); do
     result=$(measure "$display")
     printf '%-9s  data every 30 s, run %d: %6s %% of a core (target < 3 %%), main thread %s %%\n' \

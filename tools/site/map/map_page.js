@@ -110,7 +110,7 @@
       var img = document.createElement('img');
       img.alt = '';
       var key = hex(coords.z, 2) + hex(coords.x, 6) + hex(coords.y, 6);
-      var request = { key: key, img: img, done: done, shown: true, pending: this.pending };
+      var request = { key: key, img: img, shown: true, pending: this.pending };
       img.request = request;
       img.onload = function () { done(null, img); };
       img.onerror = function () { done(null, img); };
@@ -143,13 +143,11 @@
           this._removeTile(id);
           continue;
         }
+        // Every tile here was made by createTile, so it carries its request and key.
         var img = tile.el, old = img.request;
-        if (old) old.shown = false;  // an answer still on its way may name a file already gone
-        var coords = this._wrapCoords(tile.coords);
-        var request = { key: old ? old.key : hex(coords.z, 2) + hex(coords.x, 6) + hex(coords.y, 6),
-                        img: img, done: old ? old.done : null, shown: true, pending: this.pending };
-        img.request = request;
-        send('T' + this.kind + request.key, request);
+        old.shown = false;  // an answer still on its way may name a file already gone
+        img.request = { key: old.key, img: img, shown: true, pending: this.pending };
+        send('T' + this.kind + old.key, img.request);
       }
     }
   });
