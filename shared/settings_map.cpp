@@ -51,7 +51,7 @@ SettingsMap SettingsMap::Parse(const QByteArray& bytes, const QString& fileName)
                                            .arg(QString::fromLatin1(key))
                                            .arg(lineNumber)
                                            .arg(fileName));
-    map.Add(QString::fromLatin1(key), QString::fromLatin1(value));
+    map.Set(QString::fromLatin1(key), QString::fromLatin1(value));  // a new key: checked just above
   }
   return map;
 }

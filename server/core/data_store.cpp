@@ -87,7 +87,7 @@ DataStore::~DataStore() {
   }
 }
 
-void DataStore::Hold(const QString& relPath, int fd, const struct stat& st) {
+void DataStore::Hold(const QString& relPath, int fd) {
   if (open_.size() >= kMaxOpenFiles) {
     // The least recently used goes: a past hour's file, not a map in use.
     auto oldest = open_.begin();
@@ -95,7 +95,7 @@ void DataStore::Hold(const QString& relPath, int fd, const struct stat& st) {
       if (it->lastUse < oldest->lastUse) oldest = it;
     CloseFile(oldest.key());
   }
-  open_.insert(relPath, OpenFd{fd, st.st_dev, st.st_ino, ++useClock_});
+  open_.insert(relPath, OpenFd{fd, ++useClock_});
 }
 
 int DataStore::OpenFile(const QString& relPath) {
@@ -105,13 +105,7 @@ int DataStore::OpenFile(const QString& relPath) {
   }
   const int fd = OpenInFolder(dataFolder_ + relPath, OpenFlags(relPath) | O_CREAT);
   if (fd < 0) Fail(relPath, errno);
-  struct stat st;
-  if (!HeldStat(fd, &st)) {
-    const int err = errno;
-    ::close(fd);
-    Fail(relPath, err);
-  }
-  Hold(relPath, fd, st);
+  Hold(relPath, fd);
   return fd;
 }
 
@@ -154,7 +148,7 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
     ::close(fd);
     return false;
   }
-  Hold(relPath, fd, *st);
+  Hold(relPath, fd);
   return true;
 }
 
@@ -185,14 +179,18 @@ QByteArray DataStore::Read(const QString& relPath) {
   }
 }
 
-void DataStore::CutTornTail(const QString& relPath, const QByteArray& image) {
-  const qint64 whole = HourImage::WholeRecords(image.size());
-  if (whole == image.size()) return;
+void DataStore::NoteTornTail(const QString& relPath, qint64 size) const {
   if (note)
     note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
              .arg(relPath)
-             .arg(image.size())
-             .arg(whole));
+             .arg(size)
+             .arg(HourImage::WholeRecords(size)));
+}
+
+void DataStore::CutTornTail(const QString& relPath, const QByteArray& image) {
+  const qint64 whole = HourImage::WholeRecords(image.size());
+  if (whole == image.size()) return;
+  NoteTornTail(relPath, image.size());
   // Swapped in whole rather than cut in place: another program may cut the file again at any
   // moment, and a cut in place to a length it has meanwhile gone below would fill the gap with
   // zero bytes that read as records.
@@ -202,11 +200,7 @@ void DataStore::CutTornTail(const QString& relPath, const QByteArray& image) {
 FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
   const bool torn = image.size() % kRecordSize != 0;
   if (torn) {
-    if (note)
-      note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
-               .arg(change.path)
-               .arg(image.size())
-               .arg(HourImage::WholeRecords(image.size())));
+    NoteTornTail(change.path, image.size());
     image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
   const qsizetype before = image.size();

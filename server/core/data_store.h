@@ -82,7 +82,8 @@ class DataStore {
   // Cached descriptor, created when missing. A held file that lost its last link (removed or
   // replaced by another program) is opened anew, so no write goes to a file that is gone.
   int OpenFile(const QString& relPath);
-  void Hold(const QString& relPath, int fd, const struct stat& st);
+  void Hold(const QString& relPath, int fd);
+  void NoteTornTail(const QString& relPath, qint64 size) const;
   // The held descriptor still stands for the file at relPath; st gets its state.
   bool StillThere(const QString& relPath, int fd, struct stat* st) const;
   // The append's records merged into an hour file's content (cut to whole records first).
@@ -102,8 +103,6 @@ class DataStore {
   QString failedPath_;
   struct OpenFd {
     int fd = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
     quint64 lastUse = 0;
   };
   QHash<QString, OpenFd> open_;          // relative path -> descriptor, kept between packets

@@ -26,7 +26,7 @@
 class HourFiles {
  public:
   // logLine writes one log line at once (the "System Error #1" line).
-  // With the store that writes the files, a file is checked through it (see DataStore::StatPath).
+  // With the store that writes the files, a file is checked through it (see DataStore::Stat).
   HourFiles(QString dataFolder, std::function<void(const QString&)> logLine, class DataStore* store = nullptr);
 
   // Starts a batch: nothing staged.

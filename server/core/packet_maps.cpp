@@ -19,11 +19,13 @@ std::optional<FileChange> PacketMaps::Mark(const QString& unitId, int packetNo, 
   FileChange change;
   change.path = RelPath(unitId);
   // Checked on every packet: another program may have removed or cut the map meanwhile.
-  struct stat st;
-  const bool found = rebuilt_.contains(change.path) ||
-                     (store_ ? store_->Stat(change.path, &st)
-                             : ::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) == 0);
-  if (!found || (!rebuilt_.contains(change.path) && st.st_size != kMapSize)) {
+  const auto whole = [&] {
+    struct stat st;
+    const bool found = store_ ? store_->Stat(change.path, &st)
+                              : ::stat(QFile::encodeName(dataFolder_ + change.path).constData(), &st) == 0;
+    return found && st.st_size == kMapSize;
+  };
+  if (!rebuilt_.contains(change.path) && !whole()) {
     const QString folder = dataFolder_ + QStringLiteral("Log_") + unitId;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
       throw RunError(kErrPathFileAccess,

@@ -15,7 +15,7 @@ class PacketMaps {
   static constexpr uint8_t kNeverReceived = 255;
   static constexpr uint8_t kPartial = 254;
 
-  // With the store that writes the maps, a map is checked through it (see DataStore::StatPath).
+  // With the store that writes the maps, a map is checked through it (see DataStore::Stat).
   explicit PacketMaps(QString dataFolder, class DataStore* store = nullptr);
 
   // Starts a batch of packets whose changes go to the store together.

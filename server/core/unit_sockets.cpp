@@ -47,7 +47,8 @@ void UnitSockets::Bind(int index) {
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u32 = static_cast<uint32_t>(index);
-  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+  // A socket the readiness wait does not watch would take datagrams that are never read.
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) throw fail(strerror(errno));
 }
 
 void UnitSockets::Open(int count) {
