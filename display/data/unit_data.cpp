@@ -11,6 +11,7 @@
 #include "data/module1_data.h"
 #include "data/projection.h"
 #include "data/timeline/timeline_strip.h"
+#include "data/unit_id.h"
 #include "data/unit_menus.h"
 #include "library.h"
 #include "message_sink.h"
@@ -57,7 +58,7 @@ void formMain::EnumerateMUs() {
     Module1::CumDist.push_back({0.0});
     const QString id = unit.tag.mid(1, 12);
     // An entry without a proper ID keeps its slot but stays out of the requests.
-    if (LinkFormats::IsUnitId(id))
+    if (IsUnitId(id))
       Module1::IDList += id;
     else
       leftOut.append(unit.tag);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 
+#include "data/unit_id.h"
 #include "dp_record.h"
 #include "library.h"
 #include "message_sink.h"
@@ -53,14 +54,6 @@ std::optional<uint32_t> HourOfName(const std::string& name) {
   t.hour = field[3];
   if (t.year > 31 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23) return std::nullopt;
   return t.Pack();
-}
-
-bool IsUnitId(const QString& id) {
-  if (id.size() != 12) return false;
-  return std::all_of(id.begin(), id.end(), [](QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-  });
 }
 
 // Regular files that are not hidden, in byte order of their names (oldest hour first).

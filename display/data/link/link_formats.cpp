@@ -47,13 +47,6 @@ QList<QByteArray> RelayLookups(const QString& idList, const Hash::HashKeys& keys
   return lookups;
 }
 
-bool IsUnitId(QStringView id) {
-  if (id.size() != 12) return false;
-  for (QChar c : id)
-    if (!std::isxdigit(c.unicode() < 0x80 ? c.unicode() : 0)) return false;
-  return true;
-}
-
 QString LeftOutUnitsMessage(const QStringList& entries) {
   QStringList lines{
       QStringLiteral("These mobile units are left out of the requests: their IDs are not 12 hex "

@@ -36,9 +36,6 @@ constexpr qsizetype kMaxLookupIds = (kMaxDatagram - Hash::kShortHeaderSize - 1) 
 // idList ("D" and the IDs) as lookups of at most kMaxLookupIds IDs each; "D" alone is one.
 QList<QByteArray> RelayLookups(const QString& idList, const Hash::HashKeys& keys);
 
-// 12 hex digits: anything else would shift the IDs after it in a lookup or a request.
-bool IsUnitId(QStringView id);
-
 // The unit-list entries (flag, ID, description) whose IDs are left out of the requests.
 QString LeftOutUnitsMessage(const QStringList& entries);
 

@@ -14,6 +14,7 @@
 #include "data/link/link_formats.h"
 #include "data/link/server_link_state.h"
 #include "data/module1_data.h"
+#include "data/unit_id.h"
 #include "data/unit_menus.h"
 #include "hash_settings.h"
 #include "message_sink.h"
@@ -241,7 +242,7 @@ void formMain::WS_Client_C_Connect() {
     const int menuIndex = Module1::MUMenuIndex[static_cast<size_t>(s)];
     if (menuIndex < 1 || menuIndex > static_cast<int>(units.size())) continue;
     const QString id = units[static_cast<size_t>(menuIndex) - 1].tag.mid(1, 12);
-    if (LinkFormats::IsUnitId(id)) ids << id;  // the others were reported by EnumerateMUs
+    if (IsUnitId(id)) ids << id;  // the others were reported by EnumerateMUs
   }
   if (ids.isEmpty()) return;
   const QDateTime start = DTP[0] ? DTP[0]->dateTime() : Module1::StartDate;
@@ -254,7 +255,8 @@ void formMain::WS_Client_C_Connect() {
 }
 
 void formMain::WS_Client_C_DataArrival() {
-  Link->dataTimer->stop();
+  // The batch's end calls in too, maybe with nothing to read: only bytes answer the timer.
+  if (WS_Client_C->bytesAvailable() > 0) Link->dataTimer->stop();
   // While a batch runs (a message box, a fit waiting for the page) the bytes stay in the
   // socket; the batch's end reads them. Qt does not signal again for bytes that came in the
   // meantime, so everything the socket holds is taken before returning.

@@ -16,9 +16,9 @@ constexpr int kLabelHeightTwips = 255;
 // near an edge of the timeline that the frame would cut the text off.
 void PlaceScaleLabel(QLabel& label, int designLeft, int frameWidth) {
   const int designWidth = kScaleLabelWidthTwips / kTwips;
-  const int width = std::max(designWidth, TextRoom::LabelWidth(label));
-  const int centre = designLeft + designWidth / 2;
   const int textWidth = TextRoom::LabelWidth(label);
+  const int width = std::max(designWidth, textWidth);
+  const int centre = designLeft + designWidth / 2;
   int left = centre - width / 2;
   // Only the text must stay inside; the label's empty sides may lie beyond the frame.
   const int textLeft = centre - textWidth / 2;

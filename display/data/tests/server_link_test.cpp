@@ -208,6 +208,8 @@ TEST_F(ServerLinkTest, AServerThatTakesTheRequestAndSaysNothingIsAFailure) {
   form_->ConnectServerLink();
   QTcpSocket* server = AcceptRequest();
   ASSERT_TRUE(server);
+  // A batch's end looks at the socket too; finding nothing there keeps the reply timed.
+  form_->WS_Client_C_DataArrival();
   ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
   EXPECT_EQ(prompts_[0].first, "855713/10060");
 
