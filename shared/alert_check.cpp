@@ -51,6 +51,48 @@ bool AlertCheck::IsAlert(double lat, double lon) {
   return alertFlag_;
 }
 
+namespace {
+
+// A text of its own: a shared one would have every thread touch its reference count.
+QString OwnText(const QString& text) { return QString(text.constData(), text.size()); }
+
+std::unique_ptr<ZoneNode> CopyNode(const ZoneNode& from) {
+  auto node = std::make_unique<ZoneNode>();
+  node->isRoot = from.isRoot;
+  node->zone = from.zone;
+  for (QString* text : {&node->zone.aux, &node->zone.description, &node->zone.daysMask, &node->zone.startHHMM,
+                        &node->zone.endHHMM})
+    *text = OwnText(*text);
+  node->zone.vertices = QList<ZoneVertex>(from.zone.vertices.cbegin(), from.zone.vertices.cend());
+  node->zoneId = OwnText(from.zoneId);
+  node->x = from.x;
+  node->y = from.y;
+  node->box = from.box;
+  return node;
+}
+
+}  // namespace
+
+void AlertCheck::CopyZonesOf(const AlertCheck& loaded) {
+  zoneFilePath_ = loaded.zoneFilePath_;
+  TypeLine = loaded.TypeLine;
+  loadError_ = loaded.loadError_;
+  Loaded = true;
+  tree_.reset();
+  if (!loaded.tree_) return;
+  // Level by level without recursion, as the load builds it: a deep file cannot exhaust the stack.
+  tree_ = CopyNode(*loaded.tree_);
+  std::vector<std::pair<const ZoneNode*, ZoneNode*>> pending{{loaded.tree_.get(), tree_.get()}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    for (const auto& child : from->children) {
+      to->children.push_back(CopyNode(*child));
+      pending.emplace_back(child.get(), to->children.back().get());
+    }
+  }
+}
+
 void AlertCheck::ProjectPoint() {
   px_ = LonToUnitX(lon_);
   py_ = LatToUnitY(lat_);

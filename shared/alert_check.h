@@ -44,6 +44,9 @@ class AlertCheck {
   void SetZoneFile(const QString& path) { zoneFilePath_ = path; }
   const QString& ZoneFile() const { return zoneFilePath_; }
   const ZoneNode* ZoneTree() const { return tree_.get(); }
+  // Takes a copy of the zones another check has loaded instead of reading the file again. The
+  // copy shares no text with the original, so the two checks can run on separate threads.
+  void CopyZonesOf(const AlertCheck& loaded);
   // On by default; off only to compare the plain walk with the boxed one.
   void SetBoxesUsed(bool used) { boxesUsed_ = used; }
 

@@ -192,6 +192,26 @@ TEST_F(AlertCheckTest, DeepNestingNeedsNoDeepStack) {
   EXPECT_EQ(check.DeepestID, Library::HexPad(0x2000 + 8 * (kDepth - 1), 4));
 }
 
+// A worker's copy answers as the loaded check does, without the file, and copies a deep tree
+// without deep recursion.
+TEST_F(AlertCheckTest, ACopyOfTheZonesAnswersAsTheLoadedCheck) {
+  QList<ZoneEntry> deep = nested_;
+  for (int i = 0; i < 20000; ++i) deep.append(Box("Z", i + 1, 30, 30, 40, 40));
+  WriteZones("Alerted", deep);
+  AlertCheck loaded(AlertCheck::Variant::Display, ZoneFile());
+  loaded.IsAlert(0, 0);
+  AlertCheck copy(AlertCheck::Variant::Display, QStringLiteral("/nonexistent"));
+  copy.CopyZonesOf(loaded);
+  ASSERT_TRUE(QFile::remove(ZoneFile()));
+  for (const auto& [lat, lon] : {std::pair{1.0, 1.0}, {3, 3}, {5, 5}, {5, 9.5}, {5, 15}, {20, 20}, {35, 35}}) {
+    EXPECT_EQ(copy.IsAlert(lat, lon), loaded.IsAlert(lat, lon)) << lat << "," << lon;
+    EXPECT_EQ(copy.ChainText, loaded.ChainText) << lat << "," << lon;
+    EXPECT_EQ(copy.DeepestID, loaded.DeepestID) << lat << "," << lon;
+    EXPECT_EQ(copy.DeepestName, loaded.DeepestName) << lat << "," << lon;
+  }
+  EXPECT_EQ(copy.ChainText.count('\n'), 20000);
+}
+
 }  // namespace
 
 namespace {

@@ -349,14 +349,16 @@ bool BeenHereSearch::RunSlice() {
   return false;
 }
 
-// Loads the zone tree for each worker, here, where a load error can be shown; then takes every
-// unit's name list on the workers, before any file is read.
+// Loads the zone tree once, here, where a load error can be shown, and gives every worker a
+// check on a copy of its own; then takes every unit's name list on the workers, before any file is read.
 void BeenHereSearch::StartListing() {
   if (!query_.byArea) {
     for (int w = 0; w < threads_; ++w) {
       auto alert = std::make_unique<AlertCheck>(AlertCheck::Variant::Display, query_.zoneFile);
-      if (w > 0) alert->SetLoadErrorHandler([](const QString&) {});  // the first check has shown it
-      alert->IsAlert(0, 0);                                          // loads the zone tree now, on this thread
+      if (w == 0)
+        alert->IsAlert(0, 0);  // loads the zone tree now, on this thread
+      else
+        alert->CopyZonesOf(*alerts_.front());
       alerts_.push_back(std::move(alert));
     }
     if (const ZoneNode* zone = FindZone(alerts_.front()->ZoneTree(), query_.targetZoneId)) zoneBox_ = zone->box;
