@@ -148,6 +148,10 @@ int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* fold
     do fd = ::openat(dir, fileName.constData(), flags, 0644);
     while (fd < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
     int err = errno;
+    if (fd < 0 && err == ENOENT && (flags & O_CREAT) && attempt < kAttempts) {
+      ::close(dir);  // the folder was removed after it was found (replaced by one moved back)
+      continue;
+    }
     if (fd >= 0 && !HeldStat(dir, folder)) {
       err = errno;
       ::close(fd);
