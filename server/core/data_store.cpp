@@ -22,10 +22,6 @@
 
 namespace {
 
-// Enough for every unit's packet map and current hour file in a large fleet, well below the
-// usual limit of 1024 descriptors.
-constexpr int kMaxOpenFiles = 500;
-
 [[noreturn]] void Fail(const QString& what, int err) {
   const int number = (err == ENOENT || err == ENOTDIR) ? kErrPathNotFound : kErrPathFileAccess;
   throw RunError(number, RunError::DescriptionOf(number) + QStringLiteral(" (%1: %2)").arg(what, strerror(err)));
@@ -44,18 +40,11 @@ void WriteAll(int fd, const char* data, qsizetype size, qint64 offset, const QSt
   }
 }
 
-// Opens (or creates) a data file; a unit folder removed by hand is made again first, as a
-// file removed by hand is.
-int OpenInFolder(const QString& path, int flags) {
-  const QByteArray name = QFile::encodeName(path);
-  int fd = ::open(name.constData(), flags, 0644);
-  if (fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(path).path())) fd = ::open(name.constData(), flags, 0644);
-  return fd;
-}
-
 // fstat by the descriptor alone: the C library's fstat goes through fstatat with an empty
 // path, which costs a path lookup in the kernel, and this runs a few times for every packet.
 bool HeldStat(int fd, struct stat* st) { return ::syscall(SYS_fstat, fd, st) == 0; }
+
+bool IsDescriptorShortage(int err) { return err == EMFILE || err == ENFILE; }
 
 qint64 FileSize(int fd) {
   struct stat st;
@@ -87,15 +76,94 @@ DataStore::~DataStore() {
   }
 }
 
-void DataStore::Hold(const QString& relPath, int fd) {
-  if (open_.size() >= kMaxOpenFiles) {
-    // The least recently used goes: a past hour's file, not a map in use.
-    auto oldest = open_.begin();
-    for (auto it = open_.begin(); it != open_.end(); ++it)
-      if (it->lastUse < oldest->lastUse) oldest = it;
-    CloseFile(oldest.key());
+bool DataStore::LetGoLeastRecent() {
+  if (open_.isEmpty()) return false;
+  // The least recently used goes: a past hour's file, not a map in use.
+  auto oldest = open_.begin();
+  for (auto it = open_.begin(); it != open_.end(); ++it)
+    if (it->lastUse < oldest->lastUse) oldest = it;
+  CloseFile(oldest.key());
+  return true;
+}
+
+bool DataStore::FolderStands(const QString& folder) {
+  const auto it = folders_.find(folder);
+  if (it == folders_.end() || it->checkedInBatch == batch_) return true;
+  struct stat st;
+  if (::stat(QFile::encodeName(dataFolder_ + folder).constData(), &st) == 0 && st.st_dev == it->device &&
+      st.st_ino == it->inode) {
+    it->checkedInBatch = batch_;
+    return true;
+  }
+  // Moved away, removed or replaced: its files are no longer the unit's files at their paths.
+  LetGoFolder(folder);
+  return false;
+}
+
+void DataStore::LetGoFolder(const QString& folder) {
+  folders_.remove(folder);
+  for (auto file = open_.begin(); file != open_.end();) {
+    if (FolderOf(file.key()) != folder) {
+      ++file;
+      continue;
+    }
+    ::close(file->fd);
+    file = open_.erase(file);
+  }
+}
+
+void DataStore::Hold(const QString& relPath, int fd, const struct stat& folder) {
+  const QString name = FolderOf(relPath);
+  const auto known = folders_.constFind(name);
+  // Opened in another folder than the files held under that name: those are let go.
+  if (known != folders_.constEnd() && (known->device != folder.st_dev || known->inode != folder.st_ino))
+    LetGoFolder(name);
+  folders_.insert(name, Folder{folder.st_dev, folder.st_ino, batch_});
+  while (open_.size() >= heldLimit_ && LetGoLeastRecent()) {
   }
   open_.insert(relPath, OpenFd{fd, ++useClock_});
+}
+
+int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd) {
+  const qsizetype slash = relPath.lastIndexOf(QLatin1Char('/'));
+  const QString folderPath = dataFolder_ + relPath.left(slash);
+  const QByteArray folderName = QFile::encodeName(folderPath);
+  const QByteArray fileName = QFile::encodeName(relPath.mid(slash + 1));
+  // The file is opened through its folder's descriptor, so the folder it was found in is known
+  // for sure. A folder missing (removed by hand, or moved away again right after it was made,
+  // when an operator moves folders around) is made again, a bounded number of times.
+  constexpr int kAttempts = 50;
+  for (int attempt = 1;; ++attempt) {
+    int dir;
+    do dir = ::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (dir < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
+    if (dir < 0) {
+      if (errno == ENOENT && (flags & O_CREAT) && attempt < kAttempts) {
+        QDir().mkpath(folderPath);
+        continue;
+      }
+      return -1;
+    }
+    int fd;
+    do fd = ::openat(dir, fileName.constData(), flags, 0644);
+    while (fd < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
+    int err = errno;
+    if (fd < 0 && err == ENOENT && (flags & O_CREAT) && attempt < kAttempts) {
+      ::close(dir);  // the folder was removed after it was found (replaced by one moved back)
+      continue;
+    }
+    if (fd >= 0 && !HeldStat(dir, folder)) {
+      err = errno;
+      ::close(fd);
+      fd = -1;
+    }
+    if (fd >= 0 && folderFd)
+      *folderFd = dir;
+    else
+      ::close(dir);
+    errno = err;
+    return fd;
+  }
 }
 
 int DataStore::OpenFile(const QString& relPath) {
@@ -103,9 +171,10 @@ int DataStore::OpenFile(const QString& relPath) {
     it->lastUse = ++useClock_;
     return it->fd;
   }
-  const int fd = OpenInFolder(dataFolder_ + relPath, OpenFlags(relPath) | O_CREAT);
+  struct stat folder;
+  const int fd = OpenInFolder(relPath, OpenFlags(relPath) | O_CREAT, &folder);
   if (fd < 0) Fail(relPath, errno);
-  Hold(relPath, fd);
+  Hold(relPath, fd, folder);
   return fd;
 }
 
@@ -122,7 +191,9 @@ bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
   return true;
 }
 
-bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) const {
+bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) {
+  // A moved folder changes nothing about the files in it: its identity at its path tells.
+  if (!FolderStands(FolderOf(relPath))) return false;        // fd is let go with its folder
   if (!HeldStat(fd, st) || st->st_nlink == 0) return false;  // removed, or replaced by a rename
   // A write sets a file's change time to its modification time; a change time of its own
   // means the file was renamed (or its attributes changed): only then is its path looked up.
@@ -142,13 +213,16 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
   }
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
-  const int fd = ::open(path.constData(), OpenFlags(relPath));
-  if (fd < 0) return true;  // seen but not held: the write opens it, or reports why it cannot
+  struct stat folder;
+  const int fd = OpenInFolder(relPath, OpenFlags(relPath), &folder);
+  // Gone since the look (its folder moved away meanwhile): missing. Otherwise seen but not
+  // held: the write opens it, or reports why it cannot.
+  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
   if (!HeldStat(fd, st)) {
     ::close(fd);
     return false;
   }
-  Hold(relPath, fd);
+  Hold(relPath, fd, folder);
   return true;
 }
 
@@ -246,21 +320,29 @@ void DataStore::CloseFile(const QString& relPath) {
 
 void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
   CloseFile(relPath);
-  const QString target = dataFolder_ + relPath;
-  const int slash = target.lastIndexOf(QLatin1Char('/'));
-  const QString temp = target.left(slash + 1) + kTempPrefix + target.mid(slash + 1);
-  const QByteArray tempName = QFile::encodeName(temp);
-  const int fd = OpenInFolder(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+  const qsizetype slash = relPath.lastIndexOf(QLatin1Char('/'));
+  const QByteArray name = QFile::encodeName(relPath.mid(slash + 1));
+  const QByteArray tempName = kTempPrefix + name;
+  // The temporary file and the rename go through one descriptor of the folder: a folder moved
+  // meanwhile gets both, and no temporary file is left behind where the rename cannot find it.
+  struct stat folderState;
+  int folder = -1;
+  const int fd = OpenInFolder(relPath.left(slash + 1) + QString::fromLatin1(kTempPrefix) + relPath.mid(slash + 1),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, &folderState, &folder);
   if (fd < 0) Fail(relPath, errno);
   try {
     WriteAll(fd, bytes.constData(), bytes.size(), 0, relPath);
   } catch (...) {
     ::close(fd);
-    ::unlink(tempName.constData());
+    ::unlinkat(folder, tempName.constData(), 0);
+    ::close(folder);
     throw;
   }
   ::close(fd);
-  if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) Fail(relPath, errno);
+  const int renamed = ::renameat(folder, tempName.constData(), folder, name.constData());
+  const int err = errno;
+  ::close(folder);
+  if (renamed != 0) Fail(relPath, err);
 }
 
 bool DataStore::Apply(const FileChange& change, bool replaying) {
@@ -298,7 +380,8 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
 void DataStore::OpenJournal() {
   if (journalFd_ >= 0) return;
   const QByteArray path = QFile::encodeName(dataFolder_ + DataJournal::kFileName);
-  journalFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  do journalFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  while (journalFd_ < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
   if (journalFd_ < 0) Fail(QString::fromLatin1(DataJournal::kFileName), errno);
 }
 

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 #include "file_change.h"
@@ -62,9 +63,25 @@ class DataStore {
   bool WrittenStat(const QString& relPath, struct stat* st) const;
 
   const QString& DataFolder() const { return dataFolder_; }
+
+  // Held descriptors: at most this many files stay open between packets (the least recently
+  // used goes first). The server sizes it from the descriptors its limit leaves free; a
+  // shortage of descriptors all the same (EMFILE, ENFILE) lets held files go until the open
+  // succeeds, and only an open with nothing left to let go fails.
+  static constexpr int kMaxHeldFiles = 500;
+  void SetHeldFileLimit(int files) { heldLimit_ = std::clamp(files, 1, kMaxHeldFiles); }
+  int HeldFileLimit() const { return heldLimit_; }
+  int HeldFiles() const { return static_cast<int>(open_.size()); }
+
+  // Starts a batch of packets: a unit folder of a held file ("<unit>", "Log_<unit>") is
+  // checked against its path once per batch, at the first use of one of its files. A folder
+  // moved away or replaced meanwhile lets its held files go, so records follow the folder
+  // that stands at the path now.
+  void BeginBatch() { ++batch_; }
+
   // The file's state. A file the store holds is checked through its descriptor (no path walk);
-  // one removed, replaced or moved away meanwhile is let go and looked up by its path again,
-  // and a file found by its path is held from then on.
+  // one removed, replaced or moved away meanwhile (itself or its folder) is let go and looked
+  // up by its path again, and a file found by its path is held from then on.
   bool Stat(const QString& relPath, struct stat* st);
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
   QByteArray Read(const QString& relPath);
@@ -82,10 +99,23 @@ class DataStore {
   // Cached descriptor, created when missing. A held file that lost its last link (removed or
   // replaced by another program) is opened anew, so no write goes to a file that is gone.
   int OpenFile(const QString& relPath);
-  void Hold(const QString& relPath, int fd);
+  void Hold(const QString& relPath, int fd, const struct stat& folder);
+  // Opens a file of the data folder (creating its folder with O_CREAT when missing, also when
+  // it vanishes again between the two) and records the identity of the folder it is in.
+  // A shortage of descriptors lets held files go and tries again. -1 with errno on failure.
+  // With folderFd, the folder's own descriptor (O_PATH) is handed back open, for *at calls
+  // that must reach the same folder even when it is moved meanwhile.
+  int OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd = nullptr);
+  // Closes the least recently used held file; false when none is held.
+  bool LetGoLeastRecent();
+  // The folder of a held file still stands at its path (checked once per batch); when it
+  // does not, every held file in it is let go.
+  bool FolderStands(const QString& folder);
+  void LetGoFolder(const QString& folder);
+  static QString FolderOf(const QString& relPath) { return relPath.left(relPath.indexOf(QLatin1Char('/'))); }
   void NoteTornTail(const QString& relPath, qint64 size) const;
   // The held descriptor still stands for the file at relPath; st gets its state.
-  bool StillThere(const QString& relPath, int fd, struct stat* st) const;
+  bool StillThere(const QString& relPath, int fd, struct stat* st);
   // The append's records merged into an hour file's content (cut to whole records first).
   FileChange Merged(const FileChange& change, QByteArray image);
   // An append that went in after the file was cut: the file as staged, appended whole.
@@ -105,8 +135,16 @@ class DataStore {
     int fd = -1;
     quint64 lastUse = 0;
   };
-  QHash<QString, OpenFd> open_;          // relative path -> descriptor, kept between packets
-  quint64 useClock_ = 0;                 // counts uses, to close the least recently used
+  QHash<QString, OpenFd> open_;  // relative path -> descriptor, kept between packets
+  quint64 useClock_ = 0;         // counts uses, to close the least recently used
+  int heldLimit_ = kMaxHeldFiles;
+  struct Folder {
+    dev_t device = 0;
+    ino_t inode = 0;
+    quint64 checkedInBatch = 0;
+  };
+  QHash<QString, Folder> folders_;  // unit folder -> the folder its held files were opened in
+  quint64 batch_ = 1;
   QSet<QString> rebased_;                // paths of the last Commit whose change was made anew
   QHash<QString, struct stat> written_;  // the last Commit's appends: their files' state after the write
 };

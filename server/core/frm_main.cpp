@@ -5,6 +5,7 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 
+#include "descriptor_budget.h"
 #include "hash_settings.h"
 #include "library.h"
 #include "list_settings.h"
@@ -136,6 +137,8 @@ void frmMain::LoadSteps() {
       });
   sockets_->caption = hooks_.caption;
   sockets_->Open(module1_.UnitCount);
+  // The data files kept open get what the descriptor limit leaves after the sockets.
+  store_->SetHeldFileLimit(DescriptorBudget::HeldFiles(DataStore::kMaxHeldFiles));
 
   // 16. Caption.
   if (hooks_.caption && module1_.UnitCount > 0) {

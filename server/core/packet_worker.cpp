@@ -77,6 +77,7 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
 
 void PacketWorker::DataArrival(const std::vector<UnitArrival>& batch, const SendAcks& send) {
   if (Closing || batch.empty()) return;
+  s_.store.BeginBatch();
   hours_.BeginBatch();
   maps_.BeginBatch();
   s_.log.HoldLines();

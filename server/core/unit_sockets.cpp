@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "descriptor_budget.h"
 #include "run_error.h"
 
 namespace {
@@ -25,13 +26,15 @@ UnitSockets::UnitSockets(int portBase, Handler handler, QObject* parent)
 
 UnitSockets::~UnitSockets() { Close(); }
 
-void UnitSockets::Bind(int index) {
+void UnitSockets::Bind(int index, int count) {
   const int port = portBase_ + index - 1;
   const auto fail = [port](const char* why) {
     return RunError(kErrPathFileAccess, QStringLiteral("Address in use: unit port %1 (%2)").arg(port).arg(why));
   };
   if (port < 1 || port > 65535) throw fail("no such port");
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+    throw DescriptorBudget::TooFewFor(QStringLiteral("the %1 unit sockets").arg(count));
   if (fd < 0) throw fail(strerror(errno));
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -55,7 +58,7 @@ void UnitSockets::Open(int count) {
   Close();
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   if (epoll_ < 0) throw RunError(kErrPathFileAccess, QStringLiteral("unit sockets: %1").arg(strerror(errno)));
-  for (int index = 1; index <= count; ++index) Bind(index);
+  for (int index = 1; index <= count; ++index) Bind(index, count);
   buffer_.resize(kMaxDatagram * kDatagramsPerEvent);
   notifier_ = std::make_unique<QSocketNotifier>(epoll_, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { WS_UDP_DataArrival(); });

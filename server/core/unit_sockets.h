@@ -41,7 +41,7 @@ class UnitSockets : public QObject {
 
  private:
   void WS_UDP_DataArrival();
-  void Bind(int index);
+  void Bind(int index, int count);
   void Send(const std::vector<UnitArrival>& batch, const std::vector<UnitAck>& acks);
 
   int portBase_;

@@ -1,6 +1,7 @@
 #include "data_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QThread>
 
 #include "data_journal.h"
+#include "descriptor_budget.h"
 #include "dp_record.h"
 #include "run_error.h"
 #include "test_records.h"
@@ -69,7 +71,9 @@ TEST(DataJournalCrc, IsTheUsualCrc32AtEveryLengthAndAlignment) {
   const struct {
     const char* text;
     uint32_t crc;
-  } known[] = {{"", 0x00000000u}, {"a", 0xE8B7BE43u}, {"123456789", 0xCBF43926u},
+  } known[] = {{"", 0x00000000u},
+               {"a", 0xE8B7BE43u},
+               {"123456789", 0xCBF43926u},
                {"The quick brown fox jumps over the lazy dog", 0x414FA339u}};
   for (const auto& k : known) EXPECT_EQ(DataJournal::Crc32(k.text, qstrlen(k.text)), k.crc) << k.text;
 
@@ -209,6 +213,70 @@ TEST_F(DataStoreTest, AUnitFolderRemovedByHandIsMadeAgain) {
                 Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(3, 'm'))});
   EXPECT_EQ(Read(kOther), QByteArray(14, 'b'));
   EXPECT_EQ(Read("Log_UNIT/Log"), QByteArray(3, 'm'));
+}
+
+// Files held past the limit, or past what the process's descriptors allow, are let go (the
+// least recently used first) and every write still lands.
+TEST_F(DataStoreTest, HeldFilesStayWithinTheLimitAndAShortageOfDescriptorsLetsThemGo) {
+  const auto commitMany = [this](DataStore& store, int files) {
+    for (int i = 0; i < files; ++i)
+      store.Commit({Change(FileChange::Kind::kAppend, QString("UNIT/2403%1-x").arg(1000 + i), 0, RecordAt(i).Bytes()),
+                    Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", i, QByteArray(1, '\1'))});
+    for (int i = 0; i < files; ++i)
+      if (Read(QString("UNIT/2403%1-x").arg(1000 + i)) != RecordAt(i).Bytes()) return false;
+    return Read("Log_UNIT/Log") == QByteArray(files, '\1');
+  };
+  {
+    DataStore store(data_);
+    store.SetHeldFileLimit(3);
+    EXPECT_TRUE(commitMany(store, 20));
+    EXPECT_EQ(store.HeldFiles(), 3);
+  }
+  QDir(data_).removeRecursively();
+  QDir().mkpath(data_ + "UNIT");
+  // In a child process: the limit of open files is set a few above what is open now, so the
+  // opens meet EMFILE long before the store's own limit.
+  const auto shortOfDescriptors = [&] {
+    DataStore store(data_);
+    store.Recover();
+    const rlim_t files = DescriptorBudget::OpenNow() + 4;
+    const struct rlimit limit { files, files };
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const bool written = commitMany(store, 40);
+    std::_Exit(written && store.HeldFiles() < 40 ? 0 : 1);  // no exit handlers: the Qt environment is the parent's
+  };
+  EXPECT_EXIT(shortOfDescriptors(), ::testing::ExitedWithCode(0), "");
+}
+
+// A unit folder moved away (or replaced) while its files are held: from the next batch on the
+// files at its path are written, and nothing more goes into the moved folder.
+TEST_F(DataStoreTest, AUnitFolderMovedAwayIsLetGoAtTheNextBatch) {
+  DataStore store(data_);
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes()),
+                Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(16384, '\xFF'))});
+  struct stat st;
+  ASSERT_TRUE(store.Stat(kHour, &st));
+  ASSERT_TRUE(store.Stat("Log_UNIT/Log", &st));
+  ASSERT_TRUE(QDir(data_).rename("UNIT", "UNIT-away"));
+  ASSERT_TRUE(QDir(data_).rename("Log_UNIT", "Log_UNIT-away"));
+  store.BeginBatch();
+  EXPECT_FALSE(store.Stat(kHour, &st));
+  EXPECT_FALSE(store.Stat("Log_UNIT/Log", &st));
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(2).Bytes()),
+                Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(3, 'm'))});
+  EXPECT_EQ(Read(kHour), RecordAt(2).Bytes());
+  EXPECT_EQ(Read("Log_UNIT/Log"), QByteArray(3, 'm'));
+  EXPECT_EQ(Read(QString(kHour).replace("UNIT/", "UNIT-away/")), RecordAt(1).Bytes());
+  EXPECT_EQ(Read("Log_UNIT-away/Log"), QByteArray(16384, '\xFF'));
+
+  // Moved back over the new one: the held files of the new folder are let go in turn.
+  ASSERT_TRUE(QDir(data_ + "UNIT").removeRecursively());
+  ASSERT_TRUE(QDir(data_).rename("UNIT-away", "UNIT"));
+  store.BeginBatch();
+  ASSERT_TRUE(store.Stat(kHour, &st));
+  EXPECT_EQ(st.st_size, kRecordSize);
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, kRecordSize, RecordAt(3).Bytes())});
+  EXPECT_EQ(Read(kHour), RecordAt(1).Bytes() + RecordAt(3).Bytes());
 }
 
 TEST_F(DataStoreTest, ReplaySkipsAFileThatLostItsBeginning) {

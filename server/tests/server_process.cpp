@@ -1,6 +1,7 @@
 #include "server_process.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,13 @@ bool ServerProcess::Start(int portBase, int units, const QString& tz) {
   process_->setProcessEnvironment(env);
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->setStandardErrorFile(dir_.path() + "/stderr.txt", QIODevice::Append);
+  if (fileLimit_ > 0) {
+    const rlim_t files = static_cast<rlim_t>(fileLimit_);
+    process_->setChildProcessModifier([files] {
+      const struct rlimit limit { files, files };
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+  }
   process_->start(Program(), {});
   if (!process_->waitForStarted(5000)) return false;
   ++starts_;

@@ -27,6 +27,9 @@ class ServerProcess {
   // Writes "Registry.txt" with these "Startup" keys of "wandorel browser".
   void WriteSettings(const QList<QPair<QString, QString>>& startup);
 
+  // The program's limit of open files (soft and hard, so it cannot raise it) from the next
+  // Start on; 0 leaves the limit as inherited.
+  void SetFileLimit(int files) { fileLimit_ = files; }
   // Starts the program and waits until the unit ports 1..units are bound. False when it
   // ended first or did not bind in time.
   bool Start(int portBase, int units, const QString& tz = QStringLiteral("EST5"));
@@ -47,6 +50,7 @@ class ServerProcess {
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> process_;
   int starts_ = 0;
+  int fileLimit_ = 0;
 };
 
 // A mobile unit on loopback: sends datagrams to one unit port and reads the replies.

@@ -1,0 +1,82 @@
+// The real program under a low limit of open files, with more units than data files it can
+// keep open.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "fleet.h"
+#include "server_process.h"
+
+namespace {
+
+constexpr int kRounds = 4;  // each in another hour: four hour files and a packet map per unit
+
+QList<DPRecord> RecordsOf(int round, int unit) {
+  return {MakeRecord(2024, 3, 10, 10 + round, unit / 60 % 60, unit % 60), MakeRecord(2024, 3, 10, 10 + round, 59, 59)};
+}
+
+struct LimitCase {
+  int files;
+  int units;
+};
+
+class DescriptorLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// Every packet is acknowledged and filed, and the server goes on, whatever the limit leaves
+// for its data files once the unit sockets are bound.
+TEST_P(DescriptorLimit, MoreUnitsThanHeldFilesAreAllServed) {
+  const LimitCase c = GetParam();
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(c.units);
+  ASSERT_NE(base, 0);
+  Fleet fleet(base, c.units);
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", fleet.UnitList()}});
+  server.SetFileLimit(c.files);
+  ASSERT_TRUE(server.Start(base, c.units)) << server.Stderr().toStdString();
+
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(fleet.Round(round, [round](int unit) { return RecordsOf(round, unit); }), c.units)
+        << "round " << round << "\n"
+        << server.Stderr().toStdString();
+  }
+  EXPECT_FALSE(server.WaitForExit(0).has_value()) << server.Stderr().toStdString();
+
+  for (int unit = 0; unit < c.units; ++unit) {
+    const QString id = fleet.ids[unit];
+    const QStringList hours = QDir(server.Root() + "/Data/" + id).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(hours.size(), kRounds) << id.toStdString();
+    for (int round = 0; round < kRounds; ++round) {
+      QByteArray expected;
+      for (const DPRecord& r : RecordsOf(round, unit)) expected += r.Bytes();
+      EXPECT_EQ(server.ReadFile("Data/" + id + "/" + hours[round]), expected) << id.toStdString();
+    }
+    const QByteArray map = server.ReadFile("Data/Log_" + id + "/Log");
+    ASSERT_EQ(map.size(), 16384) << id.toStdString();
+    EXPECT_EQ(map.left(kRounds + 1), QByteArray(kRounds, '\0') + '\xFF') << id.toStdString();
+  }
+  for (const QString& line : server.LogLines()) EXPECT_FALSE(line.contains("Error")) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LowLimits, DescriptorLimit,
+                         ::testing::Values(LimitCase{64, 40}, LimitCase{256, 200}, LimitCase{1024, 700}),
+                         [](const auto& info) {
+                           return QString("Files%1Units%2").arg(info.param.files).arg(info.param.units).toStdString();
+                         });
+
+// A limit that cannot hold the unit sockets stops the start-up with a message that says so.
+TEST(DescriptorLimitStartUp, ALimitBelowTheSocketsIsRefusedClearly) {
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(100);
+  ASSERT_NE(base, 0);
+  Fleet fleet(base, 100);
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", fleet.UnitList()}});
+  server.SetFileLimit(64);
+  EXPECT_FALSE(server.Start(base, 100));
+  EXPECT_TRUE(server.WaitForExit(5000).has_value());
+  EXPECT_TRUE(server.Stderr().contains("Error 822490/75 in frmMain.Form_Load:")) << server.Stderr().toStdString();
+  EXPECT_TRUE(
+      server.Stderr().contains("Too many open files: the limit of 64 open files cannot hold the 100 unit sockets"))
+      << server.Stderr().toStdString();
+}
+
+}  // namespace
