@@ -14,6 +14,7 @@
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
+#include "screen_fit.h"
 #include "shutdown_signals.h"
 #include "web_compositing.h"
 #include "widget_input_box.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     UseWidgetMessages();
     UseWidgetInputBoxes();
   }
+  KeepWindowsOnScreen();
   Library::InitSettings(SettingsStore::Variant::Display);
   Services() = DesktopServices();
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "form1.h"
+#include "screen_fit.h"
 #include "settings_store.h"
 #include "widget_message_sink.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wandorel_loggraphic"));
   if (OnRealDesktop()) UseWidgetMessages();
+  KeepWindowsOnScreen();
   Library::InitSettings(SettingsStore::Variant::Display);
 
   Form1 form;

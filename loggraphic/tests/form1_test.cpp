@@ -1,7 +1,9 @@
 #include "form1.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -9,6 +11,7 @@
 #include "form_info.h"
 #include "log_viewer_fixture.h"
 #include "pic_widget.h"
+#include "screen_fit.h"
 
 using namespace DispositionColors;
 
@@ -45,6 +48,33 @@ TEST_F(Form1Test, LoadSizesTheWindowToTheColumnsAndDrawsThem) {
   EXPECT_EQ(PicPixel(form, 5, 5), kBackground);
   EXPECT_EQ(PicPixel(form, 103, 5), kUnset);  // unit 2 has no packet map
   EXPECT_EQ(PicPixel(form, 199, 521), kBackground);
+}
+
+// Thirteen columns are 1300 pixels, wider than the screen: the window opens on the screen, as
+// wide as it is, and its scroll bar reaches the last column.
+TEST_F(Form1Test, WindowWiderThanTheScreenOpensOnItAndScrolls) {
+  KeepWindowsOnScreen();  // as the program does
+  QString units;
+  for (int k = 1; k <= 13; ++k) units += QStringLiteral("X%1~").arg(k, 12, 16, QLatin1Char('0')).toUpper();
+  WriteMobileUnits(units);
+  Library::InitSettings(SettingsStore::Variant::Display);
+  Form1 form;
+  form.move(2, 0);
+  form.Form_Load();
+  QApplication::processEvents();
+  const QRect screen = form.screen()->availableGeometry();
+  ASSERT_LT(screen.width(), 1300);
+  EXPECT_EQ(form.Pic()->width(), 1300);
+  EXPECT_TRUE(screen.contains(form.frameGeometry())) << form.frameGeometry().width() << " on " << screen.width();
+  EXPECT_EQ(form.HS()->width(), form.centralWidget()->width());
+  form.HS()->setValue(form.HS()->maximum());
+  EXPECT_EQ(form.Pic()->geometry().right(), form.centralWidget()->width() - 1);
+
+  // A window moved off the screen comes back when it shows again.
+  form.hide();
+  form.move(screen.right() - 50, screen.bottom() - 50);
+  form.show();
+  EXPECT_TRUE(screen.contains(form.frameGeometry()));
 }
 
 TEST_F(Form1Test, PointerMoveNamesThePacketInCaptionAndHoverWindow) {

@@ -12,6 +12,7 @@
 #include "library.h"
 #include "links_setup.h"
 #include "message_sink.h"
+#include "screen_fit.h"
 #include "server_window.h"
 #include "settings_store.h"
 #include "shutdown_signals.h"
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
     app = std::make_unique<QApplication>(argc, argv);
   else
     app = std::make_unique<QCoreApplication>(argc, argv);
-  if (desktop) UseWidgetMessages();
+  if (desktop) {
+    UseWidgetMessages();
+    KeepWindowsOnScreen();
+  }
   Library::InitSettings(SettingsStore::Variant::Server);
 
   ServerWindow* window = nullptr;

@@ -80,7 +80,9 @@ void OpenBeenHereForArea(double latMin, double latMax, double lonMin, double lon
 void OpenBeenHereForZone(const QString& zoneId, const QString& place) {
   formBeenHere::ByArea = false;
   formBeenHere::TargetZoneID = zoneId;
-  formBeenHere::Place = place;
+  // The window may already be loaded (the page's address answer loads it) with the caption of an
+  // earlier place: the zone named here is what the window asks about.
+  BeenHere().SetPlace(place);
   BeenHere().show();
   BeenHere().raise();
 }
@@ -208,9 +210,12 @@ void formBeenHere::SetReverseGeoCode(const QString& address) {
   lblReverseGeoCode_Change();
 }
 
-void formBeenHere::lblReverseGeoCode_Change() {
-  Place = lblReverseGeoCode->text();
-  setWindowTitle(QStringLiteral("Been to ") + Place + QStringLiteral("? "));
+void formBeenHere::lblReverseGeoCode_Change() { SetPlace(lblReverseGeoCode->text()); }
+
+void formBeenHere::SetPlace(const QString& place) {
+  Place = place;
+  // A search that ran or runs keeps the caption that names what it searched.
+  if (cmdSearch->isEnabled()) setWindowTitle(QStringLiteral("Been to ") + Place + QStringLiteral("? "));
 }
 
 // Selects the whole line under the caret, without its line end: the line that holds the

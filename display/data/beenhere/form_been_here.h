@@ -59,6 +59,8 @@ class formBeenHere : public QWidget {
   // The map page's address answer: sets the hidden label and, through its change, Place.
   void SetReverseGeoCode(const QString& address);
   void lblReverseGeoCode_Change();
+  // Place and, while no search has locked the window, the caption that names it.
+  void SetPlace(const QString& place);
   void txtT_MouseDown();
   void txtT_DblClick();
   void CheckIfInZone();

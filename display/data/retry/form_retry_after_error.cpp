@@ -16,7 +16,10 @@
 
 namespace {
 constexpr int kTwips = 15;
-}
+// The button row: the buttons as wide as their captions need, 8 pixels apart, at least 16 pixels
+// in from the window's edges (at our font the design's 4830 twips still hold it).
+constexpr int kButtonGapTw = 120, kButtonMarginTw = 240;
+}  // namespace
 
 FormRetryAfterError::FormRetryAfterError() : QWidget(nullptr, Qt::Dialog | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("wandorel"));
@@ -47,7 +50,7 @@ FormRetryAfterError::FormRetryAfterError() : QWidget(nullptr, Qt::Dialog | Qt::W
   connect(cmdRetryNow, &QPushButton::clicked, this, [this] { cmdRetryNow_Click(); });
   connect(cmdStopRetrying, &QPushButton::clicked, this, [this] { cmdStopRetrying_Click(); });
   connect(cmdQuit, &QPushButton::clicked, this, [this] { cmdQuit_Click(); });
-  setFixedSize(widthTw_ / kTwips, heightTw_ / kTwips);  // a fixed window: no resize handle or maximise
+  HoldSize();
   Form_Load();
 }
 
@@ -62,10 +65,21 @@ void FormRetryAfterError::Form_Load() {
   tmrPB->start(Module1::RetryTickMs);
 }
 
+// A shown window is taken down while its text and size change and shown again at its new size,
+// around the same centre: a window manager asked to resize a shown fixed window may keep the old
+// size for a while, or for good, while the controls are already laid out for the new one, which
+// cuts the text at both edges.
 void FormRetryAfterError::SetErrorText(const QString& text) {
+  const bool shown = isVisible();
+  const QPoint centre = frameGeometry().center();
+  if (shown) hide();
   lblL->setText(text);
   lblL->adjustSize();
   lblL_Change();
+  if (!shown) return;
+  move(pos() + centre - frameGeometry().center());
+  show();
+  raise();
 }
 
 void FormRetryAfterError::lblL_Change() {
@@ -75,20 +89,28 @@ void FormRetryAfterError::lblL_Change() {
   PlaceTwips(PB, PB->x() * kTwips, h + 885);
   for (QPushButton* b : {cmdRetryNow, cmdStopRetrying, cmdQuit}) PlaceTwips(b, b->x() * kTwips, h + 1485);
   heightTw_ = h + 2985;
-  widthTw_ = std::max(4830, w + 300);
-  setFixedSize(widthTw_ / kTwips, heightTw_ / kTwips);  // a fixed window: no resize handle or maximise
+  // Wide enough for the text and for the button row with its margins, at any font.
+  const int rowTw = (cmdRetryNow->width() + cmdStopRetrying->width() + cmdQuit->width()) * kTwips + 2 * kButtonGapTw;
+  widthTw_ = std::max({4830, w + 300, rowTw + 2 * kButtonMarginTw});
+  HoldSize();
   for (QWidget* c : {static_cast<QWidget*>(lblL), static_cast<QWidget*>(lblT), static_cast<QWidget*>(PB),
                      static_cast<QWidget*>(cmdStopRetrying)})
     PlaceTwips(c, (widthTw_ - c->width() * kTwips) / 2, c->y() * kTwips);
-  const int middle = cmdStopRetrying->x() * kTwips;
-  PlaceTwips(cmdRetryNow, middle - 1440, cmdRetryNow->y() * kTwips);
-  PlaceTwips(cmdQuit, middle + 1440, cmdQuit->y() * kTwips);
+  // The outer buttons keep their gap from the middle one, whatever their measured widths.
+  const int middleLeft = cmdStopRetrying->x() * kTwips, middleRight = middleLeft + cmdStopRetrying->width() * kTwips;
+  PlaceTwips(cmdRetryNow, middleLeft - kButtonGapTw - cmdRetryNow->width() * kTwips, cmdRetryNow->y() * kTwips);
+  PlaceTwips(cmdQuit, middleRight + kButtonGapTw, cmdQuit->y() * kTwips);
 }
+
+// A fixed window: no resize handle or maximise.
+void FormRetryAfterError::HoldSize() { setFixedSize(widthTw_ / kTwips, heightTw_ / kTwips); }
 
 void FormRetryAfterError::tmrPB_Timer() {
   PB->setValue(PB->value() + 1);
   lblT->setText(QStringLiteral("Retrying in %1 Seconds").arg((109 - PB->value()) / 10));
   lblT->adjustSize();
+  // Centred as its text changes: its width at the layout was that of another text.
+  PlaceTwips(lblT, (widthTw_ - lblT->width() * kTwips) / 2, lblT->y() * kTwips);
   if (PB->value() >= 100) {
     tmrPB->stop();
     cmdRetryNow_Click();

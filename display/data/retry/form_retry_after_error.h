@@ -46,6 +46,7 @@ class FormRetryAfterError : public QWidget {
   void lblL_Change();
   void Answer(const QString& answer);
   void PlaceTwips(QWidget* control, int left, int top);
+  void HoldSize();
 
   int widthTw_ = 4710;
   int heightTw_ = 2775;

@@ -300,6 +300,14 @@ bool formZoneOptions::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+// The kept dialog would give the focus back to whatever last had it (a day box, a button): every
+// opening starts in the description, its text selected for typing over.
+void formZoneOptions::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  txtDescription->setFocus(Qt::OtherFocusReason);
+  txtDescription->selectAll();
+}
+
 formZoneOptions& ZoneOptionsDialog() {
   // Owned by the main window, which deletes it; the instance itself lives for the whole run.
   static auto* dialog = new DefaultInstance<formZoneOptions>([] { return new formZoneOptions(MainForm()); });

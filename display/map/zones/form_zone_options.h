@@ -40,6 +40,7 @@ class formZoneOptions : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FitHourLists(QWidget* frame);

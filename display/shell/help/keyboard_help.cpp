@@ -119,23 +119,27 @@ void formMain::CreateKeyboardHelp() {
 
 namespace {
 
-void ShowPanel(QWidget* panel, QPoint at) {
+// Both panels open at the left edge just below the two buttons: at the top they would cover
+// "kbd" and "tbl", and the other panel's button could not be reached while one is up.
+void ShowPanel(const KeyboardHelpState& s, QWidget* panel) {
   if (!panel || panel->isVisible()) return;
-  panel->move(at);
+  const int buttonsBottom = std::max(s.pctHelp_1->geometry().bottom(), s.pctHelp_2->geometry().bottom());
+  panel->move(5, std::max(5, buttonsBottom + 2));
   panel->show();
   panel->raise();  // in front of the map page and the other controls
 }
 
 }  // namespace
 
-// The keyboard picture opens just below the two buttons: at the top it would cover "tbl", and
-// the key table could not be reached while the picture is up.
 void formMain::pctHelp_1_MouseMove() {
-  KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);
-  ShowPanel(s.pctKeyboard, QPoint(5, std::max(5, s.pctHelp_2->geometry().bottom() + 2)));
+  const KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);
+  ShowPanel(s, s.pctKeyboard);
 }
 
-void formMain::pctHelp_2_MouseMove() { ShowPanel(AttachedState<KeyboardHelpState>(*this).pctKeyList, QPoint(5, 5)); }
+void formMain::pctHelp_2_MouseMove() {
+  const KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);
+  ShowPanel(s, s.pctKeyList);
+}
 
 void formMain::lblKey_MouseMove(int Index) {
   KeyboardHelpState& s = AttachedState<KeyboardHelpState>(*this);

@@ -12,9 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 
 #include "data/beenhere/form_been_here.h"
 #include "data/module1_data.h"
@@ -27,6 +29,7 @@
 #include "map/geometry/map_updating_window.h"
 #include "map/module1_map.h"
 #include "map/zones/form_zone_options.h"
+#include "shell/alerts/form_persist.h"
 #include "shell/editors/row_list_editor.h"
 #include "widget_input_box.h"
 
@@ -221,10 +224,10 @@ TEST_F(TextsFitTest, MainWindowPanelsAndPickers) {
 }
 
 TEST_F(TextsFitTest, TimelineScaleLabels) {
+  formMain& form = StartMainForm();  // the program's own timeline frame
+  ASSERT_TRUE(form.frameTimeLine);
   UnitMenus().entries = [] { return std::vector<UnitMenuEntry>{{"x000000000001", "", true}}; };
   UnitMenus().setFitToUnitItems = [](const QStringList&) {};
-  formMain& form = MakeMainForm();
-  form.frameTimeLine = new QWidget(&form);
   form.show();
   struct Case {
     int width;
@@ -286,11 +289,12 @@ TEST_F(TextsFitTest, OwnedWindows) {
 }
 
 TEST_F(TextsFitTest, PointTablesWithTheWidestValues) {
-  formMain& form = MakeMainForm();
-  form.WB = new QWidget(&form);
-  form.WB->resize(818, 500);
+  formMain& form = StartMainForm();  // the map browser made as the program makes it
+  ASSERT_TRUE(form.WB);
   form.resize(1000, 700);
   form.show();
+  QApplication::processEvents();
+  ASSERT_GT(form.WB->width(), 800);
   Module1::UnitsPerPixel = 1024;
   const int32_t c = 1 << 29;
   // Ten units, the last with a point far into its day (index 86400).
@@ -313,16 +317,49 @@ TEST_F(TextsFitTest, PointTablesWithTheWidestValues) {
   ExpectTextsFit(window, "nearby points");
 }
 
+// The program's own input box: the real dialog, checked while it waits for an answer.
 TEST_F(TextsFitTest, PortPromptWrapsOnScreen) {
   formMain& form = StartMainForm();
-  inputs_->answers = {std::nullopt};
+  SetInputBoxSink(std::make_shared<WidgetInputBoxSink>());
+  bool seen = false;
+  QTimer::singleShot(50, [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    seen = true;
+    ExpectTextsFit(box, box->windowTitle());
+    ExpectOnScreen(box, box->windowTitle(), box->screen()->availableGeometry());
+    box->reject();
+  });
   form.mnuOptionsPortBase_Click();
-  ASSERT_EQ(inputs_->asked.size(), 1);
-  const InputBoxRequest& asked = inputs_->asked.front();
-  const std::unique_ptr<QInputDialog> box = MakeInputBox(asked);
-  box->show();
-  ExpectTextsFit(box.get(), asked.title);
-  ExpectOnScreen(box.get(), asked.title, QRect(0, 0, 800, 600));
+  EXPECT_TRUE(seen);
+}
+
+// The about window and the start-up check list (one window) and the persistent alert's window,
+// each opened by the program.
+TEST_F(TextsFitTest, AboutCheckListAndAlertWindows) {
+  formMain& form = StartMainForm();
+  form.show();
+  ASSERT_TRUE(formSplashInstance().IsLoaded());
+  ASSERT_TRUE(Splash().isVisible()) << "the check list stays up until the page is ready";
+  ExpectTextsFit(&Splash(), "start-up check list");
+  for (int n = 1; n <= 17; ++n) form.PageStartupStep(n);
+  ExpectTextsFit(&Splash(), "start-up check list, all ticked");
+  form.PageStartupStep(99);
+  EXPECT_FALSE(Splash().isVisible());
+
+  Services().showModal = [](QWidget& window) { window.show(); };
+  form.mnuHelpAbout_Click();
+  ASSERT_TRUE(Splash().isVisible());
+  ExpectTextsFit(&Splash(), "about window");
+  Splash().cmdOK_Click();
+
+  form.mnuOptionsAlertEnabledArray_Click(2);  // persistent
+  form.Alert();
+  formPersist* alert = form.findChild<formPersist*>();
+  ASSERT_TRUE(alert);
+  ASSERT_TRUE(alert->isVisible());
+  ExpectTextsFit(alert, "alert window");
+  alert->close();
 }
 
 }  // namespace

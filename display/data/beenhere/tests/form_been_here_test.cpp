@@ -162,9 +162,16 @@ TEST_F(FormBeenHereTest, AZoneSearchAfterAnAreaSearchSearchesTheZone) {
   OpenBeenHereForZone("2008", "Depot");
   EXPECT_FALSE(formBeenHere::ByArea);
   EXPECT_EQ(formBeenHere::TargetZoneID, "2008");
-  // The window was loaded with the Place of that moment; it keeps its caption while loaded.
-  EXPECT_EQ(BeenHere().windowTitle(), "Been to Home? ");
+  // The window was loaded with the Place of that moment; the zone opener names its zone.
+  EXPECT_EQ(formBeenHere::Place, "Depot");
+  EXPECT_EQ(BeenHere().windowTitle(), "Been to Depot? ");
   EXPECT_TRUE(BeenHere().isVisible());
+
+  // A window that has searched keeps the caption of what it searched.
+  BeenHere().cmdSearch_Click();
+  WaitForSearch(BeenHere());
+  OpenBeenHereForZone("2010", "Yard");
+  EXPECT_EQ(BeenHere().windowTitle(), "Done Searching Depot");
 }
 
 TEST_F(FormBeenHereTest, EventChoiceRangeBoxesAndAddress) {

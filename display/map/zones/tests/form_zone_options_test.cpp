@@ -195,4 +195,39 @@ TEST_F(ZoneOptionsTest, ExecuteAnswersByButtonEscAndEnterPressesNothing) {
   }
 }
 
+// Each opening through the zone commands starts in the description with its text selected, even
+// after the last one ended with the focus on a day box or a button.
+TEST_F(ZoneOptionsTest, EveryOpeningTypesIntoTheDescription) {
+  Module1::ZoneHooks.executeOptions = nullptr;  // the real dialog
+  WriteFile(FormatZoneFile("Alerted", {BoxZone("Home", 1, 45.5, -122.7, 45.6, -122.6)}));
+  Form().LoadZones();
+  QStringList typed;
+  // Acts once the dialog shows and is active: the edit command runs from a timer after its menu
+  // has closed.
+  QTimer watcher;
+  watcher.setInterval(2);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    formZoneOptions& d = Dialog();
+    if (!d.isVisible() || !d.isActiveWindow()) return;
+    watcher.stop();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, d.txtDescription);
+    EXPECT_EQ(d.txtDescription->selectedText(), d.txtDescription->text());
+    if (focus) QTest::keyClicks(focus, "Yard");
+    typed << d.txtDescription->text();
+    QTest::mouseClick(d.cbDayOfWeek[3], Qt::LeftButton);  // takes the focus
+    QTest::mouseClick(d.cmdCmd[0], Qt::LeftButton);
+  });
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE(opening);
+    watcher.start();
+    if (opening == 1)
+      Module1::MyWindowProc(0x2004);  // "&Edit Alerted Zone 1"
+    else
+      Form().mnuZonesAdd_Click();
+    for (int k = 0; k < 2000 && typed.size() <= opening; ++k) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(typed, QStringList({"Yard", "Yard", "Yard"}));
+}
+
 }  // namespace

@@ -227,7 +227,8 @@ TEST_F(ZoneMenusTest, LeftOverRightClickItemAfterADeleteChangesNothing) {
   EXPECT_EQ(onlyBeta, FormatZoneFile("Alerted", {BoxZone("Beta", 1, 20, 20, 30, 30)}));
   EXPECT_FALSE(Captions(&Zones()).contains("&Delete Alpha"));
   const qsizetype shown = messages_->shown.size();
-  if (leftOver) leftOver->trigger();  // still alive until the event loop runs
+  ASSERT_TRUE(leftOver) << "the item lives on until the event loop runs";
+  leftOver->trigger();
   RunPending();
   EXPECT_EQ(messages_->shown.size(), shown);
   EXPECT_EQ(FileBytes(), onlyBeta);

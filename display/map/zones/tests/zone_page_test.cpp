@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "data/beenhere/form_been_here.h"
 #include "map/module1_map.h"
 #include "shell/form_mnu.h"
 #include "zone_fixture.h"
@@ -24,6 +25,8 @@ class ZonePageTest : public ZoneFixture {
          {&mnu.mnuPopupZoneFinish, &mnu.mnuPopupZoneCancel, &mnu.mnuPopupZoneDeleteVertex, &mnu.mnuPopupZoneSeparator})
       item->SetVisible(false);
     Module1::ResetMap();
+    UnloadBeenHere();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZoneFixture::TearDown();
   }
   bool Send(const QString& message) { return Form().WB_BeforeNavigate2("http://map.example/dummy/" + message); }
@@ -84,6 +87,21 @@ TEST_F(ZonePageTest, RightClickOffersTheInnermostZonesCommandsUntilTheNextReload
   Send(QStringLiteral("F%1%2").arg(27210000, 10).arg(-73710000, 10));
   Form().LoadZones();
   EXPECT_EQ(Captions(&Zones()), loaded);
+}
+
+TEST_F(ZonePageTest, BeenToAZoneNamesTheZoneAfterAnEarlierAddress) {
+  Module1::ZoneHooks.openBeenHere = OpenBeenHereForZone;
+  // An earlier right-click's address answer loads the window, unshown, with its Place.
+  Send("G45.714810%2C%20-122.540131%2C%20");
+  ASSERT_EQ(BeenHere().windowTitle(), "Been to 45.714810, -122.540131? ");
+  Send(QStringLiteral("F%1%2").arg(27210000, 10).arg(-73710000, 10));  // inside "Office"
+  ASSERT_EQ(Zones().actions().last()->text(), "&Been To Office ?");
+  Zones().actions().last()->trigger();
+  RunPending();
+  EXPECT_TRUE(BeenHere().isVisible());
+  EXPECT_EQ(BeenHere().windowTitle(), "Been to Office? ");
+  EXPECT_FALSE(formBeenHere::ByArea);
+  EXPECT_EQ(formBeenHere::TargetZoneID, "2008");
 }
 
 }  // namespace

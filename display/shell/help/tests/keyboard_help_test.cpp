@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 
 #include "display_fixture.h"
 #include "map/module1_map.h"
@@ -35,6 +37,13 @@ class KeyboardHelpTest : public DisplayFixture {
     for (QLabel* label : form_->HelpPanel(1)->findChildren<QLabel*>())
       if (label->frameShape() != QFrame::Box) return label;
     return nullptr;
+  }
+
+  // The lines a text box shows.
+  static QStringList Lines(QPlainTextEdit* box) {
+    QStringList lines;
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+    return lines;
   }
 
   formMain* form_ = nullptr;
@@ -88,9 +97,7 @@ TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
   Hover(form_->findChild<QWidget*>("pctHelp_2"));
   EXPECT_TRUE(table->isVisible());
   EXPECT_TRUE(keyboard->isVisible());
-  // The design's size at least; more where the font needs it to show the table without scrolling.
-  EXPECT_GE(table->width(), 259);
-  EXPECT_GE(table->height(), 297);
+  EXPECT_EQ(table->pos(), QPoint(5, 52)) << "below the buttons, as the keyboard";
   Module1::HidePageOverlays();  // the pointer moved over the map page
   EXPECT_FALSE(keyboard->isVisible());
   EXPECT_FALSE(table->isVisible());
@@ -120,6 +127,31 @@ TEST_F(KeyboardHelpTest, PictureTintsHotKeysAndLeavesTheTableButtonUncovered) {
   EXPECT_FALSE(keyboard->geometry().intersects(tbl->geometry()));
   QWidget* atTbl = form_->childAt(tbl->geometry().center());
   EXPECT_TRUE(atTbl == tbl || tbl->isAncestorOf(atTbl));
+}
+
+// The key table shows every line of both columns whole, side by side, with nothing to scroll.
+TEST_F(KeyboardHelpTest, KeyTableShowsBothColumnsWhole) {
+  Hover(form_->findChild<QWidget*>("pctHelp_2"));
+  QWidget* table = form_->HelpPanel(2);
+  const auto boxes = table->findChildren<QPlainTextEdit*>();
+  ASSERT_EQ(boxes.size(), 2);
+  QPlainTextEdit* keys = boxes[0]->x() < boxes[1]->x() ? boxes[0] : boxes[1];
+  QPlainTextEdit* functions = keys == boxes[0] ? boxes[1] : boxes[0];
+  EXPECT_EQ(Lines(keys), KeyboardPicture::KeyColumn().split("\r\n"));
+  EXPECT_EQ(Lines(functions), KeyboardPicture::FunctionColumn().split("\r\n"));
+  EXPECT_LT(keys->geometry().right(), functions->geometry().left());
+  for (QPlainTextEdit* box : {keys, functions}) {
+    SCOPED_TRACE(Lines(box).first().toStdString());
+    EXPECT_TRUE(table->rect().contains(box->geometry()));
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "a line is wider than its box";
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << "the lines are taller than the box";
+    const QFontMetrics metrics(box->font());
+    for (const QString& line : Lines(box))
+      EXPECT_LE(metrics.horizontalAdvance(line), box->viewport()->width()) << line.toStdString();
+  }
+  EXPECT_TRUE(form_->rect().contains(table->geometry()));
+  for (const char* button : {"pctHelp_1", "pctHelp_2"})
+    EXPECT_FALSE(table->geometry().intersects(form_->findChild<QWidget*>(button)->geometry())) << button;
 }
 
 TEST_F(KeyboardHelpTest, HelpLineAndPanelHeightFollowTheKeyUnderThePointer) {
