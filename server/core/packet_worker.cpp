@@ -130,18 +130,17 @@ void PacketWorker::DataArrival(const std::vector<UnitArrival>& batch, const Send
 void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<Accepted>& accepted,
                          FileChanges& changes, std::optional<QString>& fatal) {
   QByteArray buffer = datagram.datagram;
-  if (buffer.size() < kUnitPacketHeaderSize) {
+  const std::optional<UnitPacketHeader> header = ReadUnitPacketHeader(buffer);
+  if (!header) {
     Refuse(QStringLiteral("Error: Packet size (%1) is less than the packet header (19)").arg(buffer.size()));
     return;
   }
-  const char* b = buffer.constData();
-  const int packetSize = ReadU16(b + 4);
-  const QByteArray unitBytes = buffer.mid(6, 6);
-  const QByteArray idHash = buffer.mid(12, 4);
-  const bool partial = (static_cast<uint8_t>(b[16]) & 0x80) != 0;
-  const int packetNo = ((static_cast<uint8_t>(b[16]) & 0x7F) << 8) | static_cast<uint8_t>(b[17]);
-  const uint8_t passByte = static_cast<uint8_t>(b[18]);
-  const int recordCount = (packetSize - 13) / kRecordSize;
+  const int packetSize = header->packetSize;
+  const QByteArray& unitBytes = header->unitIdBytes;
+  const bool partial = header->partial;
+  const int packetNo = header->packetNo;
+  const uint8_t passByte = header->passByte;
+  const int recordCount = header->RecordCount();
 
   // The four checks: size, frame hash, unit ID, ID hash.
   if (packetSize > kMaxPacketSize) {
@@ -154,7 +153,7 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
                .arg(packetSize));
     return;
   }
-  if (Hash::HashCode(QByteArrayView(buffer).sliced(6), false, s_.module1.Keys) != QByteArrayView(buffer).first(6)) {
+  if (!Hash::CheckFrame(buffer, false, s_.module1.Keys)) {
     Refuse(QStringLiteral("Error: Hash codes don't match: ") + Pad(passByte ^ 255, 3) + QLatin1Char('-') +
            Pad(packetNo, 5) + PacketMarkText(partial, recordCount) + QString::number(packetSize));
     return;
@@ -172,17 +171,14 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
       if (const std::optional<QString> notice = unknownNotices_.Take(unitBytes, line)) s_.notice(*notice);
     return;
   }
-  if (idHash != s_.units.IDHashes.value(unitIndex)) {
+  if (header->idHash != s_.units.IDHashes.value(unitIndex)) {
     Refuse(QStringLiteral("Error: MAC Address Hash for MAC Address \"") + Convert::Dsply(unitBytes) +
            QStringLiteral("\" incorrect"));
     return;
   }
 
   // A partial packet's last record leaves as "reached the server".
-  if (partial && recordCount > 0) {
-    char* word = buffer.data() + kUnitPacketHeaderSize + (recordCount - 1) * kRecordSize + 12;
-    word[0] = static_cast<char>(word[0] & ~0x04);
-  }
+  if (partial && recordCount > 0) ClearReceivedMark(buffer, recordCount - 1);
   const QString description = s_.units.UnitDescriptions.value(unitIndex);
   const bool noRecipient = s_.module1.AlertAddress == QLatin1String(kNoRecipientAddress);
 
@@ -192,7 +188,7 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   PackedTime firstUtc, lastUtc;
   int valid = 0;
   for (int i = 0; i < recordCount; ++i) {
-    const char* rec = buffer.constData() + kUnitPacketHeaderSize + i * kRecordSize;
+    const char* rec = buffer.constData() + UnitRecordOffset(i);
     const DPRecord record = DPRecord::Read(rec);
     const PackedTime utc = PackedTime::Unpack(record.time);
     if (record.time & kFreshMark) {
@@ -292,19 +288,10 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   s_.log.WriteToLog(logText_);
 
   // The acknowledgement, sent once the batch is on disk.
-  if (!partial) ackList_ = buffer.mid(16, 3) + ackList_.left(12);
-  QByteArray payload;
-  if (unitId == QLatin1String(kShortAckUnitA) || unitId == QLatin1String(kShortAckUnitB)) {
-    payload.append('\0');
-    payload += ackList_;
-  } else {
-    payload.append('\1');
-    payload.append(static_cast<char>(ackList_.size() / 3));
-    payload += ackList_;
-    payload += s_.module1.SSIDList;
-  }
-  accepted.push_back(
-      {arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc, Hash::Frame(payload, false, s_.module1.Keys)});
+  if (!partial) PushAckEntry(ackList_, buffer);
+  const bool shortForm = unitId == QLatin1String(kShortAckUnitA) || unitId == QLatin1String(kShortAckUnitB);
+  accepted.push_back({arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc,
+                      BuildAckReply(!shortForm, ackList_, s_.module1.SSIDList, s_.module1.Keys)});
 }
 
 void PacketWorker::Forward(const Accepted& packet) {
@@ -316,7 +303,7 @@ void PacketWorker::Forward(const Accepted& packet) {
   if (live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc))) {
     QByteArray body = packet.unitId.toLatin1();
     for (int i = packet.recordCount - 1; i >= 0; --i) {
-      QByteArray rec = packet.buffer.mid(kUnitPacketHeaderSize + i * kRecordSize, kRecordSize);
+      QByteArray rec = packet.buffer.mid(UnitRecordOffset(i), kRecordSize);
       if (packet.partial && i == packet.recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
       body += rec;
     }
