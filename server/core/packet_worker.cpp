@@ -131,35 +131,45 @@ void PacketWorker::DataArrival(const std::vector<UnitArrival>& batch, const Send
 void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<Accepted>& accepted,
                          FileChanges& changes, std::optional<QString>& fatal) {
   QByteArray buffer = datagram.datagram;
-  if (buffer.size() < kUnitPacketHeaderSize) {
+  const std::optional<UnitPacketHeader> header = ReadUnitPacketHeader(buffer);
+  if (!header) {
     Refuse(QStringLiteral("Error: Packet size (%1) is less than the packet header (19)").arg(buffer.size()));
     return;
   }
-  const char* b = buffer.constData();
-  const int packetSize = ReadU16(b + 4);
-  const QByteArray unitBytes = buffer.mid(6, 6);
-  const QByteArray idHash = buffer.mid(12, 4);
-  const bool partial = (static_cast<uint8_t>(b[16]) & 0x80) != 0;
-  const int packetNo = ((static_cast<uint8_t>(b[16]) & 0x7F) << 8) | static_cast<uint8_t>(b[17]);
-  const uint8_t passByte = static_cast<uint8_t>(b[18]);
-  const int recordCount = (packetSize - 13) / kRecordSize;
+  const std::optional<KnownUnit> unit = CheckPacket(buffer, *header);
+  if (!unit) return;
+  // A partial packet's last record leaves as "reached the server".
+  const int recordCount = header->RecordCount();
+  if (header->partial && recordCount > 0) ClearReceivedMark(buffer, recordCount - 1);
+  const std::optional<FiledTimes> filed = FileRecords(buffer, *header, *unit);
+  if (!filed) return;
+  if (!MarkPacketMap(*header, unit->id, changes, fatal)) return;
+  WriteLogLine(datagram, *header, *unit, *filed);
+  accepted.push_back({arrival, buffer, unit->id, header->partial, recordCount, filed->firstUtc, filed->lastUtc,
+                      Acknowledgement(buffer, header->partial, unit->id)});
+}
 
+std::optional<PacketWorker::KnownUnit> PacketWorker::CheckPacket(const QByteArray& buffer,
+                                                                 const UnitPacketHeader& header) {
   // The four checks: size, frame hash, unit ID, ID hash.
+  const int packetSize = header.packetSize;
   if (packetSize > kMaxPacketSize) {
     Refuse(QStringLiteral("Error: PacketSize value (%1) is above %2").arg(packetSize).arg(kMaxPacketSize));
-    return;
+    return std::nullopt;
   }
   if (buffer.size() < packetSize + 6) {
     Refuse(QStringLiteral("Error: Packet size (%1) is less than PacketSize value (%2)")
                .arg(buffer.size())
                .arg(packetSize));
-    return;
+    return std::nullopt;
   }
-  if (Hash::HashCode(QByteArrayView(buffer).sliced(6), false, s_.module1.Keys) != QByteArrayView(buffer).first(6)) {
-    Refuse(QStringLiteral("Error: Hash codes don't match: ") + Pad(passByte ^ 255, 3) + QLatin1Char('-') +
-           Pad(packetNo, 5) + PacketMarkText(partial, recordCount) + QString::number(packetSize));
-    return;
+  if (!Hash::CheckFrame(buffer, false, s_.module1.Keys)) {
+    Refuse(QStringLiteral("Error: Hash codes don't match: ") + Pad(header.passByte ^ 255, 3) + QLatin1Char('-') +
+           Pad(header.packetNo, 5) + PacketMarkText(header.partial, header.RecordCount()) +
+           QString::number(packetSize));
+    return std::nullopt;
   }
+  const QByteArray& unitBytes = header.unitIdBytes;
   const QString unitId = s_.units.UnitIDByBytes.value(unitBytes);
   const int unitIndex = s_.units.UnitIndexByID.value(unitId, 0);
   if (unitId.isEmpty() || unitIndex == 0) {
@@ -171,29 +181,29 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
     // The operator hears of it paced, and only this refusal, not the whole pending text.
     if (s_.notice)
       if (const std::optional<QString> notice = unknownNotices_.Take(unitBytes, line)) s_.notice(*notice);
-    return;
+    return std::nullopt;
   }
-  if (idHash != s_.units.IDHashes.value(unitIndex)) {
+  if (header.idHash != s_.units.IDHashes.value(unitIndex)) {
     Refuse(QStringLiteral("Error: MAC Address Hash for MAC Address \"") + Convert::Dsply(unitBytes) +
            QStringLiteral("\" incorrect"));
-    return;
+    return std::nullopt;
   }
+  return KnownUnit{unitId, unitIndex};
+}
 
-  // A partial packet's last record leaves as "reached the server".
-  if (partial && recordCount > 0) {
-    char* word = buffer.data() + kUnitPacketHeaderSize + (recordCount - 1) * kRecordSize + 12;
-    word[0] = static_cast<char>(word[0] & ~0x04);
-  }
-  const QString description = s_.units.UnitDescriptions.value(unitIndex);
+std::optional<PacketWorker::FiledTimes> PacketWorker::FileRecords(const QByteArray& buffer,
+                                                                  const UnitPacketHeader& header,
+                                                                  const KnownUnit& unit) {
+  const QString description = s_.units.UnitDescriptions.value(unit.index);
   const bool noRecipient = s_.module1.AlertAddress == QLatin1String(kNoRecipientAddress);
+  const int recordCount = header.RecordCount();
 
   // The records, oldest first.
-  hours_.BeginPacket(unitId);
-  WallTime firstLocal, lastLocal;
-  PackedTime firstUtc, lastUtc;
+  hours_.BeginPacket(unit.id);
+  FiledTimes filed;
   int valid = 0;
   for (int i = 0; i < recordCount; ++i) {
-    const char* rec = buffer.constData() + kUnitPacketHeaderSize + i * kRecordSize;
+    const char* rec = buffer.constData() + UnitRecordOffset(i);
     const DPRecord record = DPRecord::Read(rec);
     const PackedTime utc = PackedTime::Unpack(record.time);
     if (record.time & kFreshMark) {
@@ -208,10 +218,10 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
       continue;
     }
     const WallTime local = LocalTime::UtcToLocal(utc, s_.module1.TotalBias, s_.beep);
-    if (valid == 0) firstLocal = local;
-    lastLocal = local;
-    if (valid == 0) firstUtc = utc;
-    lastUtc = utc;
+    if (valid == 0) filed.firstLocal = local;
+    filed.lastLocal = local;
+    if (valid == 0) filed.firstUtc = utc;
+    filed.lastUtc = utc;
     ++valid;
 
     const auto localHour = [&] {
@@ -221,49 +231,65 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
     };
     if (!hours_.Insert(utc, rec, localHour, s_.module1.BiasText)) continue;  // a second already on file
 
-    const bool fresh = i == recordCount - 1 && s_.reportFresh && partial;
-    if (fresh && !noRecipient) {
-      s_.links.BasePage().WriteFreshReport(
-          RecordProcessing::FreshReportText(record, description, LocalTime::TimeText(local), s_.module1.IsMiles));
-      continue;
-    }
-    const bool alert = s_.alerts.IsAlert(record.lat / 600000.0, record.lon / 600000.0);
-    if (QString loadError = s_.alerts.TakeLoadError(); !loadError.isEmpty()) s_.log.WriteToLog(loadError);
-    if (!alert) continue;
-    const QString chain = s_.alerts.ChainText();
-    if (alertState_.Decide(chain, local) && !noRecipient) {
-      s_.links.Mail().QueueMail(s_.module1.AlertAddress, QStringLiteral("Wandorel Alert"),
-                                RecordProcessing::AlertMessage(description, LocalTime::TimeText(local), chain));
-    }
+    const bool fresh = i == recordCount - 1 && s_.reportFresh && header.partial;
+    ReportRecord(record, local, fresh, description, noRecipient);
   }
   if (valid == 0) {
-    QString line = QStringLiteral("Error: Packet without a record with a valid time: ") + Pad(passByte ^ 255, 3) +
-                   QLatin1Char('-') + Pad(packetNo, 5) + QStringLiteral(" from unit ") + unitId;
+    QString line = QStringLiteral("Error: Packet without a record with a valid time: ") +
+                   Pad(header.passByte ^ 255, 3) + QLatin1Char('-') + Pad(header.packetNo, 5) +
+                   QStringLiteral(" from unit ") + unit.id;
     s_.log.WriteToLog(line);
+    return std::nullopt;
+  }
+  return filed;
+}
+
+void PacketWorker::ReportRecord(const DPRecord& record, const WallTime& local, bool fresh, const QString& description,
+                                bool noRecipient) {
+  if (fresh && !noRecipient) {
+    s_.links.BasePage().WriteFreshReport(
+        RecordProcessing::FreshReportText(record, description, LocalTime::TimeText(local), s_.module1.IsMiles));
     return;
   }
+  const bool alert = s_.alerts.IsAlert(record.lat / 600000.0, record.lon / 600000.0);
+  if (QString loadError = s_.alerts.TakeLoadError(); !loadError.isEmpty()) s_.log.WriteToLog(loadError);
+  if (!alert) return;
+  const QString chain = s_.alerts.ChainText();
+  if (alertState_.Decide(chain, local) && !noRecipient) {
+    s_.links.Mail().QueueMail(s_.module1.AlertAddress, QStringLiteral("Wandorel Alert"),
+                              RecordProcessing::AlertMessage(description, LocalTime::TimeText(local), chain));
+  }
+}
 
+bool PacketWorker::MarkPacketMap(const UnitPacketHeader& header, const QString& unitId, FileChanges& changes,
+                                 std::optional<QString>& fatal) {
   // The packet map's mark joins the batch's changes.
   try {
-    const std::optional<FileChange> mark = maps_.Mark(unitId, packetNo, partial, passByte);
+    const std::optional<FileChange> mark = maps_.Mark(unitId, header.packetNo, header.partial, header.passByte);
     if (mark)
       changes.append(*mark);
     else
-      Refuse(QStringLiteral("Error: PacketNo %1 has no place in the packet map of unit %2").arg(packetNo).arg(unitId));
+      Refuse(QStringLiteral("Error: PacketNo %1 has no place in the packet map of unit %2")
+                 .arg(header.packetNo)
+                 .arg(unitId));
   } catch (const RunError& e) {
     hours_.DropPacket();
     fatal = QStringLiteral("Error 673763/%1 in frmMain.DataArrival:\r\n%2").arg(e.Number()).arg(e.Description());
-    return;
+    return false;
   }
+  return true;
+}
 
+void PacketWorker::WriteLogLine(const UnitArrival& datagram, const UnitPacketHeader& header, const KnownUnit& unit,
+                                const FiledTimes& filed) {
   // The packet line, after the pending error texts.
-  const QString firstText = LocalTime::TimeText(firstLocal);
-  const QString lastText = LocalTime::TimeText(lastLocal);
+  const QString firstText = LocalTime::TimeText(filed.firstLocal);
+  const QString lastText = LocalTime::TimeText(filed.lastLocal);
   ++packetCount_;
-  const PacketKey packetKey{passByte, packetNo, packetSize};
-  const auto lastKey = lastPacketKey_.constFind(unitIndex);
+  const PacketKey packetKey{header.passByte, header.packetNo, header.packetSize};
+  const auto lastKey = lastPacketKey_.constFind(unit.index);
   const bool repeated = lastKey != lastPacketKey_.constEnd() && *lastKey == packetKey;
-  lastPacketKey_.insert(unitIndex, packetKey);
+  lastPacketKey_.insert(unit.index, packetKey);
   if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
   // Appended piece by piece: every accepted packet writes one of these lines.
   QString& line = logText_;
@@ -278,34 +304,26 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   line += QLatin1String("   ");
   line += SenderText(datagram.senderIp, datagram.senderPort);
   line += QLatin1String("   ");
-  line += Pad(unitIndex, 2);
+  line += Pad(unit.index, 2);
   line += QLatin1String("   ");
-  line += Pad(passByte ^ 255, 3);
+  line += Pad(header.passByte ^ 255, 3);
   line += QLatin1Char('-');
-  line += Pad(packetNo, 5);
-  if (partial) {
+  line += Pad(header.packetNo, 5);
+  if (header.partial) {
     line += repeated ? QLatin1String("   ") : QLatin1String(" + ");
-    line += Pad(recordCount, 2);
+    line += Pad(header.RecordCount(), 2);
     line += QLatin1String("/36 partial");
   } else {
     line += QLatin1String("   *FULL*");
   }
   s_.log.WriteToLog(logText_);
+}
 
-  // The acknowledgement, sent once the batch is on disk.
-  if (!partial) ackList_ = buffer.mid(16, 3) + ackList_.left(12);
-  QByteArray payload;
-  if (unitId == QLatin1String(kShortAckUnitA) || unitId == QLatin1String(kShortAckUnitB)) {
-    payload.append('\0');
-    payload += ackList_;
-  } else {
-    payload.append('\1');
-    payload.append(static_cast<char>(ackList_.size() / 3));
-    payload += ackList_;
-    payload += s_.module1.SSIDList;
-  }
-  accepted.push_back(
-      {arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc, Hash::Frame(payload, false, s_.module1.Keys)});
+QByteArray PacketWorker::Acknowledgement(const QByteArray& buffer, bool partial, const QString& unitId) {
+  // Sent once the batch is on disk.
+  if (!partial) PushAckEntry(ackList_, buffer);
+  const bool shortForm = unitId == QLatin1String(kShortAckUnitA) || unitId == QLatin1String(kShortAckUnitB);
+  return BuildAckReply(!shortForm, ackList_, s_.module1.SSIDList, s_.module1.Keys);
 }
 
 void PacketWorker::Forward(const Accepted& packet) {
@@ -317,7 +335,7 @@ void PacketWorker::Forward(const Accepted& packet) {
   if (live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc))) {
     QByteArray body = packet.unitId.toLatin1();
     for (int i = packet.recordCount - 1; i >= 0; --i) {
-      QByteArray rec = packet.buffer.mid(kUnitPacketHeaderSize + i * kRecordSize, kRecordSize);
+      QByteArray rec = packet.buffer.mid(UnitRecordOffset(i), kRecordSize);
       if (packet.partial && i == packet.recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
       body += rec;
     }

@@ -27,7 +27,9 @@
 #include "record_sinks.h"
 #include "server_state.h"
 #include "unit_arrival.h"
+#include "unit_packet.h"
 #include "unknown_unit_notices.h"
+#include "wall_time.h"
 
 // The two units that get the short acknowledgement (byte 0 and the AckList, no hotspot lists).
 inline constexpr char kShortAckUnitA[] = "000000000001";
@@ -77,10 +79,39 @@ class PacketWorker {
     PackedTime firstUtc, lastUtc;
     QByteArray reply;
   };
+  // A unit the checks found in the unit list: its ID as the list writes it and its place.
+  struct KnownUnit {
+    QString id;
+    int index = 0;
+  };
+  // The local and UTC times of a packet's first and last record with a valid time.
+  struct FiledTimes {
+    WallTime firstLocal, lastLocal;
+    PackedTime firstUtc, lastUtc;
+  };
+
   // Checks and stages one datagram; an accepted packet is appended to `accepted` with its map
-  // change in `changes`. A packet map that cannot be made sets `fatal`.
+  // change in `changes`. A packet map that cannot be made sets `fatal`. The steps, in order:
   void Stage(int arrival, const UnitArrival& datagram, std::vector<Accepted>& accepted, FileChanges& changes,
              std::optional<QString>& fatal);
+  // The four checks (size, frame hash, unit, ID hash); a failure is refused with its text.
+  std::optional<KnownUnit> CheckPacket(const QByteArray& buffer, const UnitPacketHeader& header);
+  // Files the records with a valid time in their hour files and reports each new one;
+  // nullopt (logged) when no record has a valid time.
+  std::optional<FiledTimes> FileRecords(const QByteArray& buffer, const UnitPacketHeader& header,
+                                        const KnownUnit& unit);
+  // A newly filed record: the fresh report of a partial packet's newest record, or the zone
+  // alert check and its mail.
+  void ReportRecord(const DPRecord& record, const WallTime& local, bool fresh, const QString& description,
+                    bool noRecipient);
+  // Adds the packet map's mark to `changes`; false (with `fatal` set) when the map cannot be made.
+  bool MarkPacketMap(const UnitPacketHeader& header, const QString& unitId, FileChanges& changes,
+                     std::optional<QString>& fatal);
+  // The packet's log line, after the pending error texts.
+  void WriteLogLine(const UnitArrival& datagram, const UnitPacketHeader& header, const KnownUnit& unit,
+                    const FiledTimes& filed);
+  // The framed acknowledgement; a full packet first joins the AckList.
+  QByteArray Acknowledgement(const QByteArray& buffer, bool partial, const QString& unitId);
   void Forward(const Accepted& packet);
   void Refuse(const QString& text);
   QString SenderText(quint32 ip, quint16 port) const;
@@ -91,9 +122,9 @@ class PacketWorker {
   PacketMaps maps_;
   RecordProcessing::AlertState alertState_;
   UnknownUnitNotices unknownNotices_;
-  QString logText_;                    // frmMain.LogText: pending error texts
-  QByteArray ackList_;                 // frmMain.AckList: last five full packets, newest first
-  int packetCount_ = 0;                // frmMain.PacketCount
+  QString logText_;      // frmMain.LogText: pending error texts
+  QByteArray ackList_;   // frmMain.AckList: last five full packets, newest first
+  int packetCount_ = 0;  // frmMain.PacketCount
   struct PacketKey {
     int passByte = 0, packetNo = 0, packetSize = 0;
     bool operator==(const PacketKey&) const = default;

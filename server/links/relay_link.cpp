@@ -19,7 +19,10 @@ RelayLink::RelayLink(Config config, QString unitMacList, std::function<int()> po
       log_(log),
       socket_(new QUdpSocket(this)),
       dummySocket_(new QUdpSocket(this)),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      gapTimer_(new QTimer(this)) {
+  gapTimer_->setSingleShot(true);
+  connect(gapTimer_, &QTimer::timeout, this, &RelayLink::SendNextStatus);
   const QHostAddress literal(config_.relayHost);
   if (!literal.isNull()) relayAddresses_.append(literal);
   connect(timer_, &QTimer::timeout, this, &RelayLink::Tmr_Notify_Timer);
@@ -36,6 +39,8 @@ void RelayLink::Start() {
 
 void RelayLink::Close() {
   timer_->stop();
+  gapTimer_->stop();
+  pendingStatuses_.clear();
   socket_->close();
 }
 
@@ -56,29 +61,34 @@ bool RelayLink::Bind() {
 
 void RelayLink::Tmr_Notify_Timer() {
   timer_->setInterval(config_.intervalMs);
-  const std::optional<QByteArray> status =
-      RelayMessages::BuildStatus(unitMacList_, portBase_(), alertAddress_ ? alertAddress_() : QString(), keys_);
-  if (!status) return;  // does not fit its fields; tried again next time
+  std::optional<QList<QByteArray>> statuses =
+      RelayMessages::BuildStatuses(unitMacList_, portBase_(), alertAddress_ ? alertAddress_() : QString(), keys_);
+  if (!statuses) return;  // does not fit its fields; tried again next time
+  // Statuses of the last tick still waiting are replaced by the fresh ones.
+  pendingStatuses_ = std::move(*statuses);
+  gapTimer_->stop();
   const QHostAddress literal(config_.relayHost);
   if (!literal.isNull()) {
-    SendStatus(*status);
+    SendNextStatus();
     return;
   }
   // A host name: look it up without holding the intake.
-  const QByteArray bytes = *status;
-  QHostInfo::lookupHost(config_.relayHost, this, [this, bytes](const QHostInfo& info) {
+  QHostInfo::lookupHost(config_.relayHost, this, [this](const QHostInfo& info) {
     QList<QHostAddress> v4;
     for (const QHostAddress& a : info.addresses())
       if (a.protocol() == QAbstractSocket::IPv4Protocol) v4.append(a);
     if (v4.isEmpty()) return;
     relayAddresses_ = v4;
-    SendStatus(bytes);
+    SendNextStatus();
   });
 }
 
-void RelayLink::SendStatus(const QByteArray& status) {
-  if (relayAddresses_.isEmpty() || !Bind()) return;
+void RelayLink::SendNextStatus() {
+  if (pendingStatuses_.isEmpty() || relayAddresses_.isEmpty() || !Bind()) return;
+  const QByteArray status = pendingStatuses_.takeFirst();
+  // A failed send loses this status only; the others still go out.
   if (socket_->writeDatagram(status, relayAddresses_.first(), config_.relayPort) == status.size()) emit StatusSent();
+  if (!pendingStatuses_.isEmpty()) gapTimer_->start(config_.statusGapMs);
 }
 
 void RelayLink::WS_Notify_Error() {

@@ -1,6 +1,8 @@
 #pragma once
-// The relay link: the server announces its units to the relay service with a RelayStatus one
-// second after start-up and then every minute (relay_messages.h); the relay may ask it to send
+// The relay link: the server announces its units to the relay service with its RelayStatus
+// datagrams one second after start-up and then every minute (relay_messages.h); a list of more
+// than 255 units takes several, sent a few milliseconds apart so that a burst of them does not
+// overrun the relay's receive buffer. The relay may ask the server to send
 // "Dummy" to an address, which is obeyed only when the request comes from the relay host.
 #include <QHostAddress>
 #include <QList>
@@ -24,6 +26,7 @@ class RelayLink : public QObject {
     quint16 localPort = 2435;  // the relay socket's own port (0: any)
     int firstIntervalMs = 1000;
     int intervalMs = 60000;
+    int statusGapMs = 10;  // between the statuses of one tick
   };
 
   // unitMacList as start-up registered it; portBase and alertAddress are asked at every status
@@ -38,13 +41,13 @@ class RelayLink : public QObject {
 
  signals:
   void CaptionChanged(const QString& caption);
-  void StatusSent();
+  void StatusSent();  // once for every status datagram
 
  private:
   void Tmr_Notify_Timer();
   void WS_Notify_Error();
   void WS_Notify_DataArrival();
-  void SendStatus(const QByteArray& status);
+  void SendNextStatus();
   bool Bind();
   bool FromRelayHost(const QHostAddress& sender) const;
 
@@ -57,6 +60,8 @@ class RelayLink : public QObject {
   QUdpSocket* socket_;       // WS_Notify
   QUdpSocket* dummySocket_;  // WS_UDP(0): never bound, the system picks its port at the first send
   QTimer* timer_;            // Tmr_Notify
+  QTimer* gapTimer_;         // paces the statuses of one tick
+  QList<QByteArray> pendingStatuses_;
   QList<QHostAddress> relayAddresses_;
   QString datagramCounter_;  // empty until the first datagram
   bool binding_ = false;

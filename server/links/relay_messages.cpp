@@ -1,6 +1,7 @@
 #include "relay_messages.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "hex_text.h"
 
@@ -25,18 +26,23 @@ std::optional<QString> HexToIP(const QString& hex) {
 
 namespace RelayMessages {
 
-std::optional<QByteArray> BuildStatus(const QString& unitMacList, int portBase, const QString& alertAddress,
-                                      const Hash::HashKeys& keys) {
+std::optional<QList<QByteArray>> BuildStatuses(const QString& unitMacList, int portBase, const QString& alertAddress,
+                                               const Hash::HashKeys& keys) {
   const qsizetype units = unitMacList.size() / 18;
   const QByteArray address = alertAddress.toLatin1();  // one byte per character, as the settings hold it
-  if (units > 255 || address.size() > 255 || portBase + units - 1 > 65535 || portBase < 0) return std::nullopt;
-  QString text = QStringLiteral("S") + HexField(units, 2) + HexField(address.size(), 2);
-  for (qsizetype k = 1; k <= units; ++k) {
-    text += unitMacList.mid(18 * (k - 1), 17).remove(QLatin1Char(':'));
-    text += HexField(portBase + k - 1, 4) + QLatin1Char('1');
-  }
-  const QByteArray body = text.toLatin1() + address;
-  return Hash::Frame(body, false, keys);
+  if (address.size() > 255 || portBase + units - 1 > 65535 || portBase < 0) return std::nullopt;
+  QList<QByteArray> statuses;
+  qsizetype k = 1;  // the unit's place in the list
+  do {
+    const qsizetype count = std::min<qsizetype>(kMaxStatusUnits, units - k + 1);
+    QString text = QStringLiteral("S") + HexField(count, 2) + HexField(address.size(), 2);
+    for (const qsizetype end = k + count; k < end; ++k) {
+      text += unitMacList.mid(18 * (k - 1), 17).remove(QLatin1Char(':'));
+      text += HexField(portBase + k - 1, 4) + QLatin1Char('1');
+    }
+    statuses.append(Hash::Frame(text.toLatin1() + address, false, keys));
+  } while (k <= units);
+  return statuses;
 }
 
 DummyParse ParseDummyRequest(const QByteArray& datagram, const Hash::HashKeys& keys, DummyTarget* target) {

@@ -6,12 +6,15 @@
 //   "S", unit count (2 hex), alert address length (2 hex),
 //   per unit in list order: 12-digit unit ID as written in the unit list, its UDP port
 //   PortBase + k - 1 (4 hex), "1"; then the alert address.
-//   Hex fields upper case, padded with "0".
+//   Hex fields upper case, padded with "0". The count's two digits hold at most 255 units, so a
+//   longer list goes out as several statuses of at most 255 units each, in list order, every one
+//   whole in this format with the alert address; the relay keeps them side by side.
 // RelayDummyRequest (relay -> server), offsets 0-based:
 //   0 6 header | 6 1 "M" | 7 12 not read | 19 8 IPv4, hex, first octet first | 27 4 port, hex | 31.. not read
 // "Dummy": the five bytes, no header, sent to that address and port.
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -21,11 +24,14 @@ namespace RelayMessages {
 
 constexpr char kDummy[] = "Dummy";
 
-// The framed RelayStatus, or nullopt when it does not fit its fields (more than 255 units,
-// an address longer than 255 bytes, a port above 65535).
+constexpr int kMaxStatusUnits = 255;  // what the two count digits hold
+
+// The framed RelayStatus datagrams that report the whole unit list (one, unit-less, for an
+// empty list), or nullopt when the list does not fit the fields (an address longer than 255
+// bytes, a port above 65535).
 // unitMacList: per unit "AA:BB:CC:DD:EE:FF_" (18 characters).
-std::optional<QByteArray> BuildStatus(const QString& unitMacList, int portBase, const QString& alertAddress,
-                                      const Hash::HashKeys& keys);
+std::optional<QList<QByteArray>> BuildStatuses(const QString& unitMacList, int portBase, const QString& alertAddress,
+                                               const Hash::HashKeys& keys);
 
 struct DummyTarget {
   QHostAddress address;

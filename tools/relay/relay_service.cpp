@@ -1,6 +1,7 @@
 #include "relay_service.h"
 
 #include <QNetworkDatagram>
+#include <QVariant>
 
 namespace {
 QString Describe(const RelayTarget& t) { return t.address.toString() + ':' + QString::number(t.port); }
@@ -20,6 +21,8 @@ bool RelayService::Start() {
              .arg(socket_.errorString()));
     return false;
   }
+  // A server of many units reports in a burst of statuses.
+  socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
   log_(QStringLiteral("relay listening on %1:%2").arg(options_.bindAddress.toString()).arg(socket_.localPort()));
   return true;
 }

@@ -21,6 +21,13 @@ namespace {
 
 const QStringList kUnits = {"0000000A0001", "0000000A0002"};
 
+// A fleet of count units, 0000000Dkkkk (hex) for k from 1.
+QStringList Fleet(int count) {
+  QStringList ids;
+  for (int k = 1; k <= count; ++k) ids.append(QStringLiteral("0000000D%1").arg(k, 4, 16, QLatin1Char('0')).toUpper());
+  return ids;
+}
+
 QString Bin(const QString& name) {
   return qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath()) + '/' + name;
 }
@@ -32,12 +39,18 @@ class DisplayRoadTest : public DisplayFixture {
     for (const QString name : {"wandorel_server", "wandorel_relay", "wandorel_unitsim"})
       if (!QFileInfo(Bin(name)).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
     Module1::ResetData();
-    portBase_ = LocalPorts::FreePortBase(kUnits.size()).value_or(0);
+    saved_ = UnitMenus();
+  }
+
+  // The server's and the display's settings for this unit list, every unit enabled.
+  void Prepare(const QStringList& unitIds) {
+    units_ = unitIds;
+    portBase_ = LocalPorts::FreePortBase(units_.size()).value_or(0);
     relayPort_ = LocalPorts::FreeUdpPort();
     ASSERT_TRUE(portBase_ && relayPort_);
     const QString common = Path("road");
     QList<MobileUnitEntry> units;
-    for (const QString& id : kUnits) units.append({QLatin1Char('X'), id, "Van"});
+    for (const QString& id : units_) units.append({QLatin1Char('X'), id, "Van"});
     ASSERT_TRUE(ServerProcess::WriteRegistry(common, {{"PortBase", QString::number(portBase_)},
                                                       {"Mobile Units", FormatMobileUnits(units)},
                                                       {"Relay Host", "127.0.0.1"},
@@ -46,12 +59,11 @@ class DisplayRoadTest : public DisplayFixture {
     qputenv("WANDOREL_COMMON_APPDATA", common.toLocal8Bit());
     Library::InitSettings(SettingsStore::Variant::Display);
     Module1::PortBase = portBase_;
-    Module1::IDList = "D" + kUnits.join(QString());
+    Module1::IDList = "D" + units_.join(QString());
 
-    saved_ = UnitMenus();
-    UnitMenus().entries = [] {
+    UnitMenus().entries = [this] {
       std::vector<UnitMenuEntry> entries;
-      for (const QString& id : kUnits) entries.push_back({"X" + id + "Van", id + " - Van", true});
+      for (const QString& id : units_) entries.push_back({"X" + id + "Van", id + " - Van", true});
       return entries;
     };
     UnitMenus().setFitToUnitItems = [](const QStringList&) {};
@@ -67,22 +79,24 @@ class DisplayRoadTest : public DisplayFixture {
     Module1::ResetData();
   }
 
-  // The relay has heard from the server.
-  bool RelayKnowsServer() {
+  // The relay has heard from the server of this unit.
+  bool RelayKnowsServer(const QString& unitId) {
     QUdpSocket ask;
     ask.bind(QHostAddress::LocalHost, 0);
-    ask.writeDatagram(LinkFormats::RelayLookup("D" + kUnits[0], Hash::HashKeys{}), QHostAddress::LocalHost, relayPort_);
+    ask.writeDatagram(LinkFormats::RelayLookup("D" + unitId, Hash::HashKeys{}), QHostAddress::LocalHost, relayPort_);
     if (!TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 1000)) return false;
     return LinkFormats::ReadRelayReply(ask.receiveDatagram().data(), true, Hash::HashKeys{}).kind ==
            LinkFormats::RelayReply::Address;
   }
 
-  QList<AcknowledgedPacket> RunUnits(const QString& start, int firstPacket) {
+  // Runs the simulator for these units ("ID" or "ID:k", as it takes them; all units when empty).
+  QList<AcknowledgedPacket> RunUnits(const QString& start, int firstPacket, QStringList sending = {}) {
+    if (sending.isEmpty()) sending = units_;
     const QString acked = Path(QStringLiteral("acked_%1.txt").arg(firstPacket));
     QProcess units;
     units.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     units.start(Bin("wandorel_unitsim"),
-                {"--port-base", QString::number(portBase_), "--units", kUnits.join(','), "--packets", "4",
+                {"--port-base", QString::number(portBase_), "--units", sending.join(','), "--packets", "4",
                  "--partial-every", "2", "--partial-records", "7", "--start", start, "--first-packet",
                  QString::number(firstPacket), "--ack-timeout-ms", "300", "--acked-file", acked});
     EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }, 30000));
@@ -98,7 +112,7 @@ class DisplayRoadTest : public DisplayFixture {
         if (points[c - 1].MaskedTime() > points[c].MaskedTime()) return false;
     }
     for (const AcknowledgedPacket& packet : packets) {
-      const auto points = Module1::DPs[static_cast<size_t>(kUnits.indexOf(packet.unitId) + 1)].Points();
+      const auto points = Module1::DPs[static_cast<size_t>(units_.indexOf(packet.unitId) + 1)].Points();
       for (const DPRecord& r : packet.records) {
         const auto found = std::find_if(points.begin(), points.end(), [&](const DataPoint& p) {
           return p.MaskedTime() == static_cast<int32_t>(r.time & ~kFreshMark);
@@ -115,7 +129,7 @@ class DisplayRoadTest : public DisplayFixture {
   std::string MissingText(const QList<AcknowledgedPacket>& packets) const {
     QStringList missing;
     for (const AcknowledgedPacket& packet : packets) {
-      const auto points = Module1::DPs[static_cast<size_t>(kUnits.indexOf(packet.unitId) + 1)].Points();
+      const auto points = Module1::DPs[static_cast<size_t>(units_.indexOf(packet.unitId) + 1)].Points();
       for (const DPRecord& r : packet.records) {
         const bool found = std::any_of(points.begin(), points.end(), [&](const DataPoint& p) {
           return p.MaskedTime() == static_cast<int32_t>(r.time & ~kFreshMark);
@@ -126,6 +140,31 @@ class DisplayRoadTest : public DisplayFixture {
     return missing.join(QStringLiteral("; ")).toStdString();
   }
 
+  void StartRelay() {
+    relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    relay_.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
+    ASSERT_TRUE(relay_.waitForStarted(5000));
+  }
+
+  // The main window with the picked day of the history, its units enumerated and its server
+  // link started; the link's prompts are answered "no" and collected.
+  void StartDisplay(QStringList* prompts) {
+    form_ = &MakeMainForm();
+    form_->show();
+    form_->lblCaption = new CaptionLabel(form_);
+    form_->frameTimeLine = new QWidget(form_);
+    form_->RetryAnswerer = [prompts](const QString& code, const QString&) {
+      *prompts << code;
+      return false;
+    };
+    form_->CreateDatePickers();
+    form_->SetPickerValue(0, QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC));
+    form_->SetPickerValue(1, QDateTime(QDate(2026, 12, 2), QTime(0, 0), Qt::UTC));
+    form_->EnumerateMUs();
+    form_->ConnectServerLink();
+  }
+
+  QStringList units_;
   int portBase_ = 0;
   quint16 relayPort_ = 0;
   QProcess relay_;
@@ -134,35 +173,22 @@ class DisplayRoadTest : public DisplayFixture {
 };
 
 TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
-  relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  relay_.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
-  ASSERT_TRUE(relay_.waitForStarted(5000));
+  Prepare(kUnits);
+  StartRelay();
   ServerProcess server(Bin("wandorel_server"), Path("road"));
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(); }, 30000)) << server.Output().constData();
+  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(kUnits[0]); }, 30000)) << server.Output().constData();
   const QList<AcknowledgedPacket> history = RunUnits("2026-12-01T10:00:00", 0);
   ASSERT_FALSE(history.isEmpty());
 
-  form_ = &MakeMainForm();
-  form_->show();
-  form_->lblCaption = new CaptionLabel(form_);
-  form_->frameTimeLine = new QWidget(form_);
   QStringList prompts;
-  form_->RetryAnswerer = [&](const QString& code, const QString&) {
-    prompts << code;
-    return false;
-  };
+  StartDisplay(&prompts);
   bool sawFreshMark = false;
   // A partial packet's newest record comes marked.
   form_->IntakeActions = {[](int) {}, [](double, double) {}, [] {},
                           [&](int, const DataPointArray& merged) {
                             for (const DataPoint& p : merged.Points()) sawFreshMark |= p.time < 0;
                           }};
-  form_->CreateDatePickers();
-  form_->SetPickerValue(0, QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC));
-  form_->SetPickerValue(1, QDateTime(QDate(2026, 12, 2), QTime(0, 0), Qt::UTC));
-  form_->EnumerateMUs();
-  form_->ConnectServerLink();
 
   const QString caption = QStringLiteral("IP Address of Home Server = 127.0.0.1, Port Number = %1").arg(portBase_ - 2);
   ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption || AllMerged(history); }, 30000))
@@ -182,7 +208,7 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   reset.close();
   other.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 1));
   ASSERT_TRUE(TestWait::Until([&] { return other.state() == QAbstractSocket::ConnectedState; }));
-  other.write(kUnits.join(QString()).toLatin1() + "~12/1/2026~12/2/2026~~");
+  other.write(units_.join(QString()).toLatin1() + "~12/1/2026~12/2/2026~~");
   ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 30000));
   EXPECT_EQ(prompts, QStringList{"855713/10054"});
 
@@ -191,6 +217,29 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   form_->ConnectServerLink();
   ASSERT_TRUE(TestWait::Until([&] { return prompts.size() == 2; }, 30000));
   EXPECT_EQ(prompts.last(), "855712/10061");
+}
+
+// A fleet of more than 255 units: the server reports it in several statuses, the display finds
+// the server through the relay and takes the history of units from the first, second and third.
+TEST_F(DisplayRoadTest, FindsTheServerOfAFleetOf600Units) {
+  Prepare(Fleet(600));
+  StartRelay();
+  ServerProcess server(Bin("wandorel_server"), Path("road"));
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(units_.last()); }, 30000)) << server.Output().constData();
+  const QList<AcknowledgedPacket> history =
+      RunUnits("2026-12-01T10:00:00", 0, {units_[0] + ":1", units_[255] + ":256", units_[599] + ":600"});
+  QSet<QString> reported;
+  for (const AcknowledgedPacket& packet : history) reported.insert(packet.unitId);
+  ASSERT_EQ(reported, (QSet<QString>{units_[0], units_[255], units_[599]}));
+
+  QStringList prompts;
+  StartDisplay(&prompts);
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 30000))
+      << prompts.join(',').toStdString() << ' ' << form_->lblCaption->text().toStdString();
+  EXPECT_TRUE(prompts.isEmpty());
+  EXPECT_EQ(Module1::HomeServerIP, "127.0.0.1");
+  ASSERT_TRUE(server.Stop());
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ TEST(UrlCodec, DecodeKeepsTextAroundEscapesAndRefusesBrokenOnes) {
 // relay reads the address length as characters.
 TEST(OutgoingText, IsOneBytePerCharacter) {
   const QString address = QString::fromLatin1("jos\xe9@example.com");
-  const auto status = RelayMessages::BuildStatus("", 18801, address, Hash::HashKeys());
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->mid(6), QByteArray("S0010jos\xe9@example.com"));
+  const auto statuses = RelayMessages::BuildStatuses("", 18801, address, Hash::HashKeys());
+  ASSERT_TRUE(statuses);
+  EXPECT_EQ(statuses->value(0).mid(6), QByteArray("S0010jos\xe9@example.com"));
 
   const QString description = QString::fromLatin1("Camion \xc0 l'\xe9t\xe9");
   const QByteArray request =

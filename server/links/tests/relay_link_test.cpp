@@ -18,21 +18,74 @@ namespace {
 const QHostAddress kLoopback(QHostAddress::LocalHost);
 const Hash::HashKeys kKeys;
 
+// The unit list entry of unit k, "0A:00:00:00:hh:ll_", and a list of count of them from 1 on.
+QString UnitMac(int k) {
+  return QStringLiteral("0A:00:00:00:%1:%2_")
+      .arg(k / 256, 2, 16, QLatin1Char('0'))
+      .arg(k % 256, 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+QString UnitMacList(int count) {
+  QString list;
+  for (int k = 1; k <= count; ++k) list += UnitMac(k);
+  return list;
+}
+
+QByteArray StatusText(const std::optional<QList<QByteArray>>& statuses, int index = 0) {
+  return statuses && index < statuses->size() ? statuses->at(index).mid(6) : QByteArray();
+}
+
 TEST(RelayMessages, StatusTextField) {
   // One unit written in lower case, on port 18801, and a 20-character address.
-  const auto status = RelayMessages::BuildStatus("ab:cd:ef:01:23:45_", 18801, "alerts@example.inval", kKeys);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->mid(6), QByteArray("S0114abcdef01234549711alerts@example.inval"));
-  EXPECT_TRUE(Hash::CheckFrame(*status, false, kKeys));
+  const auto one = RelayMessages::BuildStatuses("ab:cd:ef:01:23:45_", 18801, "alerts@example.inval", kKeys);
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->size(), 1);
+  EXPECT_EQ(StatusText(one), QByteArray("S0114abcdef01234549711alerts@example.inval"));
+  EXPECT_TRUE(Hash::CheckFrame(one->first(), false, kKeys));
 
-  EXPECT_EQ(RelayMessages::BuildStatus("", 18801, "a@b", kKeys)->mid(6), QByteArray("S0003a@b"));
-  EXPECT_EQ(RelayMessages::BuildStatus("0A:00:00:00:00:01_0A:00:00:00:00:02_", 65534, "", kKeys)->mid(6),
+  EXPECT_EQ(StatusText(RelayMessages::BuildStatuses("", 18801, "a@b", kKeys)), QByteArray("S0003a@b"));
+  EXPECT_EQ(StatusText(RelayMessages::BuildStatuses("0A:00:00:00:00:01_0A:00:00:00:00:02_", 65534, "", kKeys)),
             QByteArray("S02000A0000000001FFFE10A0000000002FFFF1"));
 
-  // Fields that would not hold the value: not sent.
-  EXPECT_FALSE(RelayMessages::BuildStatus("0A:00:00:00:00:01_0A:00:00:00:00:02_", 65535, "", kKeys));
-  EXPECT_FALSE(RelayMessages::BuildStatus("", 18801, QString(256, 'a'), kKeys));
-  EXPECT_FALSE(RelayMessages::BuildStatus(QString(18 * 256, 'A'), 1, "", kKeys));
+  // Fields that would not hold the value: nothing is sent.
+  EXPECT_FALSE(RelayMessages::BuildStatuses("0A:00:00:00:00:01_0A:00:00:00:00:02_", 65535, "", kKeys));
+  EXPECT_FALSE(RelayMessages::BuildStatuses("", 18801, QString(256, 'a'), kKeys));
+  EXPECT_FALSE(RelayMessages::BuildStatuses(UnitMacList(300), 65535 - 298, "", kKeys));
+}
+
+// More units than the count's two digits hold: as many whole statuses of at most 255 units as
+// the list needs, in list order, each with the address.
+TEST(RelayMessages, LongUnitListIsSplitIntoWholeStatuses) {
+  struct Case {
+    int units;
+    QList<int> counts;
+  };
+  for (const Case& c :
+       {Case{255, {255}}, Case{256, {255, 1}}, Case{600, {255, 255, 90}}, Case{9999, QList<int>(39, 255) << 54}}) {
+    SCOPED_TRACE(c.units);
+    const auto statuses = RelayMessages::BuildStatuses(UnitMacList(c.units), 18801, "ops@x", kKeys);
+    ASSERT_TRUE(statuses);
+    ASSERT_EQ(statuses->size(), c.counts.size());
+    int k = 1;
+    for (int i = 0; i < c.counts.size(); ++i) {
+      const QByteArray text = StatusText(statuses, i);
+      ASSERT_TRUE(Hash::CheckFrame(statuses->at(i), false, kKeys));
+      const int count = c.counts[i];
+      ASSERT_EQ(text.size(), 5 + 17 * count + 5);
+      EXPECT_EQ(text.left(5), "S" + QByteArray::number(count, 16).toUpper().rightJustified(2, '0') + "05");
+      EXPECT_TRUE(text.endsWith("ops@x"));
+      // The first and the last unit of this status, with their places' ports.
+      for (const int at : {0, count - 1}) {
+        const QByteArray entry = text.mid(5 + 17 * at, 17);
+        const int place = k + at;
+        EXPECT_EQ(entry.left(12), UnitMac(place).left(17).remove(':').toLatin1());
+        EXPECT_EQ(entry.mid(12, 4).toInt(nullptr, 16), 18801 + place - 1);
+        EXPECT_EQ(entry.at(16), '1');
+      }
+      k += count;
+    }
+  }
 }
 
 TEST(RelayMessages, HexToIP) {
@@ -72,7 +125,8 @@ class RelayLinkTest : public ::testing::Test {
     ASSERT_TRUE(target_.bind(kLoopback, 0));
   }
 
-  std::unique_ptr<RelayLink> Start(const QString& relayHost, int firstMs, int intervalMs) {
+  std::unique_ptr<RelayLink> Start(const QString& relayHost, int firstMs, int intervalMs,
+                                   const QString& unitMacList = "0a:1b:2c:3d:4e:5f_") {
     RelayLink::Config config;
     config.relayHost = relayHost;
     config.relayPort = relay_.localPort();
@@ -81,7 +135,7 @@ class RelayLinkTest : public ::testing::Test {
     config.firstIntervalMs = firstMs;
     config.intervalMs = intervalMs;
     auto link = std::make_unique<RelayLink>(
-        config, "0a:1b:2c:3d:4e:5f_", [] { return 18801; }, [this] { return address_; }, kKeys, &log_);
+        config, unitMacList, [] { return 18801; }, [this] { return address_; }, kKeys, &log_);
     QObject::connect(link.get(), &RelayLink::CaptionChanged, [this](const QString& c) { caption_ = c; });
     link->Start();
     return link;
@@ -120,6 +174,22 @@ TEST_F(RelayLinkTest, StatusAfterTheFirstIntervalThenEveryIntervalWithTheAddress
   ASSERT_TRUE(second.isValid());
   EXPECT_GE(clock.elapsed() - firstAt, 350);
   EXPECT_EQ(second.data().mid(6), QByteArray("S01110a1b2c3d4e5f49711x@example.invalid"));
+}
+
+TEST_F(RelayLinkTest, LongUnitListGoesOutInSeveralStatusesEveryInterval) {
+  auto link = Start("127.0.0.1", 50, 400, UnitMacList(600));
+  int sent = 0;
+  QObject::connect(link.get(), &RelayLink::StatusSent, [&sent] { ++sent; });
+  for (int tick = 0; tick < 2; ++tick) {
+    SCOPED_TRACE(tick);
+    for (const QByteArray& head : {QByteArray("SFF13"), QByteArray("SFF13"), QByteArray("S5A13")}) {
+      const QNetworkDatagram status = Receive(relay_);
+      ASSERT_TRUE(status.isValid());
+      EXPECT_EQ(status.data().mid(6, 5), head);
+      EXPECT_TRUE(status.data().endsWith("ops@example.invalid"));
+    }
+  }
+  EXPECT_EQ(sent, 6);
 }
 
 TEST_F(RelayLinkTest, DummyRequestFromTheRelayIsObeyedAndCounted) {

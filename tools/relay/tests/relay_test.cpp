@@ -106,6 +106,60 @@ TEST_F(RelayServiceTest, LookupFindsReportingServerUntilItStopsReporting) {
   EXPECT_TRUE(Lookup({"00000000A001"})->isEmpty());
 }
 
+// Units first..last of a fleet, unit k with the ID 0000000Bkkkk (hex) on port 20000 + k.
+QList<RelayUnit> Fleet(int first, int last) {
+  QList<RelayUnit> units;
+  for (int k = first; k <= last; ++k)
+    units.append({QStringLiteral("0000000B%1").arg(k, 4, 16, QLatin1Char('0')), static_cast<quint16>(20000 + k)});
+  return units;
+}
+
+QString FleetId(int k) { return Fleet(k, k).first().unitId; }
+
+// A server of more than 255 units reports in several statuses: each is kept beside the others,
+// a lookup counts them all, and a unit the server stops reporting is gone once its status is
+// replaced or expires.
+TEST_F(RelayServiceTest, StatusesOfOneServerAreKeptSideBySide) {
+  StartRelay();
+  QUdpSocket server, other;
+  ASSERT_TRUE(server.bind(kLoopback, 0));
+  ASSERT_TRUE(other.bind(kLoopback, 0));
+  Report(server, Fleet(1, 255));
+  Report(server, Fleet(256, 510));
+  Report(server, Fleet(511, 600));
+  nowMs_ += 10;
+  Report(other, Fleet(600, 601));  // holds two of the three asked for below, but is newer
+  EXPECT_EQ(relay_->Table().LiveEntries().size(), 4);
+
+  for (const int k : {1, 256, 510, 511, 600}) {
+    SCOPED_TRACE(k);
+    const auto reply = Lookup({FleetId(k).toLower()});
+    ASSERT_TRUE(reply && !reply->isEmpty());
+    EXPECT_EQ(reply->first().port, 20000 + k);
+  }
+  // One group per server, the server holding the most first, with the first asked unit's port.
+  auto reply = Lookup({FleetId(601), FleetId(600), FleetId(1), FleetId(256)});
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->size(), 2);
+  EXPECT_EQ(reply->at(0).port, 20600);
+  EXPECT_EQ(reply->at(1).port, 20601);
+
+  // The server shrinks to 300 units: the second status now ends at 300, the third is not renewed.
+  nowMs_ += 100000;
+  Report(server, Fleet(1, 255));
+  Report(server, Fleet(256, 300));
+  EXPECT_EQ(Lookup({FleetId(300)})->size(), 1);
+  EXPECT_TRUE(Lookup({FleetId(301)})->isEmpty());
+  EXPECT_EQ(Lookup({FleetId(520)})->size(), 1);  // until the third status expires
+  nowMs_ += 80000;
+  EXPECT_TRUE(Lookup({FleetId(520)})->isEmpty());
+  EXPECT_EQ(relay_->Table().LiveEntries().size(), 2);
+  reply = Lookup({FleetId(600), FleetId(1)});
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->size(), 1);
+  EXPECT_EQ(reply->first().port, 20001);
+}
+
 TEST_F(RelayServiceTest, BestMatchingServerComesFirst) {
   StartRelay();
   QUdpSocket serverA, serverB;
