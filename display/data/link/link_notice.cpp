@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "data/link/server_link_state.h"
 #include "shell/event_boundary.h"
@@ -10,13 +11,13 @@
 
 namespace {
 
-constexpr int kTop = 32;  // the row of the menu button, below the caption
+constexpr int kGap = 8;  // from the edges of the map area
 
 class NoticeLabel : public QLabel {
  public:
   NoticeLabel(formMain& form) : QLabel(&form), form_(form) {
     setText(LinkNotice::Text());
-    setWordWrap(false);
+    setWordWrap(true);
     setMargin(4);
     setAutoFillBackground(true);
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -34,23 +35,32 @@ class NoticeLabel : public QLabel {
     Place();
   }
 
+  // At the foot of the map area, clear of the menu, the pickers and the zoom buttons; wrapped
+  // when the window is narrower than the text.
   void Place() {
+    const int room = std::max(100, form_.width() - 4 * kGap);
+    setFixedWidth(std::min(room, OneLineWidth()));
     adjustSize();
-    move(std::max(0, (form_.width() - width()) / 2), kTop);
+    const int mapBottom = form_.frameTimeLine ? form_.frameTimeLine->y() : form_.height();
+    move(std::max(0, (form_.width() - width()) / 2), std::max(0, mapBottom - height() - kGap));
     raise();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &form_ && event->type() == QEvent::Resize) Place();
+    // After the window has laid itself out for its new size.
+    if (watched == &form_ && event->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { Place(); });
     return false;
   }
+  // Taken here, so that the press does not reach the window, whose click opens the menu.
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
       AtEventBoundary([this] { form_.mnuViewReload_Click(); });
   }
 
  private:
+  int OneLineWidth() const { return fontMetrics().horizontalAdvance(text()) + 2 * (margin() + frameWidth()) + 2; }
   formMain& form_;
 };
 

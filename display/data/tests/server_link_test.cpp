@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -14,6 +15,7 @@
 #include "data/intake/intake_state.h"
 #include "data/link/link_formats.h"
 #include "data/link/link_notice.h"
+#include "data/link/server_link_state.h"
 #include "data/module1_data.h"
 #include "data/retry/form_retry_after_error.h"
 #include "data/retry/retry_prompt.h"
@@ -477,8 +479,8 @@ TEST_F(ServerLinkTest, AConnectionClosedAfterItsReplyWaitsForAReload) {
     EXPECT_TRUE(form_->isEnabled());
     EXPECT_EQ(Module1::DPs[1].UBound(), reset ? 2 : 1) << "the data stays";
   }
-  // A reload takes the server back and ends the notice.
-  form_->MapReload();
+  // A click on the notice reloads: the server is taken back and the notice ends.
+  QTest::mouseClick(form_->Link->notice, Qt::LeftButton);
   ASSERT_TRUE(AcceptRequest());
   EXPECT_FALSE(LinkNotice::Shown(*form_));
 }
