@@ -265,6 +265,13 @@ class formMain : public QWidget {
   void WS_Client_C_Connect();
   void WS_Client_C_Error(int Number, const QString& Description);
   void WS_Client_C_DataArrival();
+  // The server closed or reset the data connection: after a whole reply a notice, before it a
+  // retry prompt.
+  void WS_Client_C_Closed(int Number, const QString& Description);
+  // The history reply owes frames, or a frame has begun and not ended.
+  bool ReplyOutstanding() const;
+  // Times the reply while it is outstanding; a byte restarts the time.
+  void WatchReply(bool ByteCame);
   // The retry prompt: true for "Retry", false for "Stop Retrying" or when closing.
   bool AskRetryAfterError(const QString& Code, const QString& Message);
   // The data frame intake: every chunk of the data connection, in arrival order.

@@ -103,6 +103,7 @@ bool formMain::TakeFrames() {
       return true;
     }
     rx.offset += frame.size();
+    ++rx.framesTaken;
     if (length > DataFrame::kIdSize) {
       DataPointArray points(DataFrame::Points(frame));
       const int slot = SlotOf(frame.sliced(DataFrame::kHeaderSize, DataFrame::kIdSize));

@@ -11,9 +11,12 @@ struct IntakeState {
   QByteArray pending;  // RxPending: chunks that came while a batch ran
   bool inBatch = false;
   bool drainQueued = false;
+  qint64 framesTaken = 0;  // whole frames cut from this display's connections (the link counts its reply)
   Hash::HashKeys keys = Hash::KeysFromSettings();  // read once a connection, not once a batch
 
   qsizetype Available() const { return buffer.size() - offset; }
+  // Bytes of a frame that has begun and not ended, or bytes not yet cut into frames.
+  bool Holds() const { return Available() > 0 || !pending.isEmpty(); }
   void Clear() {
     buffer.clear();
     offset = 0;

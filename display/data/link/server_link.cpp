@@ -12,6 +12,7 @@
 
 #include "data/intake/intake_state.h"
 #include "data/link/link_formats.h"
+#include "data/link/link_notice.h"
 #include "data/link/server_link_state.h"
 #include "data/module1_data.h"
 #include "data/unit_id.h"
@@ -57,12 +58,20 @@ void formMain::ConnectServerLink() {
     WS_Client_B = new QTcpSocket(this);
     WS_Client_C = new QTcpSocket(this);
     ServerLinkState& link = *Link;
-    link.lookupTimer = OneShot(this, [this] { WS_Client_A_Error(10060, QStringLiteral("Connection timed out")); });
+    link.lookupTimer = OneShot(this, [this] {
+      Link->awaitingReply = false;  // a reply after the time-out is late: the retry looks up again
+      WS_Client_A_Error(10060, QStringLiteral("Connection timed out"));
+    });
     link.probeTimer = OneShot(this, [this] {
       WS_Client_B->abort();
       WS_Client_B_Error(10060, QStringLiteral("Connection timed out"));
     });
     link.dataTimer = OneShot(this, [this] {
+      // Bytes that wait for a batch to end are no silence of the server.
+      if (Link->requestSent && (Intake->inBatch || !Intake->pending.isEmpty() || WS_Client_C->bytesAvailable() > 0)) {
+        Link->dataTimer->start(Module1::ReplyTimeoutMs);
+        return;
+      }
       WS_Client_C->abort();
       WS_Client_C_Error(10060, QStringLiteral("Connection timed out"));
     });
@@ -72,9 +81,10 @@ void formMain::ConnectServerLink() {
     const auto queueError = [this](QAbstractSocket* socket, void (formMain::*handler)(int, const QString&)) {
       connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket, handler](QAbstractSocket::SocketError e) {
         if (socket == WS_Client_A && Link->sending) return;
-        // A server that closes or resets the data connection is a failure like any other;
-        // our own abort (a restart, the shutdown) raises no error.
+        // A server that closes or resets the data connection is handled once the bytes before
+        // the close are taken; our own abort (a restart, the shutdown) raises no error.
         const bool closed = socket == WS_Client_C && e == QAbstractSocket::RemoteHostClosedError;
+        const auto act = closed ? &formMain::WS_Client_C_Closed : handler;
         const int number = closed ? kConnectionClosed : LinkFormats::SocketErrorNumber(e);
         const QString description = socket->errorString();
         const unsigned generation = Link->generation;
@@ -82,8 +92,8 @@ void formMain::ConnectServerLink() {
         if (socket == WS_Client_C) Link->dataTimer->stop();
         QMetaObject::invokeMethod(
             this,
-            [this, handler, number, description, generation] {
-              if (Link->generation == generation) (this->*handler)(number, description);
+            [this, act, number, description, generation] {
+              if (Link->generation == generation) (this->*act)(number, description);
             },
             Qt::QueuedConnection);
       });
@@ -106,6 +116,9 @@ void formMain::ConnectServerLink() {
   WS_Client_B->abort();
   WS_Client_C->abort();
   ResetIntake();
+  link.awaitingReply = false;
+  link.requestSent = false;
+  LinkNotice::Hide(*this);
 
   link.keys = Intake->keys;  // read by ResetIntake
   const QString host = Library::GetStartup(QStringLiteral("Relay Host"), QStringLiteral("127.0.0.2"));
@@ -151,6 +164,7 @@ void formMain::SendServerLink(const QByteArray& Text) {
     }
   }
   if (number == 0) {
+    link.awaitingReply = true;
     link.lookupTimer->start(Module1::LookupTimeoutMs);
     return;
   }
@@ -173,9 +187,14 @@ void formMain::WS_Client_A_DataArrival() {
     if (QHostAddress(datagram.senderAddress().toIPv4Address()) != link.relayAddress ||
         datagram.senderPort() != link.relayPort)
       continue;
-    link.lookupTimer->stop();
+    // Copies of the answer, late ones and a flood are dropped until the next lookup.
+    if (!link.awaitingReply) continue;
     const QByteArray reply = datagram.data();
     const LinkFormats::RelayReply read = LinkFormats::ReadRelayReply(reply, link.relayPromptOpen, link.keys);
+    // A reply of a wrong length after the relay's prompt is ignored; it answers nothing.
+    if (read.kind == LinkFormats::RelayReply::WrongLength && link.relayPromptOpen) continue;
+    link.awaitingReply = false;
+    link.lookupTimer->stop();
     // A part of a long lookup that no server holds: the next part may find one.
     const bool empty = read.kind == LinkFormats::RelayReply::NoMatch || read.kind == LinkFormats::RelayReply::NoAddress;
     if (empty && SendNextLookup()) continue;
@@ -235,6 +254,7 @@ void formMain::WS_Client_B_Connect() {
 
 void formMain::WS_Client_C_Connect() {
   Link->dataTimer->stop();
+  Link->requestSent = false;
   if (Module1::MUCount < 1) return;
   QStringList ids;
   const std::vector<UnitMenuEntry> units = UnitMenus().entries ? UnitMenus().entries() : std::vector<UnitMenuEntry>{};
@@ -248,15 +268,18 @@ void formMain::WS_Client_C_Connect() {
   const QDateTime start = DTP[0] ? DTP[0]->dateTime() : Module1::StartDate;
   const QDateTime end = DTP[1] ? DTP[1]->dateTime() : Module1::EndDate;
   WS_Client_C->write(LinkFormats::DisplayRequest(ids, start, end, Module1::UtcBias));
+  Link->requestSent = true;
+  Link->replyFrames = ids.size();
+  Link->framesAtRequest = Intake->framesTaken;
   // A server that takes the request and never answers, or a peer that is gone without a word,
-  // is a failure too: the reply's first bytes are timed, and the idle connection is probed.
+  // is a failure too: the reply is timed (WatchReply), and the idle connection is probed.
   Link->dataTimer->start(Module1::ReplyTimeoutMs);
   KeepProbing(*WS_Client_C);
 }
 
 void formMain::WS_Client_C_DataArrival() {
-  // The batch's end calls in too, maybe with nothing to read: only bytes answer the timer.
-  if (WS_Client_C->bytesAvailable() > 0) Link->dataTimer->stop();
+  // The batch's end calls in too, maybe with nothing to read: only bytes restart the watch.
+  const bool byteCame = WS_Client_C->bytesAvailable() > 0;
   // While a batch runs (a message box, a fit waiting for the page) the bytes stay in the
   // socket; the batch's end reads them. Qt does not signal again for bytes that came in the
   // meantime, so everything the socket holds is taken before returning.
@@ -264,6 +287,49 @@ void formMain::WS_Client_C_DataArrival() {
     const QByteArray data = WS_Client_C->readAll();
     DataProcess(data.size(), data);
   }
+  WatchReply(byteCame);
+}
+
+bool formMain::ReplyOutstanding() const {
+  if (!Link->requestSent) return false;
+  return Intake->framesTaken - Link->framesAtRequest < Link->replyFrames || Intake->Holds();
+}
+
+void formMain::WatchReply(bool ByteCame) {
+  if (!Link->requestSent) return;
+  // Live data may pause for hours between frames; a history reply not yet whole, or a frame
+  // begun and not ended, may not: the reply time-out without a byte is a failure.
+  if (!ReplyOutstanding()) {
+    Link->dataTimer->stop();
+    return;
+  }
+  if (ByteCame || !Link->dataTimer->isActive()) Link->dataTimer->start(Module1::ReplyTimeoutMs);
+}
+
+void formMain::WS_Client_C_Closed(int Number, const QString& Description) {
+  // What came before the close is taken first: whether the reply was whole decides.
+  if (Intake->inBatch || Intake->Holds() || WS_Client_C->bytesAvailable() > 0) {
+    if (!Intake->inBatch && WS_Client_C->bytesAvailable() > 0) WS_Client_C_DataArrival();
+    if (Intake->inBatch || Intake->pending.size() > 0 || WS_Client_C->bytesAvailable() > 0) {
+      const unsigned generation = Link->generation;
+      QTimer::singleShot(50, this, [this, generation, Number, Description] {
+        if (Link->generation == generation) WS_Client_C_Closed(Number, Description);
+      });
+      return;
+    }
+  }
+  Link->dataTimer->stop();
+  // A reply cut short is a failure.
+  if (ReplyOutstanding()) {
+    WS_Client_C_Error(Number, Description);
+    return;
+  }
+  // After the reply, the server closes a display's link when another display takes it
+  // (newest wins). Taking it back by ourselves would take it from that display, which would
+  // then take it back in turn: the notice waits for the user instead.
+  Module1::Trace(QStringLiteral("WS_Client_C closed by the server after its reply: %1").arg(Description));
+  Link->requestSent = false;
+  LinkNotice::Show(*this);
 }
 
 void formMain::WS_Client_A_Error(int Number, const QString& Description) {
@@ -299,6 +365,8 @@ void formMain::WS_Client_C_Error(int Number, const QString& Description) {
 void formMain::CloseServerLink() {
   if (!Link) return;
   ++Link->generation;
+  Link->awaitingReply = false;
+  Link->requestSent = false;
   Link->lookupTimer->stop();
   Link->probeTimer->stop();
   Link->dataTimer->stop();

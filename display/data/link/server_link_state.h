@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 
 #include "hash_code.h"
 
 class QTimer;
+class QWidget;
 
 struct ServerLinkState {
   QHostAddress relayAddress;
@@ -17,6 +19,14 @@ struct ServerLinkState {
   QList<QByteArray> lookups;     // the lookup's datagrams, sent one after another's answer
   qsizetype lookupNext = 0;
   bool sending = false;  // a failed send reports itself; the socket's error signal does not again
+  // A lookup datagram is out and its answer has not come: only that first answer is acted on,
+  // so copies of a reply, late ones and a flood make no further probes.
+  bool awaitingReply = false;
+  // The request on the data connection: its history reply is one frame per requested unit.
+  bool requestSent = false;
+  qsizetype replyFrames = 0;
+  qint64 framesAtRequest = 0;  // the intake's frame count when the request went out
+  QPointer<QWidget> notice;    // "the server closed the link", shown until the link restarts
   QTimer* lookupTimer = nullptr;
   QTimer* probeTimer = nullptr;
   QTimer* dataTimer = nullptr;

@@ -8,6 +8,7 @@
 
 #include "acknowledged_list.h"
 #include "data/link/link_formats.h"
+#include "data/link/link_notice.h"
 #include "data/module1_data.h"
 #include "data/projection.h"
 #include "data/unit_menus.h"
@@ -201,7 +202,7 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   EXPECT_EQ(form_->lblCaption->text(), QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   EXPECT_EQ(Module1::TotalDPs, Module1::DPs[1].UBound() + Module1::DPs[2].UBound());
 
-  // Another display takes the server: the link says so.
+  // Another display takes the server: the link says so in the window and leaves it to that display.
   QTcpSocket reset, other;
   reset.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 2));
   ASSERT_TRUE(reset.waitForConnected(3000));
@@ -209,13 +210,13 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   other.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 1));
   ASSERT_TRUE(TestWait::Until([&] { return other.state() == QAbstractSocket::ConnectedState; }));
   other.write(units_.join(QString()).toLatin1() + "~12/1/2026~12/2/2026~~");
-  ASSERT_TRUE(TestWait::Until([&] { return !prompts.isEmpty(); }, 30000));
-  EXPECT_EQ(prompts, QStringList{"855713/10054"});
+  ASSERT_TRUE(TestWait::Until([&] { return LinkNotice::Shown(*form_); }, 30000));
+  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(',').toStdString();
 
   // The server stopped: a reload meets a refused probe.
   ASSERT_TRUE(server.Stop());
   form_->ConnectServerLink();
-  ASSERT_TRUE(TestWait::Until([&] { return prompts.size() == 2; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return prompts.size() == 1; }, 30000));
   EXPECT_EQ(prompts.last(), "855712/10061");
 }
 

@@ -1,17 +1,21 @@
 #include <sys/socket.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include "data/intake/intake_state.h"
 #include "data/link/link_formats.h"
+#include "data/link/link_notice.h"
+#include "data/link/server_link_state.h"
 #include "data/module1_data.h"
 #include "data/retry/form_retry_after_error.h"
 #include "data/retry/retry_prompt.h"
@@ -175,11 +179,10 @@ TEST_F(ServerLinkTest, LooksUpProbesThenRequestsAndTakesFrames) {
   ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 1 Data Points");
 
-  // The server dropping the connection is a link failure.
+  // The server dropping the connection after its whole reply is told, not retried.
   server->abort();
-  ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
-  EXPECT_EQ(prompts_[0].first, "855713/10054");
-  EXPECT_TRUE(prompts_[0].second.startsWith("\r\n\r\nWS_Client_C\r\n"));
+  ASSERT_TRUE(TestWait::Until([this] { return LinkNotice::Shown(*form_); }));
+  EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
 }
 
 TEST_F(ServerLinkTest, FailuresBecomePrompts) {
@@ -202,23 +205,61 @@ TEST_F(ServerLinkTest, FailuresBecomePrompts) {
   EXPECT_EQ(prompts_[0].first, "843898/10060");
 }
 
-TEST_F(ServerLinkTest, AServerThatTakesTheRequestAndSaysNothingIsAFailure) {
+QByteArray FrameOf(const char* unit, int hour) {
+  return Hash::Frame(QByteArray(unit) + DPRecord{PackedTime{26, 12, 14, hour, 0, 0}.Pack(), 1, 2, 3}.Bytes(), true,
+                     kKeys);
+}
+
+// The reply is timed while it is outstanding: no byte yet, a frame begun and not ended, a
+// history reply that owes frames; a byte restarts the time.
+TEST_F(ServerLinkTest, AReplyOrFrameThatStallsIsAFailure) {
+  constexpr char kSecond[] = "00A0C9000002";
+  UseUnits({QStringLiteral("X%1Car").arg(kUnit), QStringLiteral("X%1Van").arg(kSecond)});
   Module1::ReplyTimeoutMs = 300;
   AnswerEveryLookup();
+  const QByteArray first = FrameOf(kUnit, 8), second = FrameOf(kSecond, 8), live = FrameOf(kUnit, 9);
+  struct Case {
+    const char* name;
+    QByteArray sent;
+    bool stalls;
+  };
+  const Case cases[] = {
+      {"no byte", {}, true},
+      {"a frame but its last 5 bytes", first.first(first.size() - 5), true},
+      {"half a header", first.first(4), true},
+      {"one of two units' frames", first, true},
+      {"the whole reply", first + second, false},
+      {"the whole reply, then a live frame but its last byte", first + second + live.first(live.size() - 1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts_.clear();
+    form_->ConnectServerLink();
+    QTcpSocket* server = AcceptRequest();
+    ASSERT_TRUE(server);
+    server->write(c.sent);
+    // A batch's end looks at the socket too; finding nothing there keeps the reply timed.
+    form_->WS_Client_C_DataArrival();
+    if (c.stalls) {
+      ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }, 5000));
+      EXPECT_EQ(prompts_[0].first, "855713/10060");
+    } else {
+      TestWait::Settle(800);  // live data may pause as long as it likes
+      EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
+    }
+  }
+
+  // A frame that trickles in, a byte at a time within the time-out, is no stall.
+  prompts_.clear();
   form_->ConnectServerLink();
   QTcpSocket* server = AcceptRequest();
   ASSERT_TRUE(server);
-  // A batch's end looks at the socket too; finding nothing there keeps the reply timed.
-  form_->WS_Client_C_DataArrival();
-  ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
-  EXPECT_EQ(prompts_[0].first, "855713/10060");
-
-  // Once the reply has begun, live data may pause as long as it likes.
-  prompts_.clear();
-  form_->ConnectServerLink();
-  server = AcceptRequest();
-  ASSERT_TRUE(server);
-  server->write(Hash::Frame(kUnit, true, kKeys));
+  const QByteArray reply = first + second;
+  for (qsizetype k = 0; k < reply.size(); k += 8) {
+    server->write(reply.mid(k, 8));
+    TestWait::Settle(100);
+  }
+  ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[2].UBound() == 1; }));
   TestWait::Settle(600);
   EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
 }
@@ -401,12 +442,54 @@ TEST_F(ServerLinkTest, AllOfTheLargestUnitListIsLookedUpAndRequested) {
   relay.waitForFinished(3000);
 }
 
-// The data connection ends under the display, closed or reset by the server after its reply.
-TEST_F(ServerLinkTest, AClosedOrResetDataConnectionIsRetriedAndBringsTheDataBack) {
-  const QByteArray first =
-      Hash::Frame(QByteArray(kUnit) + DPRecord{PackedTime{26, 12, 14, 8, 0, 0}.Pack(), 1, 2, 3}.Bytes(), true, kKeys);
-  const QByteArray second =
-      Hash::Frame(QByteArray(kUnit) + DPRecord{PackedTime{26, 12, 14, 9, 0, 0}.Pack(), 1, 2, 3}.Bytes(), true, kKeys);
+// Closes the far end of a data connection as a server does: with a FIN, or with a reset.
+void CloseFromServer(QTcpSocket* server, bool reset) {
+  if (reset) {
+    const linger now{1, 0};
+    setsockopt(static_cast<int>(server->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    server->abort();
+  } else {
+    server->disconnectFromHost();
+  }
+}
+
+// The server ends the data connection after its whole reply, as it does when another display
+// connects: a notice in the window, no prompt, no lookup and no probe until the user reloads.
+TEST_F(ServerLinkTest, AConnectionClosedAfterItsReplyWaitsForAReload) {
+  int probes = 0;
+  QObject::connect(&probe_, &QTcpServer::newConnection, [&] { ++probes; });
+  AnswerEveryLookup();
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    form_->ConnectServerLink();
+    QTcpSocket* server = AcceptRequest();
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(LinkNotice::Shown(*form_));
+    server->write(FrameOf(kUnit, reset ? 9 : 8));
+    ASSERT_TRUE(server->waitForBytesWritten(3000));
+    ASSERT_TRUE(TestWait::Until([&] { return Module1::DPs[1].UBound() == (reset ? 2 : 1); }));
+    const int probesBefore = probes;
+    CloseFromServer(server, reset);
+
+    ASSERT_TRUE(TestWait::Until([this] { return LinkNotice::Shown(*form_); }));
+    TestWait::Settle(1500);
+    EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
+    EXPECT_EQ(probes, probesBefore);
+    EXPECT_FALSE(data_.hasPendingConnections());
+    EXPECT_TRUE(form_->isEnabled());
+    EXPECT_EQ(Module1::DPs[1].UBound(), reset ? 2 : 1) << "the data stays";
+  }
+  // A click on the notice reloads: the server is taken back and the notice ends.
+  QTest::mouseClick(form_->Link->notice, Qt::LeftButton);
+  ASSERT_TRUE(AcceptRequest());
+  EXPECT_FALSE(LinkNotice::Shown(*form_));
+}
+
+// A connection closed or reset before the reply is whole is a failure: the retry prompt counts
+// down and its retry brings the data back.
+TEST_F(ServerLinkTest, AConnectionClosedWithinItsReplyIsRetried) {
+  constexpr char kSecond[] = "00A0C9000002";
+  UseUnits({QStringLiteral("X%1Car").arg(kUnit), QStringLiteral("X%1Van").arg(kSecond)});
   form_->RetryAnswerer = nullptr;  // the real retry window
   QStringList seen;
   QTimer user;
@@ -417,39 +500,72 @@ TEST_F(ServerLinkTest, AClosedOrResetDataConnectionIsRetriedAndBringsTheDataBack
   });
   user.start(50);
   AnswerEveryLookup();
+  const QByteArray first = FrameOf(kUnit, 8);
   for (const bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "closed");
     Module1::DPs[1] = Module1::EmptyDPs;
+    Module1::DPs[2] = Module1::EmptyDPs;
     form_->ConnectServerLink();
     QTcpSocket* server = AcceptRequest();
     ASSERT_TRUE(server);
-    server->write(first);
+    server->write(first + FrameOf(kSecond, 8).first(10));  // the second unit's frame cut short
     ASSERT_TRUE(server->waitForBytesWritten(3000));
     ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
-    if (reset) {
-      const linger now{1, 0};
-      setsockopt(static_cast<int>(server->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
-      server->abort();
-    } else {
-      server->disconnectFromHost();
-    }
+    CloseFromServer(server, reset);
 
     // The window waits in an event loop of its own: the user's click comes from a timer.
     ASSERT_TRUE(TestWait::Until([&] { return seen.size() == (reset ? 2 : 1); }, 10000));
     EXPECT_TRUE(seen.last().startsWith(
         QStringLiteral("Error 855713/10054-%1: \r\n\r\nWS_Client_C\r\n").arg(Module1::RetryErrorCount)))
         << seen.last().toStdString();
+    EXPECT_FALSE(LinkNotice::Shown(*form_));
 
     QTcpSocket* again = AcceptRequest();
     ASSERT_TRUE(again);
-    again->write(second);
-    EXPECT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 2; }));
+    again->write(first + FrameOf(kSecond, 9));
+    EXPECT_TRUE(TestWait::Until([] { return Module1::DPs[2].UBound() == 1; }));
     TestWait::Settle(200);
     EXPECT_FALSE(RetryWindow().IsLoaded());
     form_->CloseServerLink();  // a stop of the display's own is no error
     TestWait::Settle(100);
     EXPECT_FALSE(RetryWindow().IsLoaded());
   }
+}
+
+// Only the first relay reply that answers a lookup is acted on: copies, late copies and a flood
+// give one probe and one data connection per lookup.
+TEST_F(ServerLinkTest, EachLookupIsAnsweredOnce) {
+  int probes = 0, connections = 0;
+  QObject::connect(&probe_, &QTcpServer::newConnection, [&] { ++probes; });
+  QObject::connect(&data_, &QTcpServer::newConnection, [&] { ++connections; });
+  const QByteArray reply = Reply("7F0000014A3B");
+
+  form_->ConnectServerLink();
+  const QNetworkDatagram lookup = Lookup();
+  for (int k = 0; k < 100; ++k) Answer(lookup, reply);  // duplicates
+  QTcpSocket* server = AcceptRequest();
+  ASSERT_TRUE(server);
+  server->write(FrameOf(kUnit, 8));
+  ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
+  for (int k = 0; k < 15; ++k) Answer(lookup, reply);  // late copies, after the data
+  TestWait::Settle(500);
+  EXPECT_EQ(probes, 1);
+  EXPECT_EQ(connections, 1);
+
+  // A relay that floods replies for a second, lookup or not.
+  form_->MapReload();
+  const QNetworkDatagram second = Lookup();
+  QElapsedTimer flood;
+  flood.start();
+  int sent = 0;
+  while (flood.elapsed() < 1000) {
+    for (int k = 0; k < 50; ++k, ++sent) Answer(second, reply);
+    QCoreApplication::processEvents();
+  }
+  TestWait::Settle(500);
+  EXPECT_EQ(probes, 2) << sent << " replies flooded";
+  EXPECT_EQ(connections, 2);
+  EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
 }
 
 }  // namespace
