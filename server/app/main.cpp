@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "desktop_environment.h"
 #include "frm_main.h"
 #include "library.h"
 #include "links_setup.h"
@@ -29,22 +30,26 @@ void RaiseFileLimit() {
   }
 }
 
-bool HasDesktop() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+// A display that cannot be reached (a service started with a desktop that has gone since) leaves
+// the server headless instead of ending it.
+void FallBackToHeadless() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  qputenv("QT_QPA_PLATFORM",
+          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb;offscreen" : "wayland;xcb;offscreen");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   RaiseFileLimit();
-  const bool desktop = HasDesktop();
   std::unique_ptr<QCoreApplication> app;
-  if (desktop)
+  if (HasDesktop()) {
+    FallBackToHeadless();
     app = std::make_unique<QApplication>(argc, argv);
-  else
+  } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  const bool desktop = qobject_cast<QApplication*>(app.get()) && OnRealDesktop();
   if (desktop) UseWidgetMessages();
   Library::InitSettings(SettingsStore::Variant::Server);
 
