@@ -17,6 +17,7 @@
 #include "settings_store.h"
 #include "shutdown_signals.h"
 #include "tick_player.h"
+#include "unattended_end.h"
 #include "widget_message_sink.h"
 
 namespace {
@@ -79,8 +80,12 @@ int main(int argc, char** argv) {
     };
   }
   frmMain core(hooks);
-  // Installed before start-up, so a signal during it ends the program as soon as the loop runs.
-  OnShutdownSignal([] { QCoreApplication::quit(); });
+  // Installed before start-up, so a signal during it ends the program as soon as the loop runs;
+  // a start-up error box that waits for an answer is closed, its message goes to standard error.
+  OnShutdownSignal([desktop] {
+    if (desktop) EndUnattended();
+    QCoreApplication::quit();
+  });
 
   std::unique_ptr<ServerWindow> windowOwner;
   if (desktop) {

@@ -393,6 +393,7 @@ TEST_F(StartupTest, ASignalEndsTheDisplayWithTheShutdownMessagesOnStandardError)
 
   EXPECT_TRUE(unloaded);
   EXPECT_FALSE(waiting.isVisible());
+  EXPECT_NE(errors.find("wandorel: A box waiting for an answer"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Error 62: Input past end of file (line "), std::string::npos) << errors;
   EXPECT_EQ(messages_->shown.size(), shownBefore) << "no box after the signal";
   EXPECT_TRUE(GuardIsFree());
