@@ -9,13 +9,13 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 
-#include "map/scheme/tile_scheme.h"
 #include "library.h"
+#include "map/scheme/tile_scheme.h"
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
 #include "screen_fit.h"
-#include "shutdown_signals.h"
+#include "shell/shutdown_on_signal.h"
 #include "web_compositing.h"
 #include "widget_input_box.h"
 #include "widget_message_sink.h"
@@ -42,8 +42,7 @@ int main(int argc, char* argv[]) {
     // application object.
     Library::SetFatalExitHook([&form](int exitCode) { form.EndAfterFatalError(exitCode); });
     if (!form.Form_Initialize()) return form.FailedToStart() ? 1 : 0;
-    // SIGTERM and SIGINT close the window as Exit does.
-    OnShutdownSignal([&form] { form.UnloadMain(); });
+    CloseOnShutdownSignal(form);
     const QString screenshot = qEnvironmentVariable("WANDOREL_SCREENSHOT");
     if (!screenshot.isEmpty()) {
       const int delayMs = qEnvironmentVariableIntValue("WANDOREL_SCREENSHOT_DELAY_MS");

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 data="${WANDOREL_COMMON_APPDATA:-$PWD/run-data}"
+# The web engine (the display's map, the data server's base page) refuses to run as root inside
+# its sandbox.
+[ "$(id -u)" != 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # The log viewer reads the packet maps once the units have reported for a few seconds.
   (sleep 8 && WANDOREL_COMMON_APPDATA="$data" build/bin/wandorel_loggraphic) &
@@ -16,8 +19,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     registry="$data/wandorel/Registry.txt"
     grep -q 'Startup~Demo Mode"' "$registry" 2>/dev/null ||
       printf '"wandorel browser~Startup~Demo Mode","False"\r\n' >>"$registry"
-    # The web engine refuses to run as root inside its sandbox.
-    [ "$(id -u)" != 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
     WANDOREL_COMMON_APPDATA="$data" build/bin/wandorel
   ) &
 fi

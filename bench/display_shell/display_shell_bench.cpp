@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   s.programFolder = dir.path() + "/program";
   s.showPopup = [](QMenu&, QPoint) {};
   s.showModal = [](QWidget&) {};
-  s.openUrl = [](const QUrl&) {};
+  s.openUrl = [](const QUrl&) { return true; };
   s.makeBrowser = [](QWidget* parent) {
     auto* b = new FakePageBrowser(parent);
     return BrowserParts{b, b};

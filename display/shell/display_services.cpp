@@ -32,7 +32,7 @@ DisplayServices DesktopServices() {
   };
   s.programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
   s.showPopup = [](QMenu& menu, QPoint global) { menu.exec(global); };
-  s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  s.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   s.makeBrowser = [](QWidget* parent) {
     auto* view = new WebPageBrowser(parent);
     return BrowserParts{view, view};

@@ -28,10 +28,10 @@ struct BrowserParts {
 struct DisplayServices {
   std::function<QDateTime()> nowUtc;                          // the clock, in UTC
   std::function<QRect()> workArea;                            // the desktop's work area, in pixels
-  std::function<QRect()> desktopArea;  // every screen's work area together (the virtual desktop)
+  std::function<QRect()> desktopArea;                         // every screen's work area together (the virtual desktop)
   QString programFolder;                                      // blank_blue.html, Alerts/, ServiceName/
   std::function<void(QMenu& menu, QPoint global)> showPopup;  // returns when the menu has closed
-  std::function<void(const QUrl& url)> openUrl;
+  std::function<bool(const QUrl& url)> openUrl;               // false when no program took the address
   std::function<BrowserParts(QWidget* parent)> makeBrowser;
   std::function<std::shared_ptr<AlertPlayer>()> makeAlertPlayer;  // MMC
   // The bias in force (UTC = local + bias, minutes), or nothing when the system's time zone

@@ -5,6 +5,7 @@
 
 #include "input_box.h"
 #include "library.h"
+#include "message_sink.h"
 #include "settings_store.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -22,8 +23,14 @@ constexpr int kHighestPort = 65535;
 
 void formMain::mnuHelpHelp_Click() {}
 
+// Without a web browser to hand the page to, the address is shown, so it can be opened elsewhere.
 void formMain::mnuHelpFAQs_Click() {
-  Services().openUrl(QUrl(QStringLiteral("http://") + Module1::WebSite + QStringLiteral("/FAQs.html")));
+  const QString address = QStringLiteral("http://") + Module1::WebSite + QStringLiteral("/FAQs.html");
+  if (Services().openUrl(QUrl(address))) return;
+  ShowMessage(QStringLiteral("No web browser could be opened to show the FAQs.\r\n\r\n"
+                             "Open this address in a web browser:\r\n") +
+                  address,
+              QStringLiteral("wandorel"), MsgButtons::Ok, MsgIcon::Information);
 }
 
 // While the start-up check list is on screen it is hidden first and then shown modally with

@@ -14,6 +14,7 @@
 #include "fake_page_browser.h"
 #include "input_box.h"
 #include "library.h"
+#include "map/zones/module1_zones.h"
 #include "message_sink.h"
 #include "run_error.h"
 #include "settings_store.h"
@@ -22,7 +23,6 @@
 #include "shell/form_main.h"
 #include "shell/form_mnu.h"
 #include "shell/form_splash.h"
-#include "map/zones/module1_zones.h"
 #include "shell/module1.h"
 #include "test_gui_app.h"
 
@@ -65,7 +65,10 @@ class DisplayFixture : public ::testing::Test {
     s.programFolder = Path("program");
     s.showPopup = [this](QMenu&, QPoint at) { popups_.append(at); };
     s.showModal = [this](QWidget& window) { modals_.append(&window); };
-    s.openUrl = [this](const QUrl& url) { openedUrls_.append(url); };
+    s.openUrl = [this](const QUrl& url) {
+      openedUrls_.append(url);
+      return true;
+    };
     s.makeBrowser = [this](QWidget* parent) {
       browser_ = new FakePageBrowser(parent);
       return BrowserParts{browser_, browser_};

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "desktop_environment.h"
 #include "frm_main.h"
 #include "library.h"
 #include "links_setup.h"
@@ -17,6 +18,7 @@
 #include "settings_store.h"
 #include "shutdown_signals.h"
 #include "tick_player.h"
+#include "unattended_end.h"
 #include "widget_message_sink.h"
 
 namespace {
@@ -30,22 +32,26 @@ void RaiseFileLimit() {
   }
 }
 
-bool HasDesktop() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+// A display that cannot be reached (a service started with a desktop that has gone since) leaves
+// the server headless instead of ending it.
+void FallBackToHeadless() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  qputenv("QT_QPA_PLATFORM",
+          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb;offscreen" : "wayland;xcb;offscreen");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   RaiseFileLimit();
-  const bool desktop = HasDesktop();
   std::unique_ptr<QCoreApplication> app;
-  if (desktop)
+  if (HasDesktop()) {
+    FallBackToHeadless();
     app = std::make_unique<QApplication>(argc, argv);
-  else
+  } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  const bool desktop = qobject_cast<QApplication*>(app.get()) && OnRealDesktop();
   if (desktop) {
     UseWidgetMessages();
     KeepWindowsOnScreen();
@@ -78,8 +84,12 @@ int main(int argc, char** argv) {
     };
   }
   frmMain core(hooks);
-  // Installed before start-up, so a signal during it ends the program as soon as the loop runs.
-  OnShutdownSignal([] { QCoreApplication::quit(); });
+  // Installed before start-up, so a signal during it ends the program as soon as the loop runs;
+  // a start-up error box that waits for an answer is closed, its message goes to standard error.
+  OnShutdownSignal([desktop] {
+    if (desktop) EndUnattended();
+    QCoreApplication::quit();
+  });
 
   std::unique_ptr<ServerWindow> windowOwner;
   if (desktop) {

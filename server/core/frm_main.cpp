@@ -9,6 +9,7 @@
 #include "hash_settings.h"
 #include "library.h"
 #include "list_settings.h"
+#include "listen_address.h"
 #include "message_sink.h"
 #include "run_error.h"
 #include "server_time_zone.h"
@@ -99,6 +100,7 @@ void frmMain::LoadSteps() {
   // 11. Settings.
   module1_.Keys = Hash::KeysFromSettings();
   units_.UnitList = Library::GetStartup(QStringLiteral("Mobile Units"), QString());
+  module1_.ListenAddress = ReadListenAddress(logProxy_);
   reportFresh_ = ReadBooleanText(Library::GetStartup(QStringLiteral("ReportFresh"), QStringLiteral("False")));
   module1_.IsMiles = Library::GetStartup(QStringLiteral("Unit of Measure"), QStringLiteral("0")) == QLatin1String("0");
   const bool serverSound =
@@ -131,10 +133,11 @@ void frmMain::LoadSteps() {
   worker_ = std::make_unique<PacketWorker>(setup);
   worker_->ServerSound = serverSound;
   PacketWorker* worker = worker_.get();
-  sockets_ = std::make_unique<UnitSockets>(
-      module1_.PortBase, [worker](const std::vector<UnitArrival>& batch, const UnitSockets::SendAcks& send) {
-        worker->DataArrival(batch, send);
-      });
+  sockets_ =
+      std::make_unique<UnitSockets>(module1_.PortBase, module1_.ListenAddress,
+                                    [worker](const std::vector<UnitArrival>& batch, const UnitSockets::SendAcks& send) {
+                                      worker->DataArrival(batch, send);
+                                    });
   sockets_->caption = hooks_.caption;
   sockets_->Open(module1_.UnitCount);
   // The data files kept open get what the descriptor limit leaves after the sockets.

@@ -3,12 +3,14 @@
 // the program's Module1 values and the unit tables of the window (frmMain).
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 
 #include "hash_code.h"
 
 struct Module1 {
+  QHostAddress ListenAddress{QHostAddress::AnyIPv4};  // "Listen Address": where every socket of the server binds
   int PortBase = 18801;  // "PortBase": unit k listens on PortBase + k - 1; display PortBase - 1, reset PortBase - 2
   int UnitCount = 0;     // unit sockets 1..UnitCount (every "~" of the unit list)
   QString AlertAddress;  // "Email/Text Address"; kNoRecipientAddress means nobody

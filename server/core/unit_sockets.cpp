@@ -21,8 +21,8 @@ constexpr size_t kMaxDatagram = 65536;
 
 }  // namespace
 
-UnitSockets::UnitSockets(int portBase, Handler handler, QObject* parent)
-    : QObject(parent), portBase_(portBase), handler_(std::move(handler)) {}
+UnitSockets::UnitSockets(int portBase, const QHostAddress& address, Handler handler, QObject* parent)
+    : QObject(parent), portBase_(portBase), address_(address.toIPv4Address()), handler_(std::move(handler)) {}
 
 UnitSockets::~UnitSockets() { Close(); }
 
@@ -38,7 +38,7 @@ void UnitSockets::Bind(int index, int count) {
   if (fd < 0) throw fail(strerror(errno));
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_addr.s_addr = htonl(address_);
   address.sin_port = htons(static_cast<uint16_t>(port));
   // No address sharing: a port that another program holds is an error, not a shared port.
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

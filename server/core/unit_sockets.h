@@ -1,12 +1,13 @@
 #pragma once
-// The unit sockets WS_UDP(1..UnitCount): unit k listens on PortBase + k - 1 (IPv4, any
-// address). A socket is made once and kept: a datagram that arrives while the worker runs
+// The unit sockets WS_UDP(1..UnitCount): unit k listens on PortBase + k - 1 (IPv4, at the
+// server's listen address). A socket is made once and kept: a datagram that arrives while the worker runs
 // waits in its socket and is read at the next turn.
 //
 // Every turn of the event loop takes what waits on all sockets at once (one readiness wait
 // over all of them, a bounded number of datagrams per socket and per turn, so a unit that
 // floods its port holds neither the other sockets nor the display link and the timers), hands
 // the batch to the worker in arrival order, and sends the worker's replies together.
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -26,7 +27,7 @@ class UnitSockets : public QObject {
   static constexpr int kDatagramsPerEvent = 32;  // from one socket in one turn
   static constexpr int kDatagramsPerTurn = 256;  // from all sockets in one turn
 
-  UnitSockets(int portBase, Handler handler, QObject* parent = nullptr);
+  UnitSockets(int portBase, const QHostAddress& address, Handler handler, QObject* parent = nullptr);
   ~UnitSockets() override;
 
   // Binds sockets 1..count; throws RunError naming the port when one cannot be bound.
@@ -45,6 +46,7 @@ class UnitSockets : public QObject {
   void Send(const std::vector<UnitArrival>& batch, const std::vector<UnitAck>& acks);
 
   int portBase_;
+  quint32 address_;  // IPv4, host order
   Handler handler_;
   int epoll_ = -1;
   std::vector<int> fds_;  // socket of unit k at k - 1

@@ -61,7 +61,7 @@ void WandorelServerLinks::StartRelay() {
   RelayLink::Config relay;
   relay.relayHost = settings_.relayHost;
   relay.relayPort = settings_.relayPort;
-  relay.localAddress = settings_.listenAddress;
+  relay.localAddress = m.ListenAddress;
   relay.localPort = settings_.relayLocalPort;
   relay_ = new RelayLink(
       relay, context_.units.UnitMacList, [&m] { return m.PortBase; },
@@ -80,7 +80,7 @@ void WandorelServerLinks::ListenDisplay() {
   if (base < 2 || base > 65536)
     throw RunError(kErrInvalidArgument, QStringLiteral("PortBase %1 leaves no display ports").arg(base));
   display_->SetDataSource(m.DataFolder, m.Keys);
-  display_->Listen(settings_.listenAddress, static_cast<quint16>(base - 2), static_cast<quint16>(base - 1));
+  display_->Listen(m.ListenAddress, static_cast<quint16>(base - 2), static_cast<quint16>(base - 1));
 }
 
 void WandorelServerLinks::Close() {

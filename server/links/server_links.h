@@ -23,7 +23,6 @@ class WandorelServerLinks : public QObject, public ServerLinks {
     QString webSite = QStringLiteral("127.0.0.1:18780");
     QString relayHost = QStringLiteral("127.0.0.2");
     quint16 relayPort = 2435;
-    QHostAddress listenAddress = QHostAddress::AnyIPv4;
     quint16 relayLocalPort = 2435;  // the relay socket's own port: the relay port
   };
   // Reads "Web Site", "Relay Host" and "Relay Port" (a bad value keeps the default, logged).

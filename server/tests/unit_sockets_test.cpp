@@ -19,10 +19,11 @@ TEST(UnitSocketsTest, AFloodOnOnePortLetsTheEventLoopRunBetweenBatches) {
   constexpr int kDatagrams = 100;
   int handled = 0;
   int handledWhenTimerRan = -1;
-  UnitSockets sockets(base, [&](const std::vector<UnitArrival>& batch, const UnitSockets::SendAcks&) {
-    if (handled == 0) QTimer::singleShot(0, [&] { handledWhenTimerRan = handled; });
-    handled += static_cast<int>(batch.size());
-  });
+  UnitSockets sockets(base, QHostAddress(QHostAddress::LocalHost),
+                      [&](const std::vector<UnitArrival>& batch, const UnitSockets::SendAcks&) {
+                        if (handled == 0) QTimer::singleShot(0, [&] { handledWhenTimerRan = handled; });
+                        handled += static_cast<int>(batch.size());
+                      });
   sockets.Open(1);
   QUdpSocket unit;
   for (int i = 0; i < kDatagrams; ++i)

@@ -8,20 +8,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <vector>
 
+#include "desktop_environment.h"
+
 namespace {
 
-// Starts program in a session of its own with exactly env, output to outFile. The child stays
-// ours until this process ends, so an early exit can be seen with waitpid.
-pid_t Spawn(const ServiceRecord& record, const QString& outFile) {
+// Starts the recorded server in a session of its own with exactly environment (and PATH, HOME,
+// LANG, TZ and the web engine's flags), output to outFile. The child stays ours until this process ends, so an early exit
+// can be seen with waitpid.
+pid_t Spawn(const ServiceRecord& record, const QList<QPair<QString, QString>>& environment, const QString& outFile) {
   const QByteArray program = QFile::encodeName(record.serverPath);
   const QByteArray workDir = QFile::encodeName(QFileInfo(record.serverPath).absolutePath());
   const QByteArray out = QFile::encodeName(outFile);
   std::vector<QByteArray> envText;
-  for (const auto& [name, value] : record.environment) envText.push_back((name + "=" + value).toLocal8Bit());
-  for (const char* keep : {"PATH", "HOME", "LANG", "TZ"})
+  for (const auto& [name, value] : environment) envText.push_back((name + "=" + value).toLocal8Bit());
+  for (const char* keep : {"PATH", "HOME", "LANG", "TZ", "QTWEBENGINE_CHROMIUM_FLAGS"})
     if (qEnvironmentVariableIsSet(keep)) envText.push_back(QByteArray(keep) + "=" + qgetenv(keep));
   std::vector<char*> envp;
   for (QByteArray& item : envText) envp.push_back(item.data());
@@ -42,6 +46,29 @@ pid_t Spawn(const ServiceRecord& record, const QString& outFile) {
   }
   execve(program.constData(), argv, envp.data());
   _exit(127);
+}
+
+// The recorded environment with the desktop of the starting user: the server shows its window on
+// the desktop it is started from, and runs without one where it is started without a desktop.
+// A record written before carried "QT_QPA_PLATFORM=offscreen"; the desktop is never taken from it.
+QList<QPair<QString, QString>> ServerEnvironment(const ServiceRecord& record, Transcript& transcript) {
+  QList<QPair<QString, QString>> environment;
+  for (const auto& entry : record.environment)
+    if (!DesktopVariables().contains(entry.first)) environment.append(entry);
+  const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+  if (HasDesktop(own)) {
+    QStringList shown;
+    for (const QString& name : DesktopVariables())
+      if (own.contains(name)) {
+        environment.append({name, own.value(name)});
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") shown << name + "=" + own.value(name);
+      }
+    transcript.Step("Desktop: " + shown.join(", ") + " (the data server shows its window there)");
+  } else {
+    environment.append({QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")});
+    transcript.Step("No desktop: the data server runs without a window");
+  }
+  return environment;
 }
 
 QString ExitText(int status) {
@@ -101,6 +128,7 @@ bool ProcessManager::Install(const ServiceRecord& record) {
   transcript_.Step("Server: " + record.serverPath);
   for (const auto& [name, value] : record.environment) transcript_.Step("Environment: " + name + "=" + value);
   transcript_.Step("Mode: background process (no systemd user manager); start it with -r");
+  transcript_.Step("Note: a background process does not start by itself after a reboot");
   return true;
 }
 
@@ -131,7 +159,7 @@ bool ProcessManager::Start() {
     return false;
   }
   transcript_.Step("Starting " + record->serverPath);
-  const pid_t pid = Spawn(*record, File(".out"));
+  const pid_t pid = Spawn(*record, ServerEnvironment(*record, transcript_), File(".out"));
   if (pid < 0) {
     transcript_.Step("Cannot start a process");
     return false;

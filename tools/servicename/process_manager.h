@@ -1,6 +1,8 @@
 #pragma once
 // The service as a plain background process, for machines without a systemd user manager. The
-// record, the pid file and the server's own output sit in the user's state folder. A pid is only
+// record, the pid file and the server's own output sit in the user's state folder. It runs
+// only once started with "-r", on the desktop of whoever starts it (without a window when
+// there is none), and does not start again after a reboot. A pid is only
 // signalled while /proc says its program is the recorded server, so a stale pid file never
 // ends another program.
 #include <sys/types.h>

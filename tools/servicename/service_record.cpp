@@ -9,9 +9,9 @@
 ServiceRecord ServiceRecord::FromEnvironment(const QString& serverPath) {
   ServiceRecord record;
   record.serverPath = QFileInfo(serverPath).absoluteFilePath();
+  // No desktop here: whether the server shows its window is settled where it starts.
   record.environment = {{"WANDOREL_COMMON_APPDATA", Folders::CommonAppData()},
-                        {"WANDOREL_KEY_FILE", QFileInfo(SecretBox::KeyFilePath()).absoluteFilePath()},
-                        {"QT_QPA_PLATFORM", "offscreen"}};
+                        {"WANDOREL_KEY_FILE", QFileInfo(SecretBox::KeyFilePath()).absoluteFilePath()}};
   return record;
 }
 

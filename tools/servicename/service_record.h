@@ -1,6 +1,7 @@
 #pragma once
 // What "-i" records for the service: the server program and the environment it must run in
-// (data folder, key file, no desktop), resolved from the environment of the installing user.
+// (data folder, key file), resolved from the environment of the installing user. The desktop
+// is not recorded: it is the starting user's (process mode) or the user manager's (systemd).
 //
 // Record file (process mode), one "name=value" line each: "server", then the environment
 // variables as "env:NAME".

@@ -109,6 +109,9 @@ bool SystemdManager::Install(const ServiceRecord& record) {
   transcript_.Output(text);
   const Result reload = Systemctl({"daemon-reload"});
   const Result enable = Systemctl({"enable", kUnit});
+  // The unit takes the user manager's environment: a desktop session that passes its display
+  // to the manager gets the server's window, a manager without one a server without a window.
+  transcript_.Step("The unit starts with the user manager: at login, or at boot where lingering is enabled");
   return reload.ran && reload.exitCode == 0 && enable.ran && enable.exitCode == 0;
 }
 

@@ -1,6 +1,7 @@
 // The Data Server menu: install, start, stop and remove the data server through the service
 // wrapper "ServiceName/ServiceName" of the program folder, and show its transcript.
 #include <QFile>
+#include <functional>
 
 #include "folders.h"
 #include "message_sink.h"
@@ -21,9 +22,27 @@ struct ServiceAction {
   QStringList arguments;
   const char* question;  // nullptr: asked nothing
   const char* canceled;
-  QString done;  // the message after an exit code of 0
+  std::function<QString(const QString& transcript)> done;  // the message after an exit code of 0
   const char* failed;
 };
+
+std::function<QString(const QString&)> Fixed(const char* text) {
+  return [text](const QString&) { return QString::fromUtf8(text); };
+}
+
+// Whether the installed service starts by itself depends on how the wrapper keeps it, which its
+// transcript names: a systemd user unit starts with the user's manager, a background process
+// only when started.
+QString InstallDoneText(const QString& transcript) {
+  const QString startsWhen =
+      transcript.contains(QStringLiteral("Mode: background process"))
+          ? QStringLiteral(
+                "The Data Server runs here as a background process: it does not start by itself "
+                "when this computer is rebooted")
+          : QStringLiteral("The Data Server will start by itself each time you log in to this computer");
+  return "Data Server installation finished... check transcript below to see if it was successful" + kCrLf + kCrLf +
+         startsWhen + kCrLf + kCrLf + "You can start the Data Server now by clicking on \"Start\" in the menu";
+}
 
 void RunServiceAction(formMain& form, const ServiceAction& action) {
   ServiceRunState& state = AttachedState<ServiceRunState>(form);
@@ -38,7 +57,7 @@ void RunServiceAction(formMain& form, const ServiceAction& action) {
   const QString transcript = form.RunServiceWrapper(action.arguments, &exitCode);
   state.SetPending(false);
   if (exitCode == 0)
-    ShowMessage(action.done + kCrLf + kCrLf + transcript, kTitle);
+    ShowMessage(action.done(transcript) + kCrLf + kCrLf + transcript, kTitle);
   else
     ShowMessage(QString::fromUtf8(action.failed) + " (exit code " + QString::number(exitCode) + ")" + kCrLf + kCrLf +
                     transcript,
@@ -70,7 +89,8 @@ QString formMain::RunServiceWrapper(const QStringList& Arguments, int* exitCode)
                  "ExitCode = " + QString::number(run.exitCode) + kCrLf + kCrLf;
   if (!run.started) return text + run.startError + kCrLf;
   QFile transcript(state + "/ServiceName.InstallLog");
-  if (state.isEmpty() || !transcript.open(QIODevice::ReadOnly)) return text + "The transcript ServiceName.InstallLog is missing." + kCrLf;
+  if (state.isEmpty() || !transcript.open(QIODevice::ReadOnly))
+    return text + "The transcript ServiceName.InstallLog is missing." + kCrLf;
   return text + QString::fromUtf8(transcript.readAll());
 }
 
@@ -80,27 +100,25 @@ void formMain::mnuOptionsDataServerInstall_Click() {
                            "CAUTION: If you have Wandorel installed on multiple computers,\r\n"
                            "make sure that you have the Data Server installed on only ONE computer.",
                            "Data Server installation canceled.",
-                           "Data Server installation finished... check transcript below to see if it was successful" +
-                               kCrLf + kCrLf + "The Data Server will start the next time this computer is rebooted" +
-                               kCrLf + kCrLf + "You can start the Data Server now by clicking on \"Start\" in the menu",
+                           InstallDoneText,
                            "Data Server installation failed"});
 }
 
 void formMain::mnuOptionsDataServerStart_Click() {
-  RunServiceAction(*this,
-                   {{"-r", "Wandorel_Service"}, nullptr, nullptr, "Data Server started", "Data Server start failed"});
+  RunServiceAction(
+      *this, {{"-r", "Wandorel_Service"}, nullptr, nullptr, Fixed("Data Server started"), "Data Server start failed"});
 }
 
 void formMain::mnuOptionsDataServerStop_Click() {
-  RunServiceAction(*this,
-                   {{"-k", "Wandorel_Service"}, nullptr, nullptr, "Data Server stopped.", "Data Server stop failed"});
+  RunServiceAction(
+      *this, {{"-k", "Wandorel_Service"}, nullptr, nullptr, Fixed("Data Server stopped."), "Data Server stop failed"});
 }
 
 void formMain::mnuOptionsDataServerUninstall_Click() {
   RunServiceAction(*this, {{"-u"},
                            "Are you sure you want to uninstall the Data Server on this computer?",
                            "Data Server uninstallation canceled.",
-                           "Data Server uninstalled:",
+                           Fixed("Data Server uninstalled:"),
                            "Data Server uninstallation failed"});
 }
 

@@ -43,11 +43,27 @@ TEST_F(MenuTest, ClicksAreForwardedToTheMainWindow) {
   mnu.mnuOptionsHotSpotsChange.Action()->trigger();
   EXPECT_EQ(StoredSetting("SSID_List_Mode"), "Prohibited");
 
+  const qsizetype shown = messages_->shown.size();
   mnu.mnuHelpFAQs.Action()->trigger();
   EXPECT_EQ(openedUrls_, QList<QUrl>{QUrl("http://127.0.0.1:18780/FAQs.html")});
+  EXPECT_EQ(messages_->shown.size(), shown) << "a browser took the page: nothing to show";
 
   mnu.mnuExit.Action()->trigger();
   EXPECT_TRUE(form.Unloaded());
+}
+
+// The desktop's own opener, with no web browser on this machine (and none offscreen): the FAQs'
+// address is shown instead of nothing.
+TEST_F(MenuTest, FaqsWithoutAWebBrowserShowTheAddress) {
+  StartMainForm();
+  Services().openUrl = DesktopServices().openUrl;
+  messages_->shown.clear();
+  Mnu().mnuHelpFAQs.Action()->trigger();
+  ASSERT_EQ(MessageTexts().size(), 1);
+  EXPECT_EQ(MessageTexts()[0],
+            "No web browser could be opened to show the FAQs.\r\n\r\n"
+            "Open this address in a web browser:\r\nhttp://127.0.0.1:18780/FAQs.html");
+  EXPECT_EQ(messages_->shown.back().icon, MsgIcon::Information);
 }
 
 TEST_F(MenuTest, AFailingCommandIsShownAndTheDisplayGoesOn) {

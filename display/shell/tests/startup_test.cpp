@@ -1,5 +1,9 @@
+#include <signal.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 
 #include "data/link/link_formats.h"
@@ -8,7 +12,9 @@
 #include "shell/alerts/module1_alerts.h"
 #include "shell/form_splash.h"
 #include "shell/instance_guard.h"
+#include "shell/shutdown_on_signal.h"
 #include "shell/startup_rules.h"
+#include "test_wait.h"
 #include "user_values.h"
 
 namespace {
@@ -363,6 +369,34 @@ TEST_F(StartupTest, WindowStateAtExitFollowsTheMode) {
     form.mnuExit_Click();
     EXPECT_EQ(StoredSetting("WindowState"), stored);
   }
+}
+
+// SIGTERM with a settings file damaged since the start: the shutdown's save fails, and its message
+// goes to standard error instead of a box nobody answers; a box already waiting is closed.
+TEST_F(StartupTest, ASignalEndsTheDisplayWithTheShutdownMessagesOnStandardError) {
+  formMain& form = StartMainForm();
+  CloseOnShutdownSignal(form);
+  QFile registry(Path("common/wandorel/Registry.txt"));
+  ASSERT_TRUE(registry.open(QIODevice::Append));
+  registry.write("damaged line\r\n");
+  registry.close();
+  const qsizetype shownBefore = messages_->shown.size();
+
+  testing::internal::CaptureStderr();
+  QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+  QMessageBox waiting(QMessageBox::Information, "wandorel", "A box waiting for an answer", QMessageBox::Ok);
+  waiting.exec();  // returns once the signal has closed it
+  const bool unloaded = TestWait::Until([&] { return form.Unloaded(); }, 5000);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
+
+  EXPECT_TRUE(unloaded);
+  EXPECT_FALSE(waiting.isVisible());
+  EXPECT_NE(errors.find("wandorel: A box waiting for an answer"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Error 62: Input past end of file (line "), std::string::npos) << errors;
+  EXPECT_EQ(messages_->shown.size(), shownBefore) << "no box after the signal";
+  EXPECT_TRUE(GuardIsFree());
 }
 
 TEST_F(StartupTest, SecondCopyEndsWithItsMessageAndLeavesTheFirstRunning) {

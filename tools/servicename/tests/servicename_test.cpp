@@ -26,6 +26,14 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The environment a process was started with.
+QStringList EnvironmentOf(pid_t pid) {
+  QStringList entries;
+  for (const QByteArray& entry : ReadAll("/proc/" + QString::number(pid) + "/environ").split('\0'))
+    if (!entry.isEmpty()) entries << QString::fromLocal8Bit(entry);
+  return entries;
+}
+
 TEST(SystemdQuote, QuotesEscapesAndSpecifiers) {
   const struct {
     QString word;
@@ -126,12 +134,14 @@ TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
   const QByteArray record = ReadAll(State() + "/Wandorel_Service.record");
   EXPECT_TRUE(record.contains("server=" + QFile::encodeName(program_) + "/wandorel_server\n"));
   EXPECT_TRUE(record.contains("env:WANDOREL_COMMON_APPDATA=" + QFile::encodeName(common_) + "\n"));
-  EXPECT_TRUE(record.contains("env:QT_QPA_PLATFORM=offscreen\n"));
+  EXPECT_FALSE(record.contains("QT_QPA_PLATFORM")) << "the desktop is the starter's";
 
   ASSERT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
+  EXPECT_TRUE(InstallLog().contains("No desktop: the data server runs without a window"));
   EXPECT_TRUE(ResetPortAccepts());
   const pid_t pid = ReadAll(State() + "/Wandorel_Service.pid").trimmed().toInt();
   ASSERT_GT(pid, 0);
+  EXPECT_TRUE(EnvironmentOf(pid).contains("QT_QPA_PLATFORM=offscreen"));
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0);
   EXPECT_TRUE(InstallLog().contains("already running"));
 
@@ -159,6 +169,31 @@ TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
   env_.insert("WANDOREL_COMMON_APPDATA", dir_.path() + "/other common");
   ASSERT_EQ(Run({"-i"}), 0);
   EXPECT_EQ(QDir(dir_.path() + "/user state/wandorel").entryList({"ServiceName-*"}, QDir::Dirs).size(), 2);
+}
+
+// Started from a desktop, the server gets that desktop, also from a record written when every
+// service was headless; a display it cannot reach leaves it running without a window.
+TEST_F(ServiceNameTest, StartHandsTheStartersDesktopToTheServer) {
+  WriteServerSettings();
+  ASSERT_EQ(Run({"-i"}), 0) << InstallLog().toStdString();
+  QFile record(State() + "/Wandorel_Service.record");
+  ASSERT_TRUE(record.open(QIODevice::Append));
+  record.write("env:QT_QPA_PLATFORM=offscreen\n");
+  record.close();
+  EXPECT_TRUE(InstallLog().contains("Note: a background process does not start by itself after a reboot"));
+
+  env_.remove("QT_QPA_PLATFORM");
+  env_.insert("DISPLAY", ":987");
+  env_.insert("XAUTHORITY", dir_.path() + "/Xauthority");
+  ASSERT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
+  EXPECT_TRUE(InstallLog().contains("Desktop: DISPLAY=:987 (the data server shows its window there)"));
+  EXPECT_TRUE(ResetPortAccepts()) << "running, without the window it cannot show";
+  const QStringList environment = EnvironmentOf(ReadAll(State() + "/Wandorel_Service.pid").trimmed().toInt());
+  EXPECT_TRUE(environment.contains("DISPLAY=:987"));
+  EXPECT_TRUE(environment.contains("XAUTHORITY=" + dir_.path() + "/Xauthority"));
+  EXPECT_TRUE(environment.filter("QT_QPA_PLATFORM").isEmpty());
+  EXPECT_TRUE(environment.contains("WANDOREL_COMMON_APPDATA=" + common_));
+  EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 0) << InstallLog().toStdString();
 }
 
 TEST_F(ServiceNameTest, StopSignalsOnlyTheRecordedServer) {
@@ -201,7 +236,7 @@ TEST_F(ServiceNameTest, SystemdModeDrivesSystemctl) {
   ASSERT_EQ(Run({"-i"}), 0) << InstallLog().toStdString();
   const QByteArray unitText = ReadAll(unit);
   EXPECT_TRUE(unitText.contains("ExecStart=\"" + QFile::encodeName(program_) + "/wandorel_server\"\n"));
-  EXPECT_TRUE(unitText.contains("Environment=\"QT_QPA_PLATFORM=offscreen\"\n"));
+  EXPECT_FALSE(unitText.contains("QT_QPA_PLATFORM")) << "the user manager's desktop, or none";
   EXPECT_TRUE(unitText.contains("WantedBy=default.target"));
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0);

@@ -1,9 +1,11 @@
-// Demo mode on one machine: the relay, web site, data server and simulated units that
+// Demo mode on one machine: the relay, web site, data servers and simulated units that
 // tools/run_local.sh starts, on free ports and a data folder of the test's own, and the display
-// started in demo mode, which finds the server and takes its demo units' points.
+// started in demo mode, which finds the demo units' server and takes its points, while the run's
+// own unit list holds only the run's units.
 #include <signal.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -33,6 +35,16 @@ class DemoRoadTest : public DisplayFixture {
     DisplayFixture::TearDown();
     Module1::ResetData();
   }
+  // The value of a "wandorel browser~Startup~" setting in a settings file below the test folder.
+  QString ReadSetting(const QString& file, const QString& name) {
+    QFile in(Path(file));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray key = "\"wandorel browser~Startup~" + name.toUtf8() + "\",\"";
+    QString value;
+    for (const QByteArray& line : in.readAll().split('\n'))
+      if (line.startsWith(key)) value = QString::fromUtf8(line.mid(key.size()).trimmed().chopped(1));
+    return value;
+  }
   QProcess run_;
 };
 
@@ -43,10 +55,20 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
   const quint16 relayPort = LocalPorts::FreeUdpPort(), sitePort = LocalPorts::FreeTcpPort();
   ASSERT_TRUE(portBase && relayPort && sitePort);
 
+  // A folder made when the run's own server also played the demo units, with its ports.
+  ASSERT_TRUE(QDir().mkpath(Path("common/wandorel")));
+  QFile registry(Path("common/wandorel/Registry.txt"));
+  ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+  const auto setting = [&](const QString& name, const QString& value) {
+    registry.write(("\"wandorel browser~Startup~" + name + "\",\"" + value + "\"\r\n").toUtf8());
+  };
+  setting("PortBase", QString::number(*portBase));
+  setting("Relay Port", QString::number(relayPort));
+  setting("Web Site", "127.0.0.1:" + QString::number(sitePort));
+  setting("Mobile Units", "X000000A00001Van 1~-000000000001Demo 1~X000000A00002Van 2~-000000000009Demo 9~");
+  registry.close();
+
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("WANDOREL_PORT_BASE", QString::number(*portBase));
-  env.insert("WANDOREL_RELAY_PORT", QString::number(relayPort));
-  env.insert("WANDOREL_SITE_PORT", QString::number(sitePort));
   run_.setProcessEnvironment(env);
   run_.setChildProcessModifier([] { ::setpgid(0, 0); });
   run_.setProcessChannelMode(QProcess::MergedChannels);
@@ -61,19 +83,26 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
       60000));
   ASSERT_TRUE(output.contains("The system runs on loopback")) << output.constData();
 
-  // The server's first report reaches the relay a second after its start.
-  const auto relayKnowsDemoUnits = [&] {
+  // The run's unit list keeps only its own units, its server moves to its own address, and the
+  // relay finds the demo units at the demo server's address. Each server's first report reaches
+  // the relay a second after its start.
+  const QString ownList = ReadSetting("common/wandorel/Registry.txt", "Mobile Units");
+  EXPECT_EQ(ownList, "X000000A00001Van 1~X000000A00002Van 2~");
+  EXPECT_EQ(ReadSetting("common/wandorel/Registry.txt", "Listen Address"), "127.0.0.1");
+  const auto serverOf = [&](const QString& id) {
     QUdpSocket ask;
     ask.bind(QHostAddress::LocalHost, 0);
-    ask.writeDatagram(LinkFormats::RelayLookup("D000000000001", Hash::HashKeys{}), QHostAddress("127.0.0.2"),
-                      relayPort);
-    return TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 500) &&
-           ask.receiveDatagram().data().size() > Hash::kShortHeaderSize;
+    ask.writeDatagram(LinkFormats::RelayLookup("D" + id, Hash::HashKeys{}), QHostAddress("127.0.0.2"), relayPort);
+    if (!TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 500)) return QString();
+    const LinkFormats::RelayReply reply = LinkFormats::ReadRelayReply(ask.receiveDatagram().data(), false, {});
+    return reply.kind == LinkFormats::RelayReply::Address ? reply.address : QString();
   };
-  ASSERT_TRUE(TestWait::Until(relayKnowsDemoUnits, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return serverOf("000000000001") == "127.0.0.3"; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return serverOf("000000A00001") == "127.0.0.1"; }, 30000));
+  EXPECT_TRUE(QFileInfo(Path("common/demo-server/wandorel/Data/000000000004")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(Path("common/wandorel/Data/000000000004")));
 
   // The display of the same folder, switched to demo mode, on the present day.
-  QFile registry(Path("common/wandorel/Registry.txt"));
   ASSERT_TRUE(registry.open(QIODevice::Append));
   registry.write("\"wandorel browser~Startup~Demo Mode\",\"True\"\r\n");
   registry.close();

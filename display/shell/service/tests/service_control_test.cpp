@@ -1,10 +1,9 @@
 // The Data Server menu against a fake wrapper script in a program folder with a blank in its
 // path: transcript bytes, questions, failures, one run at a time, and closing mid-run.
-#include <functional>
-
 #include <signal.h>
 
 #include <QTimer>
+#include <functional>
 
 #include "display_fixture.h"
 #include "folders.h"
@@ -73,7 +72,7 @@ TEST_F(ServiceControlTest, InstallAsksRunsTheWrapperAndShowsItsTranscript) {
   const QString shown = messages_->shown[1].text;
   EXPECT_EQ(shown,
             "Data Server installation finished... check transcript below to see if it was successful\r\n\r\n"
-            "The Data Server will start the next time this computer is rebooted\r\n\r\n"
+            "The Data Server will start by itself each time you log in to this computer\r\n\r\n"
             "You can start the Data Server now by clicking on \"Start\" in the menu\r\n\r\n" +
                 Head(CountOf(shown), PidOf(shown), 0) + "did -i\n");
   EXPECT_GT(PidOf(shown).toLongLong(), 0);
@@ -83,6 +82,52 @@ TEST_F(ServiceControlTest, InstallAsksRunsTheWrapperAndShowsItsTranscript) {
   EXPECT_EQ(QFileInfo(State() + "/ServiceName.log").size(), 0) << "emptied before the run";
   EXPECT_TRUE(State().startsWith(Path("state/wandorel/ServiceName-")));
   EXPECT_EQ(QDir(Folder()).entryList(QDir::Files, QDir::Name), QStringList({"ServiceName", "args.txt"}));
+}
+
+// The real wrapper and server in the program folder: what Install says of the next reboot is
+// what the wrapper's way of keeping the service does.
+TEST_F(ServiceControlTest, InstallSaysWhenTheServerStartsInEachMode) {
+  const QString bin = qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath());
+  for (const QString name : {"wandorel_server", "ServiceName/ServiceName"})
+    if (!QFileInfo(bin + "/" + name).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
+  ASSERT_TRUE(QFile::copy(bin + "/ServiceName/ServiceName", Folder() + "/ServiceName"));
+  ASSERT_TRUE(QFile::copy(bin + "/wandorel_server", Path("program folder/wandorel_server")));
+  // A systemd user manager that accepts every command.
+  const QString systemctl = Path("systemctl");
+  QFile script(systemctl);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexit 0\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
+  qputenv("WANDOREL_SYSTEMCTL", systemctl.toUtf8());
+
+  const struct {
+    const char* manager;
+    QString startsWhen;
+  } modes[] = {
+      {"process",
+       "The Data Server runs here as a background process: it does not start by itself when this computer is "
+       "rebooted"},
+      {"systemd", "The Data Server will start by itself each time you log in to this computer"},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.manager);
+    qputenv("WANDOREL_SERVICE_MANAGER", mode.manager);
+    messages_->shown.clear();
+    form_->mnuOptionsDataServerInstall_Click();
+    ASSERT_EQ(messages_->shown.size(), 2);
+    const QString shown = messages_->shown[1].text;
+    EXPECT_TRUE(
+        shown.startsWith("Data Server installation finished... check transcript below to see if it was "
+                         "successful\r\n\r\n" +
+                         mode.startsWhen +
+                         "\r\n\r\nYou can start the Data Server now by clicking on \"Start\" in the menu"
+                         "\r\n\r\nCount = "))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Outcome: install succeeded")) << shown.toStdString();
+  }
+  for (const char* name : {"WANDOREL_SERVICE_MANAGER", "WANDOREL_SYSTEMCTL"}) qunsetenv(name);
 }
 
 TEST_F(ServiceControlTest, AWrapperThatEndsAtOnceCountsOnePoll) {
