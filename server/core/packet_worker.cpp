@@ -191,6 +191,8 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   WallTime firstLocal, lastLocal;
   PackedTime firstUtc, lastUtc;
   int valid = 0;
+  QByteArray filed;
+  bool lastFiled = false;
   for (int i = 0; i < recordCount; ++i) {
     const char* rec = buffer.constData() + kUnitPacketHeaderSize + i * kRecordSize;
     const DPRecord record = DPRecord::Read(rec);
@@ -219,6 +221,8 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
       return LocalTime::LocalHourText(LocalTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
     };
     if (!hours_.Insert(utc, rec, localHour, s_.module1.BiasText)) continue;  // a second already on file
+    filed.append(rec, kRecordSize);
+    lastFiled = partial && i == recordCount - 1;
 
     const bool fresh = i == recordCount - 1 && s_.reportFresh && partial;
     if (fresh && !noRecipient) {
@@ -304,24 +308,18 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
     payload += s_.module1.SSIDList;
   }
   accepted.push_back(
-      {arrival, buffer, unitId, partial, recordCount, firstUtc, lastUtc, Hash::Frame(payload, false, s_.module1.Keys)});
+      {arrival, unitId, std::move(filed), lastFiled, firstUtc, lastUtc, Hash::Frame(payload, false, s_.module1.Keys)});
 }
 
 void PacketWorker::Forward(const Accepted& packet) {
-  // Live forwarding: every record of the packet, newest first.
+  // Live forwarding: the records just filed, so that the display holds what a reload reads back.
   LiveForwardSink& live = s_.links.Live();
   const auto toDateTime = [](const PackedTime& t) {
     return QDateTime(QDate(2000 + t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
   };
-  if (live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc))) {
-    QByteArray body = packet.unitId.toLatin1();
-    for (int i = packet.recordCount - 1; i >= 0; --i) {
-      QByteArray rec = packet.buffer.mid(kUnitPacketHeaderSize + i * kRecordSize, kRecordSize);
-      if (packet.partial && i == packet.recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
-      body += rec;
-    }
-    live.SendFrame(Hash::Frame(body, true, s_.module1.Keys));
-  }
+  if (!packet.filed.isEmpty() && live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc)))
+    live.SendFrame(Hash::Frame(RecordProcessing::LiveFrameBody(packet.unitId, packet.filed, packet.lastFiled), true,
+                               s_.module1.Keys));
 
   if (ServerSound && s_.tick) s_.tick();
 }

@@ -70,10 +70,9 @@ class PacketWorker {
   // An accepted packet, staged and waiting for the batch's commit.
   struct Accepted {
     int arrival = 0;
-    QByteArray buffer;  // the datagram as forwarded (a partial packet's last record marked)
     QString unitId;
-    bool partial = false;
-    int recordCount = 0;
+    QByteArray filed;        // the records filed in the hour files, oldest first, as forwarded live
+    bool lastFiled = false;  // a partial packet's last record was filed: it leaves with the FreshMark
     PackedTime firstUtc, lastUtc;
     QByteArray reply;
   };
