@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTcpSocket>
-#include <cmath>
 
 #include "data/intake/data_frame.h"
 #include "data/intake/intake_state.h"
 #include "data/module1_data.h"
+#include "data/projection.h"
 #include "data/unit_menus.h"
 #include "hash_settings.h"
 #include "library.h"
@@ -139,11 +139,8 @@ void formMain::FinishBatch() {
       Module1::LatestY = last.y;
     }
   }
-  Module1::LatestLat =
-      (2 * std::atan(std::pow(2.71828182845905, (0.5 - Module1::LatestY / 1073741824.0) * 6.28318530717958)) -
-       3.14159265358979 / 2) *
-      (180 / 3.14159265358979);
-  Module1::LatestLon = (Module1::LatestX / 1073741824.0 - 0.5) * 360;
+  Module1::LatestLat = Module1::YToLatitude(Module1::LatestY);
+  Module1::LatestLon = Module1::XToLongitude(Module1::LatestX);
 
   // From here a failing step is skipped.
   try {
