@@ -83,6 +83,8 @@ void SettingsStore::SaveSettingsX(const QString& app, const QString& section,
   try {
     save();
   } catch (const RunError&) {
+    // Deliberate: the server and the log viewer go on without saving, as they do when a read
+    // fails (above); only the display reports a settings file that cannot be written.
   }
 }
 

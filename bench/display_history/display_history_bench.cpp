@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <cstdio>
 
+#include "bench_form.h"
 #include "data/intake/intake_state.h"
 #include "data/link/link_formats.h"
 #include "data/module1_data.h"
@@ -24,8 +24,6 @@
 #include "history_server.h"
 #include "message_sink.h"
 #include "server_process.h"
-#include "settings_store.h"
-#include "shell/caption_label.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
 #include "shell/startup_rules.h"
@@ -119,19 +117,7 @@ int main(int argc, char** argv) {
 
   const int portBase = LocalPorts::FreePortBase(1).value_or(0);
   QUdpSocket relay;
-  if (!portBase || !relay.bind(QHostAddress::LocalHost, 0)) return 1;
-  // The fake relay: every lookup is answered with 127.0.0.1.
-  QObject::connect(&relay, &QUdpSocket::readyRead, [&relay] {
-    while (relay.hasPendingDatagrams()) {
-      const QNetworkDatagram d = relay.receiveDatagram();
-      const QByteArray body = "7F0000014A3B";
-      relay.writeDatagram(Hash::HashCode(body, false, Hash::HashKeys{}) + body, d.senderAddress(),
-                          static_cast<quint16>(d.senderPort()));
-    }
-  });
-  Library::InitSettings(SettingsStore::Variant::Display);
-  Library::SaveStartup("Relay Host", "127.0.0.1");
-  Library::SaveStartup("Relay Port", QString::number(relay.localPort()));
+  if (!portBase || !ServeFakeRelay(relay)) return 1;
   const std::function<void()> stopServer = ServeHistory(dataFolder, portBase);
 
   Module1::PortBase = portBase;
@@ -147,20 +133,7 @@ int main(int argc, char** argv) {
   StartupRules::BuildDrawingTables();
 
   formMain form;
-  form.resize(1920, 1000);
-  form.lblCaption = new CaptionLabel(&form);
-  form.frameTimeLine = new QWidget(&form);
-  form.IntakeActions = {[](int) {}, [](double, double) {}, [] {}, {}};
-  form.RetryAnswerer = [](const QString& code, const QString&) {
-    std::fprintf(stderr, "prompt %s\n", qPrintable(code));
-    return false;
-  };
-  form.show();
-  form.CreateDatePickers();
-  form.SetPickerValue(0, kFirst);
-  form.SetPickerValue(1, kFirst.addDays(13));
-  Module1::StartDate = kFirst;
-  Module1::EndDate = kFirst.addDays(13);
+  SetUpBenchForm(form, kFirst, kFirst.addDays(13));
   Module1::IDList = "D";
   form.EnumerateMUs();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/projection.h"
 #include "shell/module1.h"
 
 namespace UnitData {
@@ -10,8 +11,7 @@ namespace UnitData {
 namespace {
 
 constexpr double kEarthMiles = 24901.55;
-constexpr double kWorld = 1073741824.0;  // 2^30
-constexpr double kBand = 1048576.0;      // 2^20: the world height over the cosine table's 1024 bands
+constexpr double kBand = Module1::kWorldUnits / 1024;  // 2^20: the world height over the cosine table's bands
 
 void UpdateDistances(const DataPointArray& slot, std::vector<double>& cumDist, int from) {
   const int n = slot.UBound();
@@ -30,7 +30,7 @@ double LegMiles(const DataPoint& a, const DataPoint& b) {
   const double d = std::sqrt(dx * dx + dy * dy);
   // Bands outside the table (a latitude beyond the map's square) take the nearest edge.
   const double band = std::clamp(std::nearbyint(b.y / kBand), 0.0, 1024.0);
-  return d * kEarthMiles / kWorld * Module1::CosLat[static_cast<size_t>(band)];
+  return d * kEarthMiles / Module1::kWorldUnits * Module1::CosLat[static_cast<size_t>(band)];
 }
 
 void MergeInto(DataPointArray& slot, std::vector<double>& cumDist, std::span<const DataPoint> batch) {

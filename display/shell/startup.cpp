@@ -2,7 +2,6 @@
 // state, folders, tables, the first time range, the server link, the map page) and shutdown.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -424,13 +423,3 @@ void formMain::PageStartupStep(int n) {
     if (onStartupFinished) onStartupFinished();
   }
 }
-
-namespace Module1 {
-
-void Trace(const QString&) {
-  static QElapsedTimer clock;
-  if (!clock.isValid()) clock.start();
-  (void)StartupRules::TraceText(clock.nsecsElapsed() / 1e9);
-}
-
-}  // namespace Module1

@@ -141,11 +141,11 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
   // A partial packet's last record leaves as "reached the server".
   const int recordCount = header->RecordCount();
   if (header->partial && recordCount > 0) ClearReceivedMark(buffer, recordCount - 1);
-  const std::optional<FiledTimes> filed = FileRecords(buffer, *header, *unit);
+  const std::optional<FiledRecords> filed = FileRecords(buffer, *header, *unit);
   if (!filed) return;
   if (!MarkPacketMap(*header, unit->id, changes, fatal)) return;
   WriteLogLine(datagram, *header, *unit, *filed);
-  accepted.push_back({arrival, buffer, unit->id, header->partial, recordCount, filed->firstUtc, filed->lastUtc,
+  accepted.push_back({arrival, unit->id, filed->records, filed->lastFiled, filed->firstUtc, filed->lastUtc,
                       Acknowledgement(buffer, header->partial, unit->id)});
 }
 
@@ -191,7 +191,7 @@ std::optional<PacketWorker::KnownUnit> PacketWorker::CheckPacket(const QByteArra
   return KnownUnit{unitId, unitIndex};
 }
 
-std::optional<PacketWorker::FiledTimes> PacketWorker::FileRecords(const QByteArray& buffer,
+std::optional<PacketWorker::FiledRecords> PacketWorker::FileRecords(const QByteArray& buffer,
                                                                   const UnitPacketHeader& header,
                                                                   const KnownUnit& unit) {
   const QString description = s_.units.UnitDescriptions.value(unit.index);
@@ -200,7 +200,7 @@ std::optional<PacketWorker::FiledTimes> PacketWorker::FileRecords(const QByteArr
 
   // The records, oldest first.
   hours_.BeginPacket(unit.id);
-  FiledTimes filed;
+  FiledRecords filed;
   int valid = 0;
   for (int i = 0; i < recordCount; ++i) {
     const char* rec = buffer.constData() + UnitRecordOffset(i);
@@ -230,6 +230,8 @@ std::optional<PacketWorker::FiledTimes> PacketWorker::FileRecords(const QByteArr
       return LocalTime::LocalHourText(LocalTime::UtcToLocal(hourStart, s_.module1.TotalBias, {}));
     };
     if (!hours_.Insert(utc, rec, localHour, s_.module1.BiasText)) continue;  // a second already on file
+    filed.records.append(rec, kRecordSize);
+    filed.lastFiled = header.partial && i == recordCount - 1;
 
     const bool fresh = i == recordCount - 1 && s_.reportFresh && header.partial;
     ReportRecord(record, local, fresh, description, noRecipient);
@@ -281,7 +283,7 @@ bool PacketWorker::MarkPacketMap(const UnitPacketHeader& header, const QString& 
 }
 
 void PacketWorker::WriteLogLine(const UnitArrival& datagram, const UnitPacketHeader& header, const KnownUnit& unit,
-                                const FiledTimes& filed) {
+                                const FiledRecords& filed) {
   // The packet line, after the pending error texts.
   const QString firstText = LocalTime::TimeText(filed.firstLocal);
   const QString lastText = LocalTime::TimeText(filed.lastLocal);
@@ -327,20 +329,14 @@ QByteArray PacketWorker::Acknowledgement(const QByteArray& buffer, bool partial,
 }
 
 void PacketWorker::Forward(const Accepted& packet) {
-  // Live forwarding: every record of the packet, newest first.
+  // Live forwarding: the records just filed, so that the display holds what a reload reads back.
   LiveForwardSink& live = s_.links.Live();
   const auto toDateTime = [](const PackedTime& t) {
     return QDateTime(QDate(2000 + t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
   };
-  if (live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc))) {
-    QByteArray body = packet.unitId.toLatin1();
-    for (int i = packet.recordCount - 1; i >= 0; --i) {
-      QByteArray rec = packet.buffer.mid(UnitRecordOffset(i), kRecordSize);
-      if (packet.partial && i == packet.recordCount - 1) rec[0] = static_cast<char>(rec[0] | 0x80);
-      body += rec;
-    }
-    live.SendFrame(Hash::Frame(body, true, s_.module1.Keys));
-  }
+  if (!packet.filed.isEmpty() && live.Covers(packet.unitId, toDateTime(packet.firstUtc), toDateTime(packet.lastUtc)))
+    live.SendFrame(Hash::Frame(RecordProcessing::LiveFrameBody(packet.unitId, packet.filed, packet.lastFiled), true,
+                               s_.module1.Keys));
 
   if (ServerSound && s_.tick) s_.tick();
 }

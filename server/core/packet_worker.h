@@ -72,10 +72,9 @@ class PacketWorker {
   // An accepted packet, staged and waiting for the batch's commit.
   struct Accepted {
     int arrival = 0;
-    QByteArray buffer;  // the datagram as forwarded (a partial packet's last record marked)
     QString unitId;
-    bool partial = false;
-    int recordCount = 0;
+    QByteArray filed;        // the records filed in the hour files, oldest first, as forwarded live
+    bool lastFiled = false;  // a partial packet's last record was filed: it leaves with the FreshMark
     PackedTime firstUtc, lastUtc;
     QByteArray reply;
   };
@@ -84,10 +83,13 @@ class PacketWorker {
     QString id;
     int index = 0;
   };
-  // The local and UTC times of a packet's first and last record with a valid time.
-  struct FiledTimes {
+  // The local and UTC times of a packet's first and last record with a valid time, and the
+  // records that went into the hour files.
+  struct FiledRecords {
     WallTime firstLocal, lastLocal;
     PackedTime firstUtc, lastUtc;
+    QByteArray records;      // oldest first, as forwarded live
+    bool lastFiled = false;  // a partial packet's last record was filed: it leaves with the FreshMark
   };
 
   // Checks and stages one datagram; an accepted packet is appended to `accepted` with its map
@@ -98,7 +100,7 @@ class PacketWorker {
   std::optional<KnownUnit> CheckPacket(const QByteArray& buffer, const UnitPacketHeader& header);
   // Files the records with a valid time in their hour files and reports each new one;
   // nullopt (logged) when no record has a valid time.
-  std::optional<FiledTimes> FileRecords(const QByteArray& buffer, const UnitPacketHeader& header,
+  std::optional<FiledRecords> FileRecords(const QByteArray& buffer, const UnitPacketHeader& header,
                                         const KnownUnit& unit);
   // A newly filed record: the fresh report of a partial packet's newest record, or the zone
   // alert check and its mail.
@@ -109,7 +111,7 @@ class PacketWorker {
                      std::optional<QString>& fatal);
   // The packet's log line, after the pending error texts.
   void WriteLogLine(const UnitArrival& datagram, const UnitPacketHeader& header, const KnownUnit& unit,
-                    const FiledTimes& filed);
+                    const FiledRecords& filed);
   // The framed acknowledgement; a full packet first joins the AckList.
   QByteArray Acknowledgement(const QByteArray& buffer, bool partial, const QString& unitId);
   void Forward(const Accepted& packet);

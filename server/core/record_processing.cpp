@@ -28,6 +28,16 @@ QString AlertMessage(const QString& description, const QString& lastText, const 
          QStringLiteral(",\r\n") + chain;
 }
 
+QByteArray LiveFrameBody(const QString& unitId, const QByteArray& filedRecords, bool freshMark) {
+  QByteArray body = unitId.toLatin1();
+  const qsizetype newest = body.size();
+  body.reserve(newest + filedRecords.size());
+  for (qsizetype at = filedRecords.size() - kRecordSize; at >= 0; at -= kRecordSize)
+    body.append(filedRecords.constData() + at, kRecordSize);
+  if (freshMark && body.size() > newest) body[newest] = static_cast<char>(body[newest] | 0x80);
+  return body;
+}
+
 bool AlertState::Decide(const QString& chain, const WallTime& alertTime) {
   const int64_t hour = alertTime.HourNumber();
   const bool passes = chain != lastChain_ || !lastHour_ || std::llabs(hour - *lastHour_) >= 2;

@@ -190,12 +190,12 @@ TEST_F(PacketWorkerTest, PartialPacketGoesFreshToTheBasePageAndLiveNewestFirst) 
   const QByteArray frame = links_.frames[0];
   ASSERT_TRUE(Hash::CheckFrame(frame, true, module1_.Keys));
   EXPECT_EQ(frame.mid(8, 12), kUnitA);
-  ASSERT_EQ(frame.size(), 8 + 12 + 3 * kRecordSize);
+  // The two filed records only: the one without a valid time is not on file, so not shown.
+  ASSERT_EQ(frame.size(), 8 + 12 + 2 * kRecordSize);
   const DPRecord newest = DPRecord::Read(frame, 20);
   EXPECT_EQ(newest.time, RecordAt(30).time | kFreshMark);
   EXPECT_EQ(newest.speedHeading & kReceivedMarkBit, 0);
-  EXPECT_EQ(DPRecord::Read(frame, 34).time, bad.time);
-  EXPECT_EQ(DPRecord::Read(frame, 48).time, RecordAt(10).time);
+  EXPECT_EQ(DPRecord::Read(frame, 34).time, RecordAt(10).time);
   // Stored: two records, the last with its ReceivedMark cleared.
   const QByteArray stored = ReadFile(QString(kUnitA) + "/24031015-24031010_5");
   ASSERT_EQ(stored.size(), 2 * kRecordSize);
@@ -203,6 +203,57 @@ TEST_F(PacketWorkerTest, PartialPacketGoesFreshToTheBasePageAndLiveNewestFirst) 
   EXPECT_EQ(ReadFile(QString("Log_") + kUnitA + "/Log").at(5), '\xfe');
   EXPECT_TRUE(Log().startsWith("Invalid date/time: 13-10-24 15:00:20\r\n"));
   EXPECT_TRUE(Log().contains("255-00005 + 03/36 partial\r\n"));
+}
+
+// Live frames carry exactly the records the packet filed, newest first, so that a display holds
+// live what a reload reads back: the first record of a second wins, within a packet and across.
+TEST_F(PacketWorkerTest, LiveFramesCarryOnlyTheRecordsFiled) {
+  links_.coveredUnit = kUnitA;
+  const auto at = [](int second, int32_t lat) {
+    DPRecord r = RecordAt(second);
+    r.lat = lat;
+    return r;
+  };
+  DPRecord marked = RecordAt(70);
+  marked.time |= kFreshMark;
+  const struct {
+    const char* what;
+    bool partial;
+    QList<DPRecord> sent;
+    QList<DPRecord> forwarded;  // newest first; none: no frame at all
+    bool freshMark;
+  } cases[] = {
+      {"three fixes of one second, then one of the next",
+       false,
+       {at(10, 1), at(10, 2), at(10, 3), at(11, 4)},
+       {at(11, 4), at(10, 1)},
+       false},
+      {"a second already on file from the packet before", false, {at(11, 9), at(12, 5)}, {at(12, 5)}, false},
+      {"nothing new: no frame", false, {at(10, 7), at(12, 8)}, {}, false},
+      {"partial, last record filed: it carries the mark", true, {at(20, 1), at(21, 2)}, {at(21, 2), at(20, 1)}, true},
+      {"partial, last record a repeat of its second: no mark", true, {at(30, 1), at(30, 2)}, {at(30, 1)}, false},
+      {"a record with bit 31 set is not filed", false, {at(40, 1), marked}, {at(40, 1)}, false},
+  };
+  int packetNo = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    links_.frames.clear();
+    ASSERT_FALSE(Send(Packet(kUnitA, ++packetNo, c.partial, 0, c.sent)).isEmpty());
+    if (c.forwarded.isEmpty()) {
+      EXPECT_TRUE(links_.frames.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(links_.frames.size(), 1);
+    const QByteArray frame = links_.frames[0];
+    ASSERT_TRUE(Hash::CheckFrame(frame, true, module1_.Keys));
+    ASSERT_EQ(frame.size(), 20 + c.forwarded.size() * kRecordSize);
+    for (int r = 0; r < c.forwarded.size(); ++r) {
+      const DPRecord got = DPRecord::Read(frame, 20 + r * kRecordSize);
+      const bool mark = c.freshMark && r == 0;
+      EXPECT_EQ(got.time, c.forwarded[r].time | (mark ? kFreshMark : 0u)) << r;
+      EXPECT_EQ(got.lat, c.forwarded[r].lat) << r;
+    }
+  }
 }
 
 TEST_F(PacketWorkerTest, APartialPacketSentAgainIsMarkedAsTheSameInItsLine) {
@@ -226,7 +277,8 @@ TEST_F(PacketWorkerTest, APartialPacketSentAgainIsMarkedAsTheSameInItsLine) {
   }
   const QStringList lines = Log().split("\r\n", Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), std::size(sends));
-  for (size_t i = 0; i < std::size(sends); ++i) EXPECT_TRUE(lines[i].endsWith(sends[i].ending)) << lines[i].toStdString();
+  for (size_t i = 0; i < std::size(sends); ++i)
+    EXPECT_TRUE(lines[i].endsWith(sends[i].ending)) << lines[i].toStdString();
 }
 
 TEST_F(PacketWorkerTest, WithoutRecipientTheFreshRecordIsAlertTestedAndNoMailGoesOut) {

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   parser.addOption({"interval-ms", "Pause between a unit's packets (0: next as soon as acknowledged).", "ms", "0"});
   parser.addOption({"records", "Records in a full packet.", "n", "36"});
   parser.addOption({"record-seconds", "Seconds between two records of a track.", "s", "5"});
+  parser.addOption({"fixes-per-second", "Fixes recorded within each record time, as a logger does.", "n", "1"});
   parser.addOption({"partial-every", "Every n-th packet first goes out partial (0: never).", "n", "0"});
   parser.addOption({"partial-records", "Records in a partial packet.", "n", "12"});
   parser.addOption(
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
       {"interval-ms", 0, 3600000, &options.intervalMs},
       {"records", 0, 2339, &options.plan.recordsPerPacket},
       {"record-seconds", 1, 3600, &options.secondsPerRecord},
+      {"fixes-per-second", 1, 100, &options.fixesPerSecond},
       {"partial-every", 0, 1 << 30, &options.plan.partialEvery},
       {"partial-records", 1, 2339, &options.plan.partialRecords},
       {"first-packet", 0, 16383, &options.plan.firstPacketNo},
@@ -130,8 +132,8 @@ int main(int argc, char** argv) {
   for (const UnitSpec& unit : options.units)
     if (options.portBase + unit.place - 1 > 65535) return ToolOptions::Fail("ports above 65535");
 
-  const int plannedSeconds =
-      std::max(1, options.plan.packetCount) * options.plan.recordsPerPacket * options.secondsPerRecord;
+  const int plannedSeconds = std::max(1, options.plan.packetCount) * options.plan.recordsPerPacket *
+                             options.secondsPerRecord / options.fixesPerSecond;
   options.startUtc = parser.isSet("start") ? QDateTime::fromString(parser.value("start"), Qt::ISODate)
                                            : QDateTime::currentDateTimeUtc().addSecs(-plannedSeconds);
   options.startUtc.setTimeSpec(Qt::UTC);

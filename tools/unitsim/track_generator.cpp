@@ -9,8 +9,11 @@ constexpr double kKnotsPerSpeedStep = 0.3;
 constexpr double kMaxKnots = 70.0;
 }  // namespace
 
-TrackGenerator::TrackGenerator(uint32_t seed, QDateTime startUtc, int secondsPerRecord)
-    : random_(seed), time_(std::move(startUtc)), secondsPerRecord_(std::max(1, secondsPerRecord)) {
+TrackGenerator::TrackGenerator(uint32_t seed, QDateTime startUtc, int secondsPerRecord, int fixesPerSecond)
+    : random_(seed),
+      time_(std::move(startUtc)),
+      secondsPerRecord_(std::max(1, secondsPerRecord)),
+      fixesPerSecond_(std::max(1, fixesPerSecond)) {
   std::uniform_real_distribution<double> spread(-0.2, 0.2);
   lat_ = 45.52 + spread(random_);
   lon_ = -122.68 + spread(random_);
@@ -38,12 +41,15 @@ DPRecord TrackGenerator::Next() {
   record.speedHeading = SpeedHeadingWord(knots_, course_);
 
   // Move on: distance in nautical miles, one minute of latitude each.
-  const double miles = knots_ * secondsPerRecord_ / 3600.0;
+  const double miles = knots_ * secondsPerRecord_ / fixesPerSecond_ / 3600.0;
   const double radians = course_ * std::numbers::pi / 180.0;
   lat_ += miles * std::cos(radians) / 60.0;
   lon_ += miles * std::sin(radians) / (60.0 * std::max(0.1, std::cos(lat_ * std::numbers::pi / 180.0)));
   knots_ = std::clamp(knots_ + std::normal_distribution<double>(0.0, 2.0)(random_), 0.0, kMaxKnots);
   course_ = std::fmod(course_ + std::normal_distribution<double>(0.0, 8.0)(random_) + 360.0, 360.0);
-  time_ = time_.addSecs(secondsPerRecord_);
+  if (++fixInSecond_ == fixesPerSecond_) {
+    fixInSecond_ = 0;
+    time_ = time_.addSecs(secondsPerRecord_);
+  }
   return record;
 }

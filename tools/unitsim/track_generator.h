@@ -1,6 +1,8 @@
 #pragma once
 // A plausible track for one simulated unit: a vehicle that speeds up, slows down and turns,
-// one data point every few seconds. The same seed gives the same track.
+// one data point every few seconds, or several fixes within each second as real loggers record
+// them (they share the second's time, which is all a record holds). The same seed gives the
+// same track.
 #include <QDateTime>
 #include <random>
 
@@ -8,7 +10,7 @@
 
 class TrackGenerator {
  public:
-  TrackGenerator(uint32_t seed, QDateTime startUtc, int secondsPerRecord);
+  TrackGenerator(uint32_t seed, QDateTime startUtc, int secondsPerRecord, int fixesPerSecond = 1);
 
   DPRecord Next();
 
@@ -20,6 +22,8 @@ class TrackGenerator {
   std::mt19937 random_;
   QDateTime time_;
   int secondsPerRecord_;
+  int fixesPerSecond_;
+  int fixInSecond_ = 0;
   double lat_;
   double lon_;
   double knots_;

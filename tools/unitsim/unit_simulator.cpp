@@ -14,9 +14,9 @@ bool UnitSimulator::Start() {
   uint32_t seed = options_.seed;
   for (const UnitSpec& spec : options_.units) {
     Unit unit;
-    unit.session = std::make_unique<UnitSession>(spec.unitId, spec.place, options_.plan,
-                                                 TrackGenerator(seed++, options_.startUtc, options_.secondsPerRecord),
-                                                 options_.keys);
+    unit.session = std::make_unique<UnitSession>(
+        spec.unitId, spec.place, options_.plan,
+        TrackGenerator(seed++, options_.startUtc, options_.secondsPerRecord, options_.fixesPerSecond), options_.keys);
     unit.socket = std::make_unique<QUdpSocket>();
     if (!unit.socket->bind(local, 0)) return false;
     units_.push_back(std::move(unit));

@@ -24,7 +24,8 @@ struct SimulatorOptions {
   PacketPlan plan;
   QDateTime startUtc;  // time of each unit's first record
   int secondsPerRecord = 5;
-  int intervalMs = 0;  // pause between a unit's packets; 0: next as soon as answered
+  int fixesPerSecond = 1;  // fixes sharing each record time
+  int intervalMs = 0;      // pause between a unit's packets; 0: next as soon as answered
   int ackTimeoutMs = 500;
   int maxSends = 5;
   int durationMs = 0;                 // 0: until every unit has sent its packets

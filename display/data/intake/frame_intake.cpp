@@ -8,18 +8,20 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTcpSocket>
-#include <cmath>
 
 #include "data/intake/data_frame.h"
 #include "data/intake/intake_state.h"
 #include "data/module1_data.h"
+#include "data/projection.h"
 #include "data/unit_menus.h"
 #include "hash_settings.h"
 #include "library.h"
 #include "map/geometry/map_updating_window.h"
 #include "message_sink.h"
+#include "run_error.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
+#include "shell/trace.h"
 
 namespace {
 
@@ -98,6 +100,13 @@ bool formMain::TakeFrames() {
     }
     const QByteArrayView frame = rest.first(DataFrame::kHeaderSize + length);
     if (Hash::HashCode(frame.sliced(DataFrame::kHeaderSize), true, keys) != frame.first(DataFrame::kHeaderSize)) {
+      // No message, as ever, but a trace: the buffer and the waiting frames are gone.
+      Module1::TraceFault(QStringLiteral("DataProcess: frame hash mismatch (unit \"%1\", length %2); "
+                                         "dropped %3 bytes received and %4 bytes pending")
+                              .arg(QString::fromLatin1(frame.sliced(DataFrame::kHeaderSize, DataFrame::kIdSize)))
+                              .arg(length)
+                              .arg(available)
+                              .arg(rx.pending.size()));
       rx.Clear();
       rx.pending.clear();
       return true;
@@ -140,32 +149,40 @@ void formMain::FinishBatch() {
       Module1::LatestY = last.y;
     }
   }
-  Module1::LatestLat =
-      (2 * std::atan(std::pow(2.71828182845905, (0.5 - Module1::LatestY / 1073741824.0) * 6.28318530717958)) -
-       3.14159265358979 / 2) *
-      (180 / 3.14159265358979);
-  Module1::LatestLon = (Module1::LatestX / 1073741824.0 - 0.5) * 360;
+  Module1::LatestLat = Module1::YToLatitude(Module1::LatestY);
+  Module1::LatestLon = Module1::XToLongitude(Module1::LatestX);
 
-  // From here a failing step is skipped.
+  // From here a failing step is skipped, and traced.
+  const char* step = "update choice";
   try {
     const int choice = UnitMenus().onUpdateChoice ? UnitMenus().onUpdateChoice() : 0;
     if (choice == 1 || !Module1::FirstFitDone) {
       Module1::FirstFitDone = true;
+      step = "fit";
       IntakeActions.fit ? IntakeActions.fit(0) : Fit(0);
     } else {
       // Only a fit renders the tracks; without one the batch's points are drawn at the view the
       // page shows, which "Do Nothing" leaves where it is.
+      step = "render";
       Module1::RenderTiles();
       // No fit, so no timeline redraw after one ends the notice that the reload put up.
       if (formMapUpdating::IsLoaded() && formMapUpdating::StatusText() == QLatin1String("Begin")) {
         formMapUpdating::SetStatusText(QStringLiteral("Done"));
         formMapUpdating::Hide();
       }
+      step = "pan";
       if (choice == 2)
         IntakeActions.pan ? IntakeActions.pan(Module1::LatestLat, Module1::LatestLon)
                           : Pan(Module1::LatestLat, Module1::LatestLon);
     }
-  } catch (const std::exception&) {
+  } catch (const RunError& e) {
+    Module1::TraceFault(QStringLiteral("DataProcess %1 failed: Error %2: %3")
+                            .arg(QLatin1String(step))
+                            .arg(e.Number())
+                            .arg(e.Description()));
+  } catch (const std::exception& e) {
+    Module1::TraceFault(
+        QStringLiteral("DataProcess %1 failed: %2").arg(QLatin1String(step), QString::fromLocal8Bit(e.what())));
   }
   if (frameTimeLine && frameTimeLine->isVisible()) {
     Module1::Trace(QStringLiteral("DataProcess is calling for redraw"));

@@ -3,6 +3,7 @@
 // through the relay, takes the history of its units and then their live packets.
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QSet>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -91,15 +92,19 @@ class DisplayRoadTest : public DisplayFixture {
   }
 
   // Runs the simulator for these units ("ID" or "ID:k", as it takes them; all units when empty).
-  QList<AcknowledgedPacket> RunUnits(const QString& start, int firstPacket, QStringList sending = {}) {
+  // more: further simulator options.
+  QList<AcknowledgedPacket> RunUnits(const QString& start, int firstPacket, QStringList sending = {},
+                                     const QStringList& more = {}) {
     if (sending.isEmpty()) sending = units_;
     const QString acked = Path(QStringLiteral("acked_%1.txt").arg(firstPacket));
     QProcess units;
     units.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     units.start(Bin("wandorel_unitsim"),
-                {"--port-base", QString::number(portBase_), "--units", sending.join(','), "--packets", "4",
-                 "--partial-every", "2", "--partial-records", "7", "--start", start, "--first-packet",
-                 QString::number(firstPacket), "--ack-timeout-ms", "300", "--acked-file", acked});
+                QStringList{"--port-base", QString::number(portBase_), "--units", sending.join(','), "--packets",
+                            "4", "--partial-every", "2", "--partial-records", "7", "--start", start,
+                            "--first-packet", QString::number(firstPacket), "--ack-timeout-ms", "300",
+                            "--acked-file", acked} +
+                    more);
     EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(units.exitCode(), 0);
     return AcknowledgedList::Read(acked).value_or(QList<AcknowledgedPacket>());
@@ -163,6 +168,17 @@ class DisplayRoadTest : public DisplayFixture {
     form_->SetPickerValue(1, QDateTime(QDate(2026, 12, 2), QTime(0, 0), Qt::UTC));
     form_->EnumerateMUs();
     form_->ConnectServerLink();
+  }
+
+  // Every slot's points as they stand, FreshMark left out (a reload never carries it).
+  static std::vector<std::vector<DataPoint>> Slots() {
+    std::vector<std::vector<DataPoint>> all;
+    for (int s = 1; s <= Module1::MUCount; ++s) {
+      const auto points = Module1::DPs[static_cast<size_t>(s)].Points();
+      all.emplace_back(points.begin(), points.end());
+      for (DataPoint& p : all.back()) p.time = p.MaskedTime();
+    }
+    return all;
   }
 
   QStringList units_;
@@ -241,6 +257,48 @@ TEST_F(DisplayRoadTest, FindsTheServerOfAFleetOf600Units) {
   EXPECT_TRUE(prompts.isEmpty());
   EXPECT_EQ(Module1::HomeServerIP, "127.0.0.1");
   ASSERT_TRUE(server.Stop());
+}
+
+// Loggers record several fixes a second; the server files the first of each second. What the
+// display holds live, count included, is what a reload reads back from the server's files.
+TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
+  Prepare(kUnits);
+  StartRelay();
+  ServerProcess server(Bin("wandorel_server"), Path("road"));
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(kUnits[0]); }, 30000)) << server.Output().constData();
+  QStringList prompts;
+  StartDisplay(&prompts);
+  const QString caption = QStringLiteral("wandorel: 0 Data Points");
+  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption; }, 30000))
+      << form_->lblCaption->text().toStdString() << " " << prompts.join(',').toStdString();
+
+  // Three fixes a second; every other packet goes out partial first and then again in full.
+  const QList<AcknowledgedPacket> live =
+      RunUnits("2026-12-01T12:00:00", 0, {}, {"--record-seconds", "1", "--fixes-per-second", "3"});
+  ASSERT_FALSE(live.isEmpty());
+  int seconds = 0;
+  for (const AcknowledgedPacket& packet : live) seconds += packet.records.size();
+  // Every acknowledged second has arrived (a merged frame is what the caption counts).
+  QSet<QPair<QString, int32_t>> sent;
+  for (const AcknowledgedPacket& packet : live)
+    for (const DPRecord& r : packet.records) sent.insert({packet.unitId, static_cast<int32_t>(r.time & ~kFreshMark)});
+  ASSERT_TRUE(TestWait::Until([&] { return Module1::TotalDPs >= static_cast<int>(sent.size()); }, 30000));
+  TestWait::Until([] { return false; }, 500);  // nothing more is on its way
+  const auto before = Slots();
+  const int countBefore = Module1::TotalDPs;
+  const QString captionBefore = form_->lblCaption->text();
+  EXPECT_EQ(countBefore, static_cast<int>(sent.size())) << "one point a second and unit, out of " << seconds << " fixes";
+
+  // The reload's history reply: one frame a unit.
+  int merged = 0;
+  form_->IntakeActions.merged = [&](int, const DataPointArray&) { ++merged; };
+  form_->MapReload();
+  ASSERT_TRUE(TestWait::Until([&] { return merged == Module1::MUCount; }, 30000)) << merged;
+  EXPECT_EQ(Module1::TotalDPs, countBefore);
+  EXPECT_EQ(form_->lblCaption->text(), captionBefore);
+  EXPECT_TRUE(Slots() == before);
+  EXPECT_TRUE(prompts.isEmpty()) << prompts.join(',').toStdString();
 }
 
 }  // namespace

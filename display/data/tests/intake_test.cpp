@@ -10,6 +10,8 @@
 #include "map/geometry/map_updating_window.h"
 #include "map/module1_map.h"
 #include "map/tiles/drawing_tables.h"
+#include "run_error.h"
+#include "shell/trace.h"
 #include "test_wait.h"
 
 namespace {
@@ -197,6 +199,53 @@ TEST_F(IntakeTest, BadLengthsAndHashesEmptyTheBuffers) {
   EXPECT_EQ(Module1::DPs[1].UBound(), 0);
   Feed(good.mid(5));
   EXPECT_EQ(Module1::DPs[1].UBound(), 1);
+}
+
+// What the intake passes over without a message still leaves a trace: frames dropped by a hash
+// that does not match, and a fit or a pan that fails at the batch's end.
+TEST_F(IntakeTest, FaultsPassedOverAreTraced) {
+  QStringList traces;
+  Module1::SetTraceListener([&](const QString& line) { traces << line; });
+  const auto faults = [&] {
+    QStringList found;
+    for (const QString& line : traces)
+      if (line.contains("hash mismatch") || line.contains("failed")) found << line.trimmed();
+    return found;
+  };
+  QByteArray badHash = Frame(kUnitB, {{Time(1, 0, 0), 1, 1, 1}});
+  badHash[0] = static_cast<char>(badHash[0] ^ 1);
+  Feed(badHash + Frame(kUnitA, {{Time(1, 0, 0), 1, 1, 1}}));
+  ASSERT_EQ(faults().size(), 1);
+  EXPECT_TRUE(faults()[0].endsWith(
+      "DataProcess: frame hash mismatch (unit \"00A0C9000002\", length 26); dropped 68 bytes received and 0 bytes "
+      "pending"))
+      << faults()[0].toStdString();
+
+  form_->frameTimeLine = new QWidget(form_);
+  form_->show();
+  const struct {
+    int choice;
+    std::function<void()> fail;
+    const char* trace;
+  } cases[] = {
+      {1, [] { throw RunError(kErrInvalidArgument); },
+       "DataProcess fit failed: Error 5: Invalid procedure call or argument"},
+      {2, [] { throw std::runtime_error("no page"); }, "DataProcess pan failed: no page"},
+  };
+  int second = 1;
+  for (const auto& c : cases) {
+    traces.clear();
+    choice_ = c.choice;
+    Module1::FirstFitDone = true;
+    form_->IntakeActions.fit = [&](int) { c.fail(); };
+    form_->IntakeActions.pan = [&](double, double) { c.fail(); };
+    Feed(Frame(kUnitA, {{Time(1, 0, second++), 1, 1, 1}}));
+    ASSERT_EQ(faults().size(), 1) << c.trace;
+    EXPECT_TRUE(faults()[0].endsWith(QLatin1String(c.trace))) << faults()[0].toStdString();
+    // The batch still ends: the timeline is asked to redraw.
+    EXPECT_TRUE(traces.last().endsWith("DataProcess is calling for redraw"));
+  }
+  Module1::SetTraceListener(nullptr);
 }
 
 TEST_F(IntakeTest, AChunkDuringABatchWaitsForItsEnd) {

@@ -9,8 +9,6 @@ namespace FitGeometry {
 
 namespace {
 
-constexpr int64_t kWorld = int64_t{1} << 30;
-
 // 1/600000 degree as a whole number, halves to even, held inside 32 bits.
 int32_t Sixmillionths(double degrees) {
   if (!std::isfinite(degrees)) return 0;
@@ -20,7 +18,7 @@ int32_t Sixmillionths(double degrees) {
 
 int64_t ClampToWorld(double value) {
   if (!std::isfinite(value)) return 0;
-  return static_cast<int64_t>(std::nearbyint(std::clamp(value, 0.0, double(kWorld))));
+  return static_cast<int64_t>(std::nearbyint(std::clamp(value, 0.0, Module1::kWorldUnits)));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ QList<SecureSSID> SecureEntries(const MenuItemArray& items) {
   try {
     return ParseSecureSSIDs(Library::GetStartup(QStringLiteral("SecureSSIDs"), QString()));
   } catch (const RunError&) {
+    // Deliberate fall-back: a stored value that cannot be read is rebuilt from the menu below.
   }
   QList<SecureSSID> entries;
   for (const auto& [index, item] : items.Items()) {

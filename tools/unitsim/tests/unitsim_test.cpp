@@ -40,6 +40,14 @@ QByteArray AckReply(const QList<QByteArray>& entries) {
   return Hash::Frame(payload, false, Hash::HashKeys{});
 }
 
+TEST(TrackGenerator, SeveralFixesShareEachSecondAndStillMove) {
+  TrackGenerator track(1, kStart, 1, 3);
+  QList<DPRecord> fixes;
+  for (int i = 0; i < 6; ++i) fixes << track.Next();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(fixes[i].time, TrackGenerator::PackTime(kStart.addSecs(i / 3))) << i;
+  EXPECT_TRUE(fixes[0].lat != fixes[1].lat || fixes[0].lon != fixes[1].lon);
+}
+
 TEST(UnitSession, NumbersPassesPartialsAndMatchesItsOwnAcknowledgement) {
   PacketPlan plan;
   plan.recordsPerPacket = 4;
