@@ -39,11 +39,7 @@ constexpr int kYear = 2025;
 
 QString UnitId(int u) { return QStringLiteral("0A1B2C3D%1").arg(u, 4, 16, QLatin1Char('0')).toUpper(); }
 
-uint32_t PackedOf(const QDateTime& t) {
-  return PackedTime{t.date().year() - 2000, t.date().month(),  t.date().day(),
-                    t.time().hour(),        t.time().minute(), t.time().second()}
-      .Pack();
-}
+uint32_t PackedOf(const QDateTime& t) { return PackedTime::FromDateTime(t).Pack(); }
 
 // Each unit circles its own centre once every six hours; every circle passes the search area.
 void Position(int unit, qint64 secondOfYear, double* lat, double* lon) {

@@ -25,14 +25,7 @@ constexpr qsizetype kMaxHourFileBytes = qsizetype{64} << 20;
 
 uint32_t RecordTime(const char* record) { return ReadU32(record) & kTimeMask; }
 
-bool IsCalendarTime(uint32_t packed) {
-  static constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const PackedTime t = PackedTime::Unpack(packed);
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > kDays[t.month] || t.hour > 23 || t.minute > 59 ||
-      t.second > 59)
-    return false;
-  return t.month != 2 || t.day < 29 || QDate::isLeapYear(2000 + t.year);
-}
+bool IsCalendarTime(uint32_t packed) { return PackedTime::Unpack(packed).IsCalendarTime(); }
 
 int UnitOfKey(uint64_t key) { return int(~uint32_t(key)); }
 
