@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "alert_check.h"
-#include "data/cursor/module1_cursor.h"
 #include "data/beenhere/form_been_here.h"
+#include "data/cursor/module1_cursor.h"
 #include "data/projection.h"
 #include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/map_fit.h"
 #include "map/module1_map.h"
 #include "map/tiles/render_tiles.h"
+#include "map/zone_look.h"
 #include "message_sink.h"
 #include "run_error.h"
 #include "shell/display_services.h"
@@ -54,7 +55,7 @@ QString ZoneTileAnswer(const QString& key) {
         QDir(Module1::TilesZonesFolder).entryList({QStringLiteral("????") + key + QStringLiteral(".png")}, QDir::Files);
     if (!found.isEmpty()) return Module1::TilesZonesFolder + found.first();
   }
-  return ProgramFile(Module1::TopZoneTypeAlerted() ? QStringLiteral("Red.png") : QStringLiteral("Grn.png"));
+  return ProgramFile(QLatin1String(ZoneLooks::Of(Module1::TopZoneTypeAlerted()).tileImage));
 }
 
 void SetZoneEditItems(bool finish, bool deleteVertex, bool cancel, bool separator) {

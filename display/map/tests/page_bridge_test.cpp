@@ -1,11 +1,15 @@
 #include "map/bridge/page_bridge.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 
 #include "data/beenhere/form_been_here.h"
 #include "data/projection.h"
 #include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
+#include "map/zone_look.h"
 #include "map_fixture.h"
 
 namespace {
@@ -140,6 +144,20 @@ TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   EXPECT_EQ(Module1::MapZoom, 6);
   EXPECT_EQ(Module1::TileGeneration, 7);
   EXPECT_EQ(browser_->WritesOf("TxtTT").last(), blank);  // the old file went with the render
+}
+
+// The build step writes each zone look's tile image in that look's tint, into the program folder
+// beside the programs.
+TEST_F(PageBridgeTest, TheProgramFolderImagesCarryTheirZoneLooksTint) {
+  for (const ZoneLook& look : ZoneLooks::kAll) {
+    QImageReader reader(QCoreApplication::applicationDirPath() + "/" + look.tileImage);
+    const QImage image = reader.read();
+    ASSERT_EQ(image.size(), QSize(256, 256)) << look.tileImage << ": " << reader.errorString().toStdString();
+    EXPECT_EQ(image.pixel(0, 0), look.tint) << look.tileImage;
+    EXPECT_EQ(image.pixel(255, 255), look.tint) << look.tileImage;
+  }
+  EXPECT_STREQ(ZoneLooks::Of(true).tileImage, "Red.png");
+  EXPECT_STREQ(ZoneLooks::Of(false).tileImage, "Grn.png");
 }
 
 TEST_F(PageBridgeTest, CentreReportsProjectAndMalformedOnesAreIgnored) {
