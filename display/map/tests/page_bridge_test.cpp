@@ -146,6 +146,48 @@ TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   EXPECT_EQ(browser_->WritesOf("TxtTT").last(), blank);  // the old file went with the render
 }
 
+// A box or a popup menu runs a nested event loop in which the page's next messages arrive: a
+// flood of messages that each open one stacks no second one while the first shows, and once it
+// has closed the next message opens one again.
+TEST_F(PageBridgeTest, AFloodOfPageMessagesStacksNoBoxesOrMenus) {
+  struct NestingSink : RecordingMessageSink {
+    std::function<void()> during;
+    MsgAnswer Show(const MessageRequest& request) override {
+      const MsgAnswer answer = RecordingMessageSink::Show(request);
+      if (during) during();
+      return answer;
+    }
+  };
+  auto sink = std::make_shared<NestingSink>();
+  SetMessageSink(sink);
+  int nested = 0;
+  sink->during = [&] {
+    for (int k = 0; k < 50; ++k, ++nested) Send("zX");  // malformed zone shapes
+  };
+  EXPECT_TRUE(Send("zX"));
+  EXPECT_EQ(nested, 50);
+  EXPECT_EQ(sink->shown.size(), 1);
+  sink->during = nullptr;
+  Send("zX");
+  EXPECT_EQ(sink->shown.size(), 2);
+
+  int menus = 0;
+  Services().showPopup = [&](QMenu&, QPoint) {
+    ++menus;
+    for (int k = 0; k < 50; ++k) {
+      Send("C");
+      Send(QStringLiteral("F%1%2").arg(22500000, 10).arg(-73350000, 10));
+      Send("zX");
+    }
+  };
+  Send("C");
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(sink->shown.size(), 2);
+  Send(QStringLiteral("F%1%2").arg(22500000, 10).arg(-73350000, 10));
+  EXPECT_EQ(menus, 2);
+  SetMessageSink(messages_);
+}
+
 // The build step writes each zone look's tile image in that look's tint, into the program folder
 // beside the programs.
 TEST_F(PageBridgeTest, TheProgramFolderImagesCarryTheirZoneLooksTint) {
