@@ -51,48 +51,6 @@ bool AlertCheck::IsAlert(double lat, double lon) {
   return alertFlag_;
 }
 
-namespace {
-
-// A text of its own: a shared one would have every thread touch its reference count.
-QString OwnText(const QString& text) { return QString(text.constData(), text.size()); }
-
-std::unique_ptr<ZoneNode> CopyNode(const ZoneNode& from) {
-  auto node = std::make_unique<ZoneNode>();
-  node->isRoot = from.isRoot;
-  node->zone = from.zone;
-  for (QString* text : {&node->zone.aux, &node->zone.description, &node->zone.daysMask, &node->zone.startHHMM,
-                        &node->zone.endHHMM})
-    *text = OwnText(*text);
-  node->zone.vertices = QList<ZoneVertex>(from.zone.vertices.cbegin(), from.zone.vertices.cend());
-  node->zoneId = OwnText(from.zoneId);
-  node->x = from.x;
-  node->y = from.y;
-  node->box = from.box;
-  return node;
-}
-
-}  // namespace
-
-void AlertCheck::CopyZonesOf(const AlertCheck& loaded) {
-  zoneFilePath_ = loaded.zoneFilePath_;
-  TypeLine = loaded.TypeLine;
-  loadError_ = loaded.loadError_;
-  Loaded = true;
-  tree_.reset();
-  if (!loaded.tree_) return;
-  // Level by level without recursion, as the load builds it: a deep file cannot exhaust the stack.
-  tree_ = CopyNode(*loaded.tree_);
-  std::vector<std::pair<const ZoneNode*, ZoneNode*>> pending{{loaded.tree_.get(), tree_.get()}};
-  while (!pending.empty()) {
-    const auto [from, to] = pending.back();
-    pending.pop_back();
-    for (const auto& child : from->children) {
-      to->children.push_back(CopyNode(*child));
-      pending.emplace_back(child.get(), to->children.back().get());
-    }
-  }
-}
-
 void AlertCheck::ProjectPoint() {
   px_ = LonToUnitX(lon_);
   py_ = LatToUnitY(lat_);
@@ -201,29 +159,38 @@ void AlertCheck::CheckZoneNode(const ZoneNode& root) {
   }
 }
 
-// Even-odd rule; the closing edge (last vertex to first) is tested first.
 bool AlertCheck::PointInZone(const ZoneNode& node) {
   const size_t n = node.x.size();
   if (n == 0) return false;
   if (boxesUsed_ && !node.box.Holds(lat_, lon_)) return false;
   if (!projected_) ProjectPoint();
-  bool inside = false;
-  double prevX = node.x[n - 1], prevY = node.y[n - 1];
-  for (size_t k = 0; k < n; ++k) {
-    if (EdgeCrosses(prevX, prevY, node.x[k], node.y[k])) inside = !inside;
-    prevX = node.x[k];
-    prevY = node.y[k];
-  }
-  return inside;
+  return InsideOutline(node.x.data(), node.y.data(), n, px_, py_);
 }
 
-// The edge counts when min(y1, y2) <= PY < max(y1, y2) and it meets y = PY at or left of PX.
-bool AlertCheck::EdgeCrosses(double x1, double y1, double x2, double y2) const {
+namespace {
+
+// The edge counts when min(y1, y2) <= py < max(y1, y2) and it meets y = py at or left of px.
+bool EdgeCrosses(double x1, double y1, double x2, double y2, double px, double py) {
   if (y1 == y2) return false;
-  if (py_ == y1) return y2 > y1 && x1 <= px_;
-  if (py_ == y2) return y2 < y1 && x2 <= px_;
-  if (!((py_ > y1 && py_ < y2) || (py_ < y1 && py_ > y2))) return false;
-  const double a = (px_ - x1) / (py_ - y1);
+  if (py == y1) return y2 > y1 && x1 <= px;
+  if (py == y2) return y2 < y1 && x2 <= px;
+  if (!((py > y1 && py < y2) || (py < y1 && py > y2))) return false;
+  const double a = (px - x1) / (py - y1);
   const double b = (x2 - x1) / (y2 - y1);
   return y2 < y1 ? b >= a : b <= a;
+}
+
+}  // namespace
+
+// The closing edge (last vertex to first) is tested first.
+bool InsideOutline(const double* x, const double* y, size_t n, double px, double py) {
+  if (n == 0) return false;
+  bool inside = false;
+  double prevX = x[n - 1], prevY = y[n - 1];
+  for (size_t k = 0; k < n; ++k) {
+    if (EdgeCrosses(prevX, prevY, x[k], y[k], px, py)) inside = !inside;
+    prevX = x[k];
+    prevY = y[k];
+  }
+  return inside;
 }

@@ -12,6 +12,10 @@
 #include "zone_bounds.h"
 #include "zone_file.h"
 
+// The even-odd rule on the unit square for an outline of n vertices (closed from the last to
+// the first), the one test of every zone check.
+bool InsideOutline(const double* x, const double* y, size_t n, double px, double py);
+
 struct ZoneNode {
   bool isRoot = true;
   ZoneEntry zone;
@@ -44,9 +48,6 @@ class AlertCheck {
   void SetZoneFile(const QString& path) { zoneFilePath_ = path; }
   const QString& ZoneFile() const { return zoneFilePath_; }
   const ZoneNode* ZoneTree() const { return tree_.get(); }
-  // Takes a copy of the zones another check has loaded instead of reading the file again. The
-  // copy shares no text with the original, so the two checks can run on separate threads.
-  void CopyZonesOf(const AlertCheck& loaded);
   // On by default; off only to compare the plain walk with the boxed one.
   void SetBoxesUsed(bool used) { boxesUsed_ = used; }
 
@@ -73,7 +74,6 @@ class AlertCheck {
   void CheckZoneNode(const ZoneNode& root);
   bool PointInZone(const ZoneNode& node);
   void ProjectPoint();
-  bool EdgeCrosses(double x1, double y1, double x2, double y2) const;
   void ReportLoadError(const QString& text);
 
   Variant variant_;

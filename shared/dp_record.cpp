@@ -1,35 +1,5 @@
 #include "dp_record.h"
 
-PackedTime PackedTime::Unpack(uint32_t time) {
-  PackedTime t;
-  t.year = static_cast<int>((time & ~kFreshMark) >> 26);
-  t.month = static_cast<int>((time >> 22) & 15);
-  t.day = static_cast<int>((time >> 17) & 31);
-  t.hour = static_cast<int>((time >> 12) & 31);
-  t.minute = static_cast<int>((time >> 6) & 63);
-  t.second = static_cast<int>(time & 63);
-  return t;
-}
-
-uint32_t PackedTime::Pack() const {
-  return (static_cast<uint32_t>(year) << 26) | (static_cast<uint32_t>(month) << 22) |
-         (static_cast<uint32_t>(day) << 17) | (static_cast<uint32_t>(hour) << 12) |
-         (static_cast<uint32_t>(minute) << 6) | static_cast<uint32_t>(second);
-}
-
-bool PackedTime::IsValid() const {
-  return year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 &&
-         second <= 59;
-}
-
-static QString Two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
-QString PackedTime::UtcText() const {
-  return Two(month) + '-' + Two(day) + '-' + Two(year) + ' ' + Two(hour) + ':' + Two(minute) + ':' + Two(second);
-}
-
-QString PackedTime::HourKeyText() const { return Two(year) + Two(month) + Two(day) + Two(hour); }
-
 uint32_t ReadU32(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
   return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | uint32_t{u[3]};

@@ -7,35 +7,18 @@
 //  12  2  SpeedHeading  bits 0-8 speed (0.3 kn), 10 ReceivedMark (active 0),
 //                       11 NotReceivedMark (active 0), 12-15 heading (16 compass points)
 //
-// PackedTime: bits 30-26 year-2000, 25-22 month, 21-17 day, 16-12 hour, 11-6 minute, 5-0 second.
+// PackedTime (packed_time_codec.h): bits 30-26 year-2000, 25-22 month, 21-17 day, 16-12 hour,
+// 11-6 minute, 5-0 second.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
+#include "packed_time_codec.h"
+
 constexpr int kRecordSize = 4 + 4 + 4 + 2;
-constexpr uint32_t kFreshMark = 0x80000000u;
 constexpr uint16_t kReceivedMarkBit = 1u << 10;
 constexpr uint16_t kNotReceivedMarkBit = 1u << 11;
-
-struct PackedTime {
-  int year = 0;  // year - 2000, 0..63 (after masking)
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-
-  static PackedTime Unpack(uint32_t time);  // masks off bit 31
-  uint32_t Pack() const;
-  // Year not 0, month 1-12, day 1-31, hour <= 23, minute and second <= 59. The day is not
-  // compared with the month's length.
-  bool IsValid() const;
-  // "MM-DD-YY hh:mm:ss", each field two digits with a leading zero, as received.
-  QString UtcText() const;
-  // "YYMMDDhh": names an hour file by its UTC hour.
-  QString HourKeyText() const;
-};
 
 // The unsigned 16-bit number formed by bytes 2 and 3 of a record: low hour bits, minute, second.
 inline uint16_t HourKey16(uint32_t time) { return static_cast<uint16_t>(time & 0xFFFF); }

@@ -39,11 +39,7 @@ const QDateTime kFirst(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
 
 QString UnitId(int u) { return QStringLiteral("0000000B%1").arg(u, 4, 10, QChar('0')); }
 
-uint32_t Packed(const QDateTime& t) {
-  return PackedTime{t.date().year() - 2000, t.date().month(),  t.date().day(),
-                    t.time().hour(),        t.time().minute(), t.time().second()}
-      .Pack();
-}
+uint32_t Packed(const QDateTime& t) { return PackedTime::FromDateTime(t).Pack(); }
 
 DPRecord Record(int u, int64_t k) {
   const QDateTime t = kFirst.addSecs(k * kSecondsApart);

@@ -22,11 +22,7 @@ constexpr int kUnits = 10;
 constexpr int kPoints = 100000;
 constexpr int kSecondsApart = 8;
 
-uint32_t PackedOf(const QDateTime& t) {
-  return PackedTime{t.date().year() - 2000, t.date().month(),  t.date().day(),
-                    t.time().hour(),        t.time().minute(), t.time().second()}
-      .Pack();
-}
+uint32_t PackedOf(const QDateTime& t) { return PackedTime::FromDateTime(t).Pack(); }
 
 template <typename F>
 double MicrosecondsPerCall(int calls, F call) {

@@ -4,9 +4,9 @@
 //   LoadZones: read, tree, menus, the 1,025 page list writes to a recording page;
 //   SaveZones "Mod" of one zone with its reload;
 //   the display's alert check: reload, then 1,000,000 checks along a simulated track.
-// With "deep", times LoadZones and the top-level type change (a save of every zone) on chains of nested zones 1,000, 20,000 and 100,000 levels deep,
-// each in a process of its own so its peak memory is its own: time and memory should grow with
-// the file's size.
+// With "deep", times LoadZones and the top-level type change (a save of every zone) on chains of
+// nested zones 1,000, 20,000 and 100,000 levels deep, each in a process of its own so its peak
+// memory is its own: time and memory should grow with the file's size.
 // Usage: bench_zones [runs]   (default 3)
 //        bench_zones deep [levels]
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <random>
 
 #include "alert_check.h"
+#include "bench_support.h"
 #include "fake_page_browser.h"
 #include "map/zones/module1_zones.h"
 #include "message_sink.h"
@@ -87,29 +88,8 @@ std::vector<std::pair<double, double>> MakeTrack() {
 
 double Seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
-// A kB figure of /proc/self/status ("VmHWM", "VmRSS").
-long StatusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
-
 // One chain of zones, each the only subzone of the one before, written straight to the file.
-QByteArray DeepChain(int levels) {
-  QByteArray bytes = "\"Alerted\"\r\n";
-  bytes.reserve(qsizetype(levels) * 140);
-  for (int level = 1; level <= levels; ++level) {
-    const double r = 10.0 * (levels - level + 1) / levels;
-    bytes += "1," + QByteArray::number(level) + ",\"\",\"Level " + QByteArray::number(level) +
-             "\",\"SMTWTFS\",\"0000\",\"0000\"\r\n";
-    bytes += "1," + QByteArray::number(-r, 'f', 12) + "," + QByteArray::number(-r, 'f', 12) + "\r\n";
-    bytes += "1," + QByteArray::number(r, 'f', 12) + "," + QByteArray::number(-r, 'f', 12) + "\r\n";
-    bytes += "0," + QByteArray::number(0.0, 'f', 12) + "," + QByteArray::number(r, 'f', 12) + "\r\n";
-  }
-  return bytes;
-}
+QByteArray DeepChain(int levels) { return "\"Alerted\"\r\n" + Bench::DeepChainZones(levels); }
 
 // The load of one deep chain, in this process.
 int DeepRun(int levels) {
@@ -122,23 +102,23 @@ int DeepRun(int levels) {
   auto* page = new FakePageBrowser(&form);
   form.WBPage = page;
   const double megabytes = QFileInfo(Module1::ZoneFile).size() / 1e6;
-  const long before = StatusKb("VmRSS:");
+  const long before = Bench::StatusKb("VmRSS:");
   QElapsedTimer t;
   t.start();
   form.LoadZones();
   const double load = Seconds(t);
   QApplication::processEvents();
-  const long loadPeak = StatusKb("VmHWM:");
+  const long loadPeak = Bench::StatusKb("VmHWM:");
   // The top-level type change rewrites every zone and loads again.
   t.start();
   form.mnuZonesChange_Click();
   const double change = Seconds(t);
   QApplication::processEvents();
-  std::printf("%7d levels, %6.1f MB file: LoadZones %.3f s, %d zones read, %lld with menus, peak %ld MB (%ld MB "
-              "before the load); type change with reload %.3f s, peak %ld MB\n",
-              levels, megabytes, load, Module1::ZoneCount,
-              qint64(Module1::ZoneCommands.size() / 5), loadPeak / 1024, before / 1024, change,
-              StatusKb("VmHWM:") / 1024);
+  std::printf(
+      "%7d levels, %6.1f MB file: LoadZones %.3f s, %d zones read, %lld with menus, peak %ld MB (%ld MB "
+      "before the load); type change with reload %.3f s, peak %ld MB\n",
+      levels, megabytes, load, Module1::ZoneCount, qint64(Module1::ZoneCommands.size() / 5), loadPeak / 1024,
+      before / 1024, change, Bench::StatusKb("VmHWM:") / 1024);
   std::fflush(stdout);
   Module1::ResetZones();
   return 0;

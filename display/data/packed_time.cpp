@@ -26,6 +26,7 @@ void AppendClock(QString& out, const WallTime& t) {
 
 std::optional<WallTime> PackedToLocal(int32_t Packed) {
   const PackedTime f = PackedTime::Unpack(static_cast<uint32_t>(Packed));
+  if (!f.IsCalendarTime()) return std::nullopt;
   bool valid = false;
   WallTime t = WallTime::FromFields(2000 + f.year, f.month, f.day, f.hour, f.minute, f.second, &valid);
   if (!valid) return std::nullopt;
@@ -59,13 +60,8 @@ QString PackedToText(int32_t Packed, bool TimeOnly, QDateTime& LocalTime) {
 }
 
 int32_t DateToPacked(const QDateTime& When) {
-  const QDate d = When.date();
-  const QTime t = When.time();
-  if (!d.isValid() || d.year() < 2000 || d.year() > 2031) throw RunError(kErrOverflow);
-  const int64_t packed = int64_t{d.year() - 2000} * (1 << 26) + int64_t{d.month()} * (1 << 22) +
-                         int64_t{d.day()} * (1 << 17) + int64_t{t.hour()} * (1 << 12) + int64_t{t.minute()} * (1 << 6) +
-                         t.second();
-  return static_cast<int32_t>(packed);
+  if (!When.date().isValid() || !PackedTime::HoldsYear(When.date().year())) throw RunError(kErrOverflow);
+  return static_cast<int32_t>(PackedTime::FromDateTime(When).Pack());
 }
 
 }  // namespace Module1

@@ -3,16 +3,13 @@
 #include <QHash>
 
 #include "history_reply.h"
+#include "packed_time_codec.h"
 
 uint32_t HistoryReader::HourKey(int year, int month, int day, int hour) {
-  return static_cast<uint32_t>((((year * 16 + month) * 32 + day) * 32 + hour) * 4096);
+  return PackedTime{year, month, day, hour, 0, 0}.Pack();
 }
 
-uint32_t HistoryReader::PackedKey(const QDateTime& utc) {
-  const QDate d = utc.date();
-  const QTime t = utc.time();
-  return HourKey(d.year() - 2000, d.month(), d.day(), t.hour()) + static_cast<uint32_t>(t.minute() * 64 + t.second());
-}
+uint32_t HistoryReader::PackedKey(const QDateTime& utc) { return PackedTime::FromDateTime(utc).Pack(); }
 
 HistoryReader::Result HistoryReader::CollectDataPoints(const QStringList& unitIds, const QDateTime& start,
                                                        const QDateTime& end) const {

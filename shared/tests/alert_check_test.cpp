@@ -5,6 +5,7 @@
 
 #include "temp_app_data.h"
 #include "zone_entries.h"
+#include "zone_shapes.h"
 
 namespace {
 
@@ -38,30 +39,40 @@ TEST_F(AlertCheckTest, TypeLineWithoutZones) {
 TEST_F(AlertCheckTest, StateFlipsAlongThePathOfContainingZones) {
   WriteZones("Alerted", nested_);
   AlertCheck check(AlertCheck::Variant::Display, ZoneFile());
+  check.IsAlert(0, 0);
+  const ZoneShapes shapes(check);  // the compact copy answers every case alike
   struct Case {
     double lat, lon;
     bool alert;
     const char* chain;
     const char* deepestId;
+    int deepestPlace;
   } cases[] = {
-      {1, 1, true, "A\r\n", "2000"},
-      {3, 3, false, "A\r\nB\r\n", "2008"},
-      {5, 5, true, "A\r\nB\r\nC\r\n", "2010"},
-      {5, 9.5, true, "A\r\n", "2000"},  // in A and D: only the first top-level zone counts
-      {5, 15, true, "D\r\n", "2018"},
-      {20, 20, false, "", ""},
+      {1, 1, true, "A\r\n", "2000", 0},
+      {3, 3, false, "A\r\nB\r\n", "2008", 1},
+      {5, 5, true, "A\r\nB\r\nC\r\n", "2010", 2},
+      {5, 9.5, true, "A\r\n", "2000", 0},  // in A and D: only the first top-level zone counts
+      {5, 15, true, "D\r\n", "2018", 3},
+      {20, 20, false, "", "", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(check.IsAlert(c.lat, c.lon), c.alert) << c.lat << "," << c.lon;
     EXPECT_EQ(check.ChainText, c.chain) << c.lat << "," << c.lon;
     EXPECT_EQ(check.DeepestID, c.deepestId) << c.lat << "," << c.lon;
+    EXPECT_EQ(shapes.Check(c.lat, c.lon).alert, c.alert) << c.lat << "," << c.lon;
+    EXPECT_EQ(shapes.Check(c.lat, c.lon).deepest, c.deepestPlace) << c.lat << "," << c.lon;
   }
   EXPECT_EQ(check.DeepestName, "D");  // kept from the last check that found a zone
+  EXPECT_EQ(ZoneShapes::PlaceOf(check, "2010"), 2);
+  EXPECT_EQ(ZoneShapes::PlaceOf(check, "2020"), -1);
 
   WriteZones("Non-Alert", nested_);
   check.Loaded = false;
   EXPECT_FALSE(check.IsAlert(1, 1));
   EXPECT_TRUE(check.IsAlert(20, 20));
+  const ZoneShapes nonAlert(check);
+  EXPECT_FALSE(nonAlert.Check(1, 1).alert);
+  EXPECT_TRUE(nonAlert.Check(20, 20).alert);
 }
 
 TEST_F(AlertCheckTest, SubzoneOutsideItsParentIsNeverTested) {
@@ -192,24 +203,29 @@ TEST_F(AlertCheckTest, DeepNestingNeedsNoDeepStack) {
   EXPECT_EQ(check.DeepestID, Library::HexPad(0x2000 + 8 * (kDepth - 1), 4));
 }
 
-// A worker's copy answers as the loaded check does, without the file, and copies a deep tree
-// without deep recursion.
-TEST_F(AlertCheckTest, ACopyOfTheZonesAnswersAsTheLoadedCheck) {
+// The compact copy that the search's workers share answers as the loaded check does, without
+// the file; it is built from a deep tree without deep recursion, and from no tree at all.
+TEST_F(AlertCheckTest, TheCompactCopyAnswersAsTheLoadedCheck) {
   QList<ZoneEntry> deep = nested_;
   for (int i = 0; i < 20000; ++i) deep.append(Box("Z", i + 1, 30, 30, 40, 40));
-  WriteZones("Alerted", deep);
-  AlertCheck loaded(AlertCheck::Variant::Display, ZoneFile());
-  loaded.IsAlert(0, 0);
-  AlertCheck copy(AlertCheck::Variant::Display, QStringLiteral("/nonexistent"));
-  copy.CopyZonesOf(loaded);
-  ASSERT_TRUE(QFile::remove(ZoneFile()));
-  for (const auto& [lat, lon] : {std::pair{1.0, 1.0}, {3, 3}, {5, 5}, {5, 9.5}, {5, 15}, {20, 20}, {35, 35}}) {
-    EXPECT_EQ(copy.IsAlert(lat, lon), loaded.IsAlert(lat, lon)) << lat << "," << lon;
-    EXPECT_EQ(copy.ChainText, loaded.ChainText) << lat << "," << lon;
-    EXPECT_EQ(copy.DeepestID, loaded.DeepestID) << lat << "," << lon;
-    EXPECT_EQ(copy.DeepestName, loaded.DeepestName) << lat << "," << lon;
+  for (const char* type : {"Alerted", "Non-Alert"}) {
+    WriteZones(type, deep);
+    AlertCheck loaded(AlertCheck::Variant::Display, ZoneFile());
+    loaded.IsAlert(0, 0);
+    const ZoneShapes shapes(loaded);
+    EXPECT_EQ(shapes.Count(), deep.size());
+    for (const auto& [lat, lon] : {std::pair{1.0, 1.0}, {3, 3}, {5, 5}, {5, 9.5}, {5, 15}, {20, 20}, {35, 35}}) {
+      const ZoneShapes::Answer answer = shapes.Check(lat, lon);
+      EXPECT_EQ(answer.alert, loaded.IsAlert(lat, lon)) << type << " " << lat << "," << lon;
+      EXPECT_EQ(answer.deepest < 0 ? QString() : Library::HexPad(0x2000 + 8 * answer.deepest, 4), loaded.DeepestID)
+          << type << " " << lat << "," << lon;
+    }
+    EXPECT_EQ(shapes.Check(35, 35).deepest, deep.size() - 1);
   }
-  EXPECT_EQ(copy.ChainText.count('\n'), 20000);
+  AlertCheck none(AlertCheck::Variant::Display, QStringLiteral("/nonexistent"));
+  none.IsAlert(0, 0);
+  EXPECT_FALSE(ZoneShapes(none).Check(0, 0).alert);
+  EXPECT_EQ(ZoneShapes(none).Check(0, 0).deepest, -1);
 }
 
 }  // namespace
@@ -217,7 +233,8 @@ TEST_F(AlertCheckTest, ACopyOfTheZonesAnswersAsTheLoadedCheck) {
 namespace {
 
 // The bounding boxes only skip work: on random zones and points (many of them a unit or two
-// from a vertex or an edge, some where the projection wraps) every result equals the plain walk.
+// from a vertex or an edge, some where the projection wraps) every result equals the plain walk,
+// and so does every answer of the compact copy.
 TEST_F(AlertCheckTest, BoxesChangeNoResult) {
   std::mt19937 random(15);
   auto units = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random) / 600000.0; };
@@ -238,6 +255,8 @@ TEST_F(AlertCheckTest, BoxesChangeNoResult) {
   AlertCheck boxed(AlertCheck::Variant::Display, ZoneFile());
   AlertCheck plain(AlertCheck::Variant::Display, ZoneFile());
   plain.SetBoxesUsed(false);
+  boxed.IsAlert(0, 0);
+  const ZoneShapes shapes(boxed);
   int inside = 0;
   for (int i = 0; i < 200000; ++i) {
     const ZoneEntry& zone = zones[i % zones.size()];
@@ -264,6 +283,10 @@ TEST_F(AlertCheckTest, BoxesChangeNoResult) {
     ASSERT_EQ(alert, plain.IsAlert(lat, lon)) << lat << "," << lon;
     ASSERT_EQ(boxed.ChainText, plain.ChainText) << lat << "," << lon;
     ASSERT_EQ(boxed.DeepestID, plain.DeepestID) << lat << "," << lon;
+    const ZoneShapes::Answer answer = shapes.Check(lat, lon);
+    ASSERT_EQ(answer.alert, alert) << lat << "," << lon;
+    ASSERT_EQ(answer.deepest < 0 ? QString() : Library::HexPad(0x2000 + 8 * answer.deepest, 4), plain.DeepestID)
+        << lat << "," << lon;
     if (!boxed.ChainText.isEmpty()) ++inside;
   }
   EXPECT_GT(inside, 10000);  // the points do reach the zones

@@ -21,11 +21,7 @@ TrackGenerator::TrackGenerator(uint32_t seed, QDateTime startUtc, int secondsPer
   course_ = std::uniform_real_distribution<double>(0.0, 360.0)(random_);
 }
 
-uint32_t TrackGenerator::PackTime(const QDateTime& utc) {
-  const QDate d = utc.date();
-  const QTime t = utc.time();
-  return PackedTime{d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second()}.Pack();
-}
+uint32_t TrackGenerator::PackTime(const QDateTime& utc) { return PackedTime::FromDateTime(utc).Pack(); }
 
 uint16_t TrackGenerator::SpeedHeadingWord(double knots, double courseDegrees) {
   const int steps = std::clamp(static_cast<int>(std::lround(knots / kKnotsPerSpeedStep)), 0, 511);

@@ -25,14 +25,7 @@ constexpr qsizetype kMaxHourFileBytes = qsizetype{64} << 20;
 
 uint32_t RecordTime(const char* record) { return ReadU32(record) & kTimeMask; }
 
-bool IsCalendarTime(uint32_t packed) {
-  static constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const PackedTime t = PackedTime::Unpack(packed);
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > kDays[t.month] || t.hour > 23 || t.minute > 59 ||
-      t.second > 59)
-    return false;
-  return t.month != 2 || t.day < 29 || QDate::isLeapYear(2000 + t.year);
-}
+bool IsCalendarTime(uint32_t packed) { return PackedTime::Unpack(packed).IsCalendarTime(); }
 
 int UnitOfKey(uint64_t key) { return int(~uint32_t(key)); }
 
@@ -73,18 +66,6 @@ std::vector<std::string> NameList(const QString& folder) {
   ::closedir(dir);
   std::sort(found.begin(), found.end());
   return found;
-}
-
-const ZoneNode* FindZone(const ZoneNode* node, const QString& id) {
-  if (!node) return nullptr;
-  std::vector<const ZoneNode*> pending{node};
-  while (!pending.empty()) {
-    const ZoneNode* n = pending.back();
-    pending.pop_back();
-    if (!n->isRoot && n->zoneId == id) return n;
-    for (const auto& child : n->children) pending.push_back(child.get());
-  }
-  return nullptr;
 }
 
 QString Title() { return QCoreApplication::applicationName(); }
@@ -349,20 +330,17 @@ bool BeenHereSearch::RunSlice() {
   return false;
 }
 
-// Loads the zone tree once, here, where a load error can be shown, and gives every worker a
-// check on a copy of its own; then takes every unit's name list on the workers, before any file is read.
+// Loads the zones once, here, where a load error can be shown, into the one compact copy that
+// every worker checks against; then takes every unit's name list on the workers, before any file
+// is read.
 void BeenHereSearch::StartListing() {
   if (!query_.byArea) {
-    for (int w = 0; w < threads_; ++w) {
-      auto alert = std::make_unique<AlertCheck>(AlertCheck::Variant::Display, query_.zoneFile);
-      if (w == 0)
-        alert->IsAlert(0, 0);  // loads the zone tree now, on this thread
-      else
-        alert->CopyZonesOf(*alerts_.front());
-      alerts_.push_back(std::move(alert));
-    }
-    if (const ZoneNode* zone = FindZone(alerts_.front()->ZoneTree(), query_.targetZoneId)) zoneBox_ = zone->box;
-  }
+    AlertCheck loaded(AlertCheck::Variant::Display, query_.zoneFile);
+    loaded.IsAlert(0, 0);  // loads the zone tree now, on this thread
+    zones_ = std::make_unique<const ZoneShapes>(loaded);
+    targetPlace_ = ZoneShapes::PlaceOf(loaded, query_.targetZoneId);
+    if (targetPlace_ >= 0) zoneBox_ = zones_->Box(targetPlace_);
+  }  // the loaded tree goes here: the workers need none of its texts
   for (size_t k = 0; k < query_.units.size(); ++k) {
     auto u = std::make_unique<Unit>();
     u->index = int(k);
@@ -370,7 +348,7 @@ void BeenHereSearch::StartListing() {
     u->id = query_.units[k].id;
     units_.push_back(std::move(u));
   }
-  StartWorkers([this](Unit& u, AlertCheck*) {
+  StartWorkers([this](Unit& u) {
     if (!IsUnitId(u.id)) return;
     const QString folder = query_.dataFolder + u.id;
     u.names = NameList(folder);
@@ -380,7 +358,7 @@ void BeenHereSearch::StartListing() {
 }
 
 void BeenHereSearch::StartWalks() {
-  StartWorkers([this](Unit& u, AlertCheck* alert) {
+  StartWorkers([this](Unit& u) {
     const BeenHereQuery& q = query_;
     Walk walk(q, u, &u.notes);
     auto inside = [&](const char* record) {
@@ -391,8 +369,7 @@ void BeenHereSearch::StartWalks() {
       if (q.byArea) return q.latMin < lat && lat < q.latMax && q.lonMin < lon && lon < q.lonMax;
       // A point outside the target's box is outside the target, so its check could not name it.
       if (!zoneBox_ || !zoneBox_->HoldsUnits(latUnits, lonUnits)) return false;
-      alert->IsAlert(lat, lon);
-      return alert->DeepestID == q.targetZoneId;
+      return zones_->Check(lat, lon).deepest == targetPlace_;
     };
     CalendarHours calendar;
     uint32_t prevTime = kTimeMask, visitStart = 0, visitEnd = 0;
@@ -439,15 +416,14 @@ void BeenHereSearch::StartWalks() {
 }
 
 // Runs job on every unit, units taken in turn by the worker threads.
-void BeenHereSearch::StartWorkers(const std::function<void(Unit&, AlertCheck*)>& job) {
+void BeenHereSearch::StartWorkers(const std::function<void(Unit&)>& job) {
   nextUnit_ = 0;
   {
     std::lock_guard lock(doneMutex_);
     unitsDone_ = 0;
   }
   for (int w = 0; w < threads_; ++w) {
-    AlertCheck* alert = alerts_.empty() ? nullptr : alerts_[size_t(w)].get();
-    workers_.emplace_back([this, job, alert] {
+    workers_.emplace_back([this, job] {
       for (;;) {
         const int k = nextUnit_++;
         if (k >= int(units_.size()) || stop_) return;
@@ -456,7 +432,7 @@ void BeenHereSearch::StartWorkers(const std::function<void(Unit&, AlertCheck*)>&
           std::lock_guard lock(doneMutex_);
           u.walking = true;
         }
-        job(u, alert);
+        job(u);
         {
           std::lock_guard lock(doneMutex_);
           u.walking = false;
@@ -583,7 +559,7 @@ void BeenHereSearch::End() {
   stop_ = true;
   StopWorkers();
   units_.clear();
-  alerts_.clear();
+  zones_.reset();
   nextNote_ = NewestFirstTree();
 }
 

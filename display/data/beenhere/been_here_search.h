@@ -15,7 +15,11 @@
 //
 // Files are read whole, newest first. Files whose name gives an hour after the end bound are
 // passed over unread; a unit's walk ends at the start bound, so older files are never opened.
-// The zone mode tests the target zone's bounding box before the alert check.
+// The zone mode loads the zone file once at the start and checks every worker's records against
+// one read-only compact copy of the zones (ZoneShapes), after the target zone's bounding box.
+// The target is the first zone in file order with the chosen zone ID, the one its menu names: a
+// file of more than 8192 zones repeats the four-digit IDs, and a zone that merely shares the
+// text is another place.
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -32,8 +36,8 @@
 #include <thread>
 #include <vector>
 
-#include "alert_check.h"
 #include "data/beenhere/newest_first_tree.h"
+#include "zone_shapes.h"
 
 struct BeenHereUnit {
   int j = 0;   // the unit's number in the unit choice list, shown in the visit lines
@@ -100,7 +104,7 @@ class BeenHereSearch {
 
   void StartListing();
   void StartWalks();
-  void StartWorkers(const std::function<void(Unit&, AlertCheck*)>& job);
+  void StartWorkers(const std::function<void(Unit&)>& job);
   void StopWorkers();
   bool WaitForWorkers();
   void ShowProgress();
@@ -115,8 +119,9 @@ class BeenHereSearch {
   PackedTimeText timeText_;
   int threads_ = 1;
   std::vector<std::unique_ptr<Unit>> units_;
-  std::vector<std::unique_ptr<AlertCheck>> alerts_;  // one per worker: a check keeps its last answer
-  std::optional<ZoneBounds> zoneBox_;                // the target zone's; none when the zone file has no such zone
+  std::unique_ptr<const ZoneShapes> zones_;  // shared by every worker, read only
+  int targetPlace_ = -1;                     // in zones_; -1 when the zone file has no such zone
+  std::optional<ZoneBounds> zoneBox_;        // the target zone's
 
   // Workers take units in turn; each unit is touched by one worker until it is counted done.
   std::vector<std::thread> workers_;

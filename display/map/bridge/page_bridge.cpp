@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "alert_check.h"
-#include "data/cursor/module1_cursor.h"
 #include "data/beenhere/form_been_here.h"
+#include "data/cursor/module1_cursor.h"
 #include "data/projection.h"
 #include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
 #include "map/geometry/map_fit.h"
 #include "map/module1_map.h"
 #include "map/tiles/render_tiles.h"
+#include "map/zone_look.h"
 #include "message_sink.h"
 #include "run_error.h"
 #include "shell/display_services.h"
@@ -54,7 +55,23 @@ QString ZoneTileAnswer(const QString& key) {
         QDir(Module1::TilesZonesFolder).entryList({QStringLiteral("????") + key + QStringLiteral(".png")}, QDir::Files);
     if (!found.isEmpty()) return Module1::TilesZonesFolder + found.first();
   }
-  return ProgramFile(Module1::TopZoneTypeAlerted() ? QStringLiteral("Red.png") : QStringLiteral("Grn.png"));
+  return ProgramFile(QLatin1String(ZoneLooks::Of(Module1::TopZoneTypeAlerted()).tileImage));
+}
+
+// A message box or a popup menu runs a nested event loop, in which the page's next messages are
+// handled. A page flooding messages that each open one would stack them without end (memory and
+// windows both): while one that a page message opened is showing, a message that would open
+// another is dropped.
+bool g_pageWindowShowing = false;
+
+template <typename Show>
+void ShowOnceFromPage(Show show) {
+  if (g_pageWindowShowing) return;
+  g_pageWindowShowing = true;
+  struct Done {
+    ~Done() { g_pageWindowShowing = false; }
+  } done;
+  show();
 }
 
 void SetZoneEditItems(bool finish, bool deleteVertex, bool cancel, bool separator) {
@@ -118,7 +135,7 @@ class MessageHandler {
         form_.PageClick();
         break;
       case 'C':
-        form_.ShowPopupMenu(false);
+        ShowOnceFromPage([&] { form_.ShowPopupMenu(false); });
         break;
       case 'F':
         RightClick(args);
@@ -151,7 +168,8 @@ class MessageHandler {
 
  private:
   void RightClick(const QString& args) {
-    if (args.size() < 20) return;
+    // Under an open menu or box a new position would retarget the commands being shown.
+    if (args.size() < 20 || g_pageWindowShowing) return;
     const auto lat = WholeNumber(args.mid(0, 10)), lon = WholeNumber(args.mid(10, 10));
     if (!lat || !lon) return;
     Module1::ClickX = Module1::LongitudeToX(*lon);
@@ -165,7 +183,7 @@ class MessageHandler {
       const int32_t base = check.DeepestID.toInt(&ok, 16);
       Module1::OfferZoneCommands(ok ? base : -1, check.DeepestName);
     }
-    form_.ShowPopupMenu(true);
+    ShowOnceFromPage([&] { form_.ShowPopupMenu(true); });
   }
 
   void Address(const QString& raw) {
@@ -239,13 +257,13 @@ class MessageHandler {
       SetZoneEditItems(false, false, false, false);
     } else if (what == QLatin1Char('C')) {
       Module1::ZoneEditPending = false;
-      ShowMessage(QStringLiteral("Zone Edit Canceled"));
+      ShowOnceFromPage([] { ShowMessage(QStringLiteral("Zone Edit Canceled")); });
       form_.LoadZones();
       SetZoneEditItems(false, false, false, false);
     } else if (what == QLatin1Char('3')) {
       Module1::ShowPopupZoneFinishItems();
     } else {
-      ShowMessage(QStringLiteral("System Error 3907"));
+      ShowOnceFromPage([] { ShowMessage(QStringLiteral("System Error 3907")); });
     }
   }
 
@@ -273,7 +291,9 @@ bool formMain::WB_BeforeNavigate2(const QString& url) {
   try {
     MessageHandler(*this).Handle(message->letter, message->arguments);
   } catch (const RunError& e) {
-    ShowMessage(QStringLiteral("Error ") + QString::number(e.Number()) + QStringLiteral(": ") + e.Description());
+    ShowOnceFromPage([&] {
+      ShowMessage(QStringLiteral("Error ") + QString::number(e.Number()) + QStringLiteral(": ") + e.Description());
+    });
   }
   return true;
 }

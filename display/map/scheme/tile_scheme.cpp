@@ -7,6 +7,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include "map/zone_look.h"
 #include "shell/display_services.h"
 #include "shell/module1.h"
 
@@ -43,8 +44,9 @@ QStringList ServedFolders() { return {Module1::TilesFolder, Module1::TilesZonesF
 
 QStringList ServedFiles() {
   const QString program = Services().programFolder + QLatin1Char('/');
-  return {program + QStringLiteral("blank_x.png"), program + QStringLiteral("Red.png"),
-          program + QStringLiteral("Grn.png")};
+  QStringList files{program + QStringLiteral("blank_x.png")};
+  for (const ZoneLook& look : ZoneLooks::kAll) files.append(program + QLatin1String(look.tileImage));
+  return files;
 }
 
 void Handler::requestStarted(QWebEngineUrlRequestJob* job) {

@@ -1,11 +1,15 @@
 #include "map/bridge/page_bridge.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 
 #include "data/beenhere/form_been_here.h"
 #include "data/projection.h"
 #include "data/tables/form_closest_dp.h"
 #include "map/bridge/page_fields.h"
+#include "map/zone_look.h"
 #include "map_fixture.h"
 
 namespace {
@@ -140,6 +144,62 @@ TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   EXPECT_EQ(Module1::MapZoom, 6);
   EXPECT_EQ(Module1::TileGeneration, 7);
   EXPECT_EQ(browser_->WritesOf("TxtTT").last(), blank);  // the old file went with the render
+}
+
+// A box or a popup menu runs a nested event loop in which the page's next messages arrive: a
+// flood of messages that each open one stacks no second one while the first shows, and once it
+// has closed the next message opens one again.
+TEST_F(PageBridgeTest, AFloodOfPageMessagesStacksNoBoxesOrMenus) {
+  struct NestingSink : RecordingMessageSink {
+    std::function<void()> during;
+    MsgAnswer Show(const MessageRequest& request) override {
+      const MsgAnswer answer = RecordingMessageSink::Show(request);
+      if (during) during();
+      return answer;
+    }
+  };
+  auto sink = std::make_shared<NestingSink>();
+  SetMessageSink(sink);
+  int nested = 0;
+  sink->during = [&] {
+    for (int k = 0; k < 50; ++k, ++nested) Send("zX");  // malformed zone shapes
+  };
+  EXPECT_TRUE(Send("zX"));
+  EXPECT_EQ(nested, 50);
+  EXPECT_EQ(sink->shown.size(), 1);
+  sink->during = nullptr;
+  Send("zX");
+  EXPECT_EQ(sink->shown.size(), 2);
+
+  int menus = 0;
+  Services().showPopup = [&](QMenu&, QPoint) {
+    ++menus;
+    for (int k = 0; k < 50; ++k) {
+      Send("C");
+      Send(QStringLiteral("F%1%2").arg(22500000, 10).arg(-73350000, 10));
+      Send("zX");
+    }
+  };
+  Send("C");
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(sink->shown.size(), 2);
+  Send(QStringLiteral("F%1%2").arg(22500000, 10).arg(-73350000, 10));
+  EXPECT_EQ(menus, 2);
+  SetMessageSink(messages_);
+}
+
+// The build step writes each zone look's tile image in that look's tint, into the program folder
+// beside the programs.
+TEST_F(PageBridgeTest, TheProgramFolderImagesCarryTheirZoneLooksTint) {
+  for (const ZoneLook& look : ZoneLooks::kAll) {
+    QImageReader reader(QCoreApplication::applicationDirPath() + "/" + look.tileImage);
+    const QImage image = reader.read();
+    ASSERT_EQ(image.size(), QSize(256, 256)) << look.tileImage << ": " << reader.errorString().toStdString();
+    EXPECT_EQ(image.pixel(0, 0), look.tint) << look.tileImage;
+    EXPECT_EQ(image.pixel(255, 255), look.tint) << look.tileImage;
+  }
+  EXPECT_STREQ(ZoneLooks::Of(true).tileImage, "Red.png");
+  EXPECT_STREQ(ZoneLooks::Of(false).tileImage, "Grn.png");
 }
 
 TEST_F(PageBridgeTest, CentreReportsProjectAndMalformedOnesAreIgnored) {

@@ -166,9 +166,16 @@
     }
     return { alert: flag === 'T', points: points };
   }
-  function zoneStyle(alert) {
-    return alert ? { color: '#c00000', weight: 2, fillColor: '#ff4040', fillOpacity: 0.15 }
-                 : { color: '#007000', weight: 2, fillColor: '#40c040', fillOpacity: 0.15 };
+  // How a zone looks by its alert flag: the one table of these colours. The flag stays on the
+  // shape (zoneAlert), so no colour is ever read back as a flag.
+  var ZONE_LOOK = {
+    alert: { color: '#c00000', weight: 2, fillColor: '#ff4040', fillOpacity: 0.15 },
+    nonAlert: { color: '#007000', weight: 2, fillColor: '#40c040', fillOpacity: 0.15 }
+  };
+  function zonePolygon(points, alert) {
+    var shape = L.polygon(points, ZONE_LOOK[alert ? 'alert' : 'nonAlert']);
+    shape.zoneAlert = alert;
+    return shape;
   }
   zoneLayer.addTo(map);
   zoneTiles.addTo(map);
@@ -184,7 +191,7 @@
   }
   function startEdit(latlngs, alert) {
     stopEdit();
-    var shape = L.polygon(latlngs, zoneStyle(alert)).addTo(map);
+    var shape = zonePolygon(latlngs, alert).addTo(map);
     edit = { shape: shape, markers: [], latlngs: latlngs };
     latlngs.forEach(function (p, i) { addVertexMarker(i); });
     state.drawing = true;
@@ -315,7 +322,7 @@
     TxtZE: function (v) {
       var n = parseInt(v, 10), zone = zoneShapes[n];
       if (!zone) return;
-      startEdit(zone.getLatLngs()[0].slice(), zone.options.color === '#c00000');
+      startEdit(zone.getLatLngs()[0].slice(), zone.zoneAlert);
       state.editing = n;
     },
     TxtZF: function () {
@@ -336,7 +343,7 @@
         return;
       }
       var zone = parseZone(v);
-      var shape = L.polygon(zone.points, zoneStyle(zone.alert));
+      var shape = zonePolygon(zone.points, zone.alert);
       zoneLayer.addLayer(shape);
       zoneShapes.push(shape);
       state.zones = zoneShapes.length;
@@ -361,6 +368,7 @@
       trackSources: Array.prototype.map.call(trackTiles.getContainer() ? trackTiles.getContainer().querySelectorAll('img') : [],
                                              function (img) { return img.getAttribute('src') || ''; }),
       zoneTiles: state.zoneTiles, zones: state.zones, drawing: state.drawing, editing: state.editing,
+      editAlert: edit ? edit.shape.zoneAlert : null,
       zoom: map.getZoom(), center: [c.lat, c.lng], base: baseType, baseShown: baseShown,
       width: mapDiv.clientWidth, height: mapDiv.clientHeight,
       centrePixel: [mapDiv.offsetLeft + map.getSize().x / 2, mapDiv.offsetTop + map.getSize().y / 2]

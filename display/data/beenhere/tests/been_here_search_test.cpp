@@ -292,6 +292,36 @@ TEST_F(BeenHereSearchTest, FleetOfCirclingUnitsOnAnyNumberOfThreads) {
   EXPECT_TRUE(messages_->shown.isEmpty());
 }
 
+// The four-digit zone IDs repeat every 8192 zones: the target is the zone the ID names first in
+// the file (the one its menu offers), not a later zone that shares the text; a point in that
+// later zone ends the target's visit like any point outside it.
+TEST_F(BeenHereSearchTest, ARepeatedZoneIdNamesTheFirstZoneOnly) {
+  QList<ZoneEntry> zones = {Box("Target", 1, 40, -74, 41, -73)};
+  for (int k = 1; k < 8192; ++k) zones.append(Box("Far", 1, -41, 100, -40, 101));
+  zones.append(Box("Same ID", 1, 50, 10, 51, 11));
+  {
+    QFile file(ZoneFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(FormatZoneFile("Alerted", zones));
+  }
+  const uint32_t hour = Packed(2026, 5, 1, 10);
+  QByteArray image;
+  const double places[][2] = {{45, 0}, {40.5, -73.5}, {40.5, -73.5}, {50.5, 10.5}, {50.5, 10.5}, {45, 0}};
+  for (int s = 0; s < 6; ++s) image += Record(hour + s, places[s][0], places[s][1]);
+  WriteFile("E00000000001", HourName(hour), image);
+  BeenHereQuery q = AreaQuery({{1, "E00000000001"}});
+  q.byArea = false;
+  q.targetZoneId = "2000";
+  const Result got = Search(q, 2);
+  ASSERT_EQ(got.visits.size(), 1u);
+  QString text;
+  QDateTime start, end;
+  TextOfTime(hour + 1, &text, &start);
+  TextOfTime(hour + 2, &text, &end);
+  EXPECT_EQ(got.visits[0].start, start);
+  EXPECT_EQ(got.visits[0].end, end);
+}
+
 // Two units with records of equal times, and a third whose next file is gone when its turn
 // comes: on equal times the unit listed first goes first, so the third unit's place in the
 // list decides which visits the stream lists before it ends.

@@ -1,12 +1,12 @@
 // The site's map page in the real web engine, talking to the display's bridge.
 #include <signal.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QApplication>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -65,6 +65,26 @@ TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheSche
   EXPECT_TRUE(Module1::TileFiles.contains(tiles.first().toString()));
 }
 
+// A zone opened for editing keeps the alert flag it was listed with, whatever its colour.
+TEST_F(MapPageEngineTest, AnEditedZoneKeepsItsListedAlertFlag) {
+  view_->Navigate(PageUrl());
+  ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
+  Write("TxtZL", "*");
+  Write("TxtZL", "TT 037.000000-122.000000T 038.000000-122.000000T 038.000000-121.000000F");
+  Write("TxtZL", "FT 030.000000-100.000000T 031.000000-100.000000T 031.000000-099.000000F");
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("zones").toInt() == 2; }, 10000));
+  for (const auto& [zone, alert] : {std::pair{"0", true}, {"1", false}, {"0", true}}) {
+    Write("TxtZE", zone);
+    EXPECT_TRUE(TestWait::Until(
+        [&, alert = alert] {
+          const QJsonValue flag = State().value("editAlert");
+          return flag.isBool() && flag.toBool() == alert;
+        },
+        10000))
+        << zone << ": " << QJsonDocument(State()).toJson().toStdString();
+  }
+}
+
 // New tracks: every tile of the view asks again, but only a tile whose answer names another
 // file loads it; the others keep the image they have without a fetch.
 TEST_F(MapPageEngineTest, ARenderLoadsOnlyTheTrackTilesWhoseFileChanged) {
@@ -100,8 +120,8 @@ TEST_F(MapPageEngineTest, ARenderLoadsOnlyTheTrackTilesWhoseFileChanged) {
   Module1::RenderTiles();  // the same pixels under the next generation's file name
   const QString second = Module1::TileFiles.begin().value();
   ASSERT_NE(second, first);
-  ASSERT_TRUE(TestWait::Until([&] { return trackRequests() >= asked + before.size() && settledOn(second); },
-                              kPageTimeoutMs))
+  ASSERT_TRUE(
+      TestWait::Until([&] { return trackRequests() >= asked + before.size() && settledOn(second); }, kPageTimeoutMs))
       << QJsonDocument(State()).toJson().toStdString();
   const QJsonArray after = State().value("trackSources").toArray();
   ASSERT_EQ(after.size(), before.size());
@@ -153,9 +173,7 @@ TEST_F(MapPageEngineTest, MapCentreLiesUnderTheMarkerAndPointsUnderTheirFrames) 
         10000))
         << received_.join(' ').toStdString();
     const int64_t upp = Module1::UnitsPerPixel;
-    const struct {
-      int dx, dy;
-    } offsets[] = {{0, 0}, {100, 60}, {-150, -40}};
+    const struct { int dx, dy; } offsets[] = {{0, 0}, {100, 60}, {-150, -40}};
     for (const auto& o : offsets) {
       // A point whole pixels away from the centre.
       const int32_t x = int32_t(Module1::CenterX + o.dx * upp);
@@ -166,14 +184,13 @@ TEST_F(MapPageEngineTest, MapCentreLiesUnderTheMarkerAndPointsUnderTheirFrames) 
       const QPoint frameMiddle = MainForm()->H1->pos() + QPoint(8, 8);
       QJsonArray pixel;
       bool done = false;
-      view_->page()->runJavaScript(
-          QStringLiteral("wandorelPixelOf(%1, %2)")
-              .arg(Module1::YToLatitude(y), 0, 'f', 9)
-              .arg(Module1::XToLongitude(x), 0, 'f', 9),
-          [&](const QVariant& v) {
-            pixel = QJsonArray::fromVariantList(v.toList());
-            done = true;
-          });
+      view_->page()->runJavaScript(QStringLiteral("wandorelPixelOf(%1, %2)")
+                                       .arg(Module1::YToLatitude(y), 0, 'f', 9)
+                                       .arg(Module1::XToLongitude(x), 0, 'f', 9),
+                                   [&](const QVariant& v) {
+                                     pixel = QJsonArray::fromVariantList(v.toList());
+                                     done = true;
+                                   });
       ASSERT_TRUE(TestWait::Until([&] { return done; }, 10000));
       ASSERT_EQ(pixel.size(), 2);
       // The engine places the map on whole pixels: its centre may lie half a pixel off.
@@ -197,7 +214,9 @@ TEST_F(MapPageEngineTest, RightClicksOpenNoEngineMenu) {
   ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "False"; }, 10000));
   QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
   ASSERT_TRUE(TestWait::Until(
-      [&] { return std::any_of(received_.begin(), received_.end(), [](const QString& m) { return m.startsWith('F'); }); },
+      [&] {
+        return std::any_of(received_.begin(), received_.end(), [](const QString& m) { return m.startsWith('F'); });
+      },
       10000))
       << received_.join(' ').toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
