@@ -43,7 +43,7 @@ SimulatorOptions LoadOptions(int portBase, int units, int seconds, bool echo) {
   return options;
 }
 
-constexpr double kTargetRatio = 0.25;      // the server at the first count against the echo
+constexpr double kTargetRatio = 0.25;     // the server at the first count against the echo
 constexpr double kTargetManyUnits = 0.8;  // each further count against the first
 
 BurstStats RunClient(const SimulatorOptions& options, int threads) {
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOption({"seconds", "Length of each run.", "s", "10"});
-  parser.addOption(
-      {"units", "Active units of each server run, comma-separated; the first is also the echo's.", "list", "100,1000,9999"});
+  parser.addOption({"units", "Active units of each server run, comma-separated; the first is also the echo's.", "list",
+                    "100,1000,9999"});
   parser.addOption({"client-threads", "Threads of the load client.", "n", "3"});
   parser.addOption(
       {"server-bin", "The data server program.", "path", QCoreApplication::applicationDirPath() + "/wandorel_server"});
@@ -184,12 +184,12 @@ int main(int argc, char** argv) {
   echo.kill();
   echo.waitForFinished(2000);
   if (serverPackets.isEmpty() || serverPackets.first() <= 0) return 0;
-  out << "ratio server/echo at " << units << " units: "
-      << QString::number(serverPackets.first() / std::max(1.0, roundTrips), 'f', 3) << " (target at least "
-      << QString::number(kTargetRatio, 'f', 2) << ")" << Qt::endl;
+  out << "ratio server/echo at " << units
+      << " units: " << QString::number(serverPackets.first() / std::max(1.0, roundTrips), 'f', 3)
+      << " (target at least " << QString::number(kTargetRatio, 'f', 2) << ")" << Qt::endl;
   for (int i = 1; i < counts.size(); ++i)
-    out << "ratio " << counts[i] << " units / " << units << " units: "
-        << QString::number(serverPackets[i] / serverPackets.first(), 'f', 3) << " (target at least "
+    out << "ratio " << counts[i] << " units / " << units
+        << " units: " << QString::number(serverPackets[i] / serverPackets.first(), 'f', 3) << " (target at least "
         << QString::number(kTargetManyUnits, 'f', 2) << ")" << Qt::endl;
   return 0;
 }

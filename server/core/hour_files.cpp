@@ -57,6 +57,29 @@ QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   return names_.insert(unitId, listing)->names;
 }
 
+QString HourFiles::NameOf(const QString& hourKey) {
+  QString name = Names(unitId_).value(hourKey);
+  if (!name.isEmpty() && staged_.contains(unitId_ + QLatin1Char('/') + name)) return name;
+  // The folder is listed again when a file may have come, gone or been renamed by hand since
+  // the last listing: for an hour not listed, whenever the listing is in doubt; for a listed
+  // file, when the folder changed or the file is no longer at its name (renamed within the
+  // folder's last time tick). The hour's file is then the first with its UTC part, as every
+  // reader finds it, whatever the rest of its name.
+  bool relist;
+  if (name.isEmpty()) {
+    relist = !ListingHolds(unitId_);
+  } else {
+    struct stat st;
+    const QString relPath = unitId_ + QLatin1Char('/') + name;
+    relist =
+        FolderTime(unitId_) != names_.value(unitId_).folderTime ||
+        !(store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &st) == 0);
+  }
+  if (!relist) return name;
+  names_.remove(unitId_);
+  return Names(unitId_).value(hourKey);
+}
+
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
 
 void HourFiles::BeginBatch() {
@@ -133,11 +156,7 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
       known = hourKeys_.insert(hour.Pack(), utc.HourKeyText());
     }
     const QString hourKey = *known;
-    QString name = Names(unitId_).value(hourKey);
-    if (name.isEmpty() && !ListingHolds(unitId_)) {
-      names_.remove(unitId_);  // a file put in place by hand since the last listing is used
-      name = Names(unitId_).value(hourKey);
-    }
+    QString name = NameOf(hourKey);
     if (name.isEmpty()) {
       name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
       Names(unitId_).insert(hourKey, name);

@@ -9,8 +9,9 @@
 // changes (one per file, however many packets of the batch went to it);
 // the images of recently used files stay cached, but a cached image is trusted only while the
 // file on disk has the size, modification time and inode it had after our last write (an
-// operator may rewrite a file by hand), and an hour not in the cached listing of a unit folder
-// lists the folder anew before a new file is named (an operator may put one in place). An
+// operator may rewrite a file by hand), and a unit folder is listed anew when its cached
+// listing may no longer stand (an operator may put a file in place, or rename one to another
+// local part or bias suffix): an hour always has one file, found by its UTC part. An
 // existing file that cannot be read throws RunError. A file read with a torn record at its end
 // is cut back to whole records through the store before anything is written into it.
 #include <QByteArray>
@@ -60,6 +61,9 @@ class HourFiles {
     bool created = false;       // no file was there
   };
   QMap<QString, QString>& Names(const QString& unitId);
+  // The name of the current unit's file for the hour, from the listing made anew when it may
+  // no longer stand; empty when the hour has no file.
+  QString NameOf(const QString& hourKey);
   Staged& Open(const QString& relPath);
 
   QString dataFolder_;
