@@ -75,6 +75,9 @@ class DataStore {
 
   // Where repairs of files are logged (a line each).
   std::function<void(const QString&)> note;
+  // Called before every write of a data file or the journal (a replacement's bytes go to its
+  // temporary file): the seam where a test injects a crash, a torn write or a failure.
+  std::function<void(const QString& relPath, qint64 offset, const QByteArray& bytes)> beforeWrite;
 
   static constexpr char kTempPrefix[] = ".tmp-";
 
@@ -96,6 +99,7 @@ class DataStore {
   bool Apply(const FileChange& change, bool replaying);
   static int OpenFlags(const QString& relPath);
   void ReplaceFile(const QString& relPath, const QByteArray& bytes);
+  void Write(int fd, const QString& relPath, qint64 offset, const QByteArray& bytes);
 
   QString dataFolder_;
   int journalFd_ = -1;
