@@ -68,6 +68,9 @@ class DataStore {
   bool Stat(const QString& relPath, struct stat* st);
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
   QByteArray Read(const QString& relPath);
+  // count bytes of a file the store holds (see Stat) from offset; false when the file is
+  // shorter (cut meanwhile). Throws RunError when it cannot be read.
+  bool ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count);
   // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
   // its whole records before anything is written into it; the cut is logged through `note`.
   // image: the file's content as just read.
