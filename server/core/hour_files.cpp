@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data_store.h"
+#include "hour_file_name.h"
 #include "hour_image.h"
 #include "run_error.h"
 
@@ -57,8 +58,8 @@ QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   listing.folderTime = FolderTime(unitId);
   const QStringList files = QDir(dataFolder_ + unitId).entryList(QDir::Files, QDir::Name);
   for (const QString& name : files) {
-    if (name.size() < 9 || name[8] != QLatin1Char('-')) continue;
-    const QString key = name.left(8);
+    if (!HourFileName::Parse(name)) continue;
+    const QString key = name.left(8);                                   // "YYMMDDhh"
     if (!listing.names.contains(key)) listing.names.insert(key, name);  // the first in name order
   }
   return names_.insert(unitId, listing)->names;
