@@ -25,6 +25,15 @@ int LastKey(const QByteArray& records) {
   return records.size() < kRecordSize ? -1 : HourKey16(ReadU32(records.constData() + records.size() - kRecordSize));
 }
 
+// True when one of the records (ascending by key) has this key.
+bool HasKey(const QByteArray& records, uint16_t key) {
+  for (qsizetype at = records.size() - kRecordSize; at >= 0; at -= kRecordSize) {
+    const uint16_t k = HourKey16(ReadU32(records.constData() + at));
+    if (k <= key) return k == key;
+  }
+  return false;
+}
+
 QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
 qint64 MtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
@@ -136,6 +145,17 @@ QByteArray HourFiles::ReadWhole(const QString& relPath, qint64 size) {
   return image;
 }
 
+HourFiles::TailKeys HourFiles::LastKeys(TailKeys keys, const QByteArray& records) {
+  const qsizetype count = records.size() / kRecordSize;
+  for (qsizetype i = std::max<qsizetype>(0, count - kTailKeys); i < count; ++i) {
+    const uint16_t key = HourKey16(ReadU32(records.constData() + i * kRecordSize));
+    if (!keys.isEmpty() && key <= keys.back()) return {};  // not in order: nothing to go by
+    keys.append(key);
+  }
+  if (keys.size() > kTailKeys) keys.remove(0, keys.size() - kTailKeys);
+  return keys;
+}
+
 void HourFiles::MakeWhole(const QString& relPath, Staged& file) {
   if (file.whole) return;
   QByteArray image = file.created ? QByteArray() : ReadWhole(relPath, file.originalSize);
@@ -166,15 +186,16 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
     // The kept state stands for the file only while the file is still the one we wrote last:
     // a file removed, cut or rewritten by another program is looked at again.
     const auto cached = cache_.constFind(relPath);
-    char last[kRecordSize];
+    const qint64 tailSize = std::min<qint64>(st.st_size, kTailKeys * kRecordSize);
+    QByteArray last;
     if (cached != cache_.constEnd() && st.st_size == cached->size && MtimeNs(st) == cached->mtimeNs &&
         st.st_ino == cached->inode && st.st_dev == cached->device) {
-      file.lastKey = cached->lastKey;
+      file.tail = cached->tail;
     } else if (st.st_size == 0) {
-      file.lastKey = -1;
     } else if (store_ && st.st_size % kRecordSize == 0 &&
-               store_->ReadAt(relPath, st.st_size - kRecordSize, last, kRecordSize)) {
-      file.lastKey = HourKey16(ReadU32(last));
+               (last.resize(tailSize), store_->ReadAt(relPath, st.st_size - tailSize, last.data(), tailSize)) &&
+               (file.tail = LastKeys({}, last)).size() * kRecordSize == tailSize) {
+      // The file's last records, read from its end.
     } else {
       MakeWhole(relPath, file);  // a torn tail is cut first; a file cut meanwhile is taken as it is
     }
@@ -220,7 +241,7 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   qsizetype at = 0;
   if (!file.whole) {
     // After the last stored second: appended, nothing else to check.
-    const int last = file.image.isEmpty() ? file.lastKey : LastKey(file.image);
+    const int last = file.image.isEmpty() ? (file.tail.isEmpty() ? -1 : file.tail.back()) : LastKey(file.image);
     if (key > last) {
       at = file.Size();
       file.image.append(record, kRecordSize);
@@ -228,6 +249,8 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
       file.firstChange = std::min(file.firstChange, at);
       return true;
     }
+    // A second of the file's last records or of this batch's (a packet sent again): a duplicate.
+    if (std::binary_search(file.tail.cbegin(), file.tail.cend(), key) || HasKey(file.image, key)) return false;
     MakeWhole(currentFile_, file);
   }
   // Binary search over the whole file, so a record older than the one before it still lands
@@ -279,8 +302,12 @@ void HourFiles::Committed() {
       continue;
     }
     if (cache_.size() >= kMaxCachedFiles && !cache_.contains(it.key())) cache_.clear();
-    const int lastKey = it->whole || !it->image.isEmpty() ? LastKey(it->image) : it->lastKey;
-    cache_.insert(it.key(), Cached{st.st_size, MtimeNs(st), st.st_dev, st.st_ino, lastKey});
+    TailKeys tail = LastKeys(it->whole ? TailKeys() : it->tail, it->image);
+    if (tail.isEmpty() && st.st_size > 0) {  // records out of order (put there by hand)
+      cache_.remove(it.key());
+      continue;
+    }
+    cache_.insert(it.key(), Cached{st.st_size, MtimeNs(st), st.st_dev, st.st_ino, std::move(tail)});
   }
   staged_.clear();
   undo_.clear();

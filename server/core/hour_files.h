@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVarLengthArray>
 #include <functional>
 #include <vector>
 
@@ -55,16 +56,22 @@ class HourFiles {
   QString ExistingName(const QString& unitId, const QString& hourKey);
 
  private:
+  // Ascending HourKey16s of a file's last records (of all of them in a short file): a packet sent
+  // again finds its seconds here without reading the file.
+  static constexpr int kTailKeys = 40;
+  using TailKeys = QVarLengthArray<uint16_t, kTailKeys>;
+  static TailKeys LastKeys(TailKeys keys, const QByteArray& records);
   // A file's records as far as this batch needs them. While every new record goes after the
   // file's last one, only the new records are held (the order and duplicate checks need no
-  // more than the last stored second); a record that goes back in time brings the whole file in.
+  // more than the last stored seconds); a record that goes back in time, unless it repeats one of
+  // those seconds, brings the whole file in.
   struct Staged {
     QByteArray image;  // whole: the file's records and the new ones; else the new records only
     bool whole = false;
     qsizetype originalSize = 0;
     qsizetype firstChange = 0;  // smallest byte offset that changed
     bool created = false;       // no file was there
-    int lastKey = -1;           // HourKey16 of the file's last record (-1: none); while not whole
+    TailKeys tail;              // the keys of the file's last records; while not whole
     qsizetype Size() const { return whole ? image.size() : originalSize + image.size(); }
   };
   // Reads the whole file into a staged file that held only its new records.
@@ -95,7 +102,7 @@ class HourFiles {
     qint64 size = -1;
     qint64 mtimeNs = 0;
     quint64 device = 0, inode = 0;
-    int lastKey = -1;
+    TailKeys tail;
   };
   QHash<QString, Cached> cache_;  // relative path -> state
   QMap<QString, Staged> staged_;  // this packet's files
