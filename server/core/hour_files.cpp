@@ -79,9 +79,10 @@ QString HourFiles::NameOf(const QString& hourKey) {
   if (!name.isEmpty() && staged_.contains(unitId_ + QLatin1Char('/') + name)) return name;
   // The folder is listed again when a file may have come, gone or been renamed by hand since
   // the last listing: for an hour not listed, whenever the listing is in doubt; for a listed
-  // file, when the folder changed or the file is no longer at its name (renamed within the
-  // folder's last time tick). The hour's file is then the first with its UTC part, as every
-  // reader finds it, whatever the rest of its name.
+  // file, when it is no longer at its name (removed, or renamed to another local part or bias
+  // suffix; checked through the store's held descriptor, without a path lookup while the file
+  // is unchanged). The hour's file is then the first with its UTC part, as every reader finds
+  // it, whatever the rest of its name.
   bool relist;
   if (name.isEmpty()) {
     relist = !ListingHolds(unitId_);
@@ -89,7 +90,6 @@ QString HourFiles::NameOf(const QString& hourKey) {
     struct stat st;
     const QString relPath = unitId_ + QLatin1Char('/') + name;
     relist =
-        FolderTime(unitId_) != names_.value(unitId_).folderTime ||
         !(store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &st) == 0);
   }
   if (!relist) return name;
