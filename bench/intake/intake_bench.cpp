@@ -1,15 +1,17 @@
-// Intake benchmark: 100 simulated units on loopback, one packet in flight each, 36 time-ordered
-// records a packet, against the real wandorel_server on a data folder of its own; then the same
-// client against a bare UDP echo server. Prints packets/s, records/s, round trips/s, the ratio
-// and its target. The client runs on plain sockets over a few threads (burst_client.h), so
+// Intake benchmark: simulated units on loopback (100, 1,000 and 9,999 by default), one packet in
+// flight each, 36 time-ordered records a packet, against the real wandorel_server on a data
+// folder of its own for each count; then the same client with the first count against a bare
+// UDP echo server. Prints packets/s, records/s and the server's memory for each count, round
+// trips/s, the ratios and their targets. The client runs on plain sockets over a few threads (burst_client.h), so
 // the echo figure is what the machine carries, not what the client manages.
 //
-//   wandorel_bench_intake [--seconds N] [--units N] [--client-threads N] [--server-bin PATH] [--keep]
+//   wandorel_bench_intake [--seconds N] [--units N,N,...] [--client-threads N] [--server-bin PATH] [--keep]
 //   wandorel_bench_intake --echo-server PORTBASE COUNT     (the echo peer; started by the bench)
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -41,7 +43,8 @@ SimulatorOptions LoadOptions(int portBase, int units, int seconds, bool echo) {
   return options;
 }
 
-constexpr double kTargetRatio = 0.25;
+constexpr double kTargetRatio = 0.25;     // the server at the first count against the echo
+constexpr double kTargetManyUnits = 0.8;  // each further count against the first
 
 BurstStats RunClient(const SimulatorOptions& options, int threads) {
   const BurstStats stats = RunBurstClient(options, threads);
@@ -70,6 +73,65 @@ bool WaitUntilAnswering(int portBase, bool echo) {
 
 double Rate(const BurstStats& stats, int64_t count) { return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs); }
 
+// "VmHWM" (peak) and "VmRSS" of a running process, in MB; -1 when not readable.
+QPair<double, double> MemoryMb(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  QPair<double, double> mb{-1, -1};
+  if (!status.open(QIODevice::ReadOnly)) return mb;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 2) continue;
+    if (fields[0] == "VmHWM:") mb.first = fields[1].toDouble() / 1024;
+    if (fields[0] == "VmRSS:") mb.second = fields[1].toDouble() / 1024;
+  }
+  return mb;
+}
+
+// One run of the real data server with `units` active units; acknowledged packets/s, or -1.
+double RunServerOnce(const QString& serverBin, int units, int seconds, int threads, bool keep) {
+  const auto portBase = LocalPorts::FreePortBase(units);
+  if (!portBase) {
+    out << "no free port range for " << units << " units" << Qt::endl;
+    return -1;
+  }
+  QTemporaryDir data;
+  data.setAutoRemove(!keep);
+  QList<MobileUnitEntry> list;
+  for (const UnitSpec& unit : LoadOptions(*portBase, units, seconds, false).units)
+    list.append({QLatin1Char('X'), unit.unitId, "Bench " + unit.unitId.right(3)});
+  const bool written = ServerProcess::WriteRegistry(
+      data.path(), {{"PortBase", QString::number(*portBase)},
+                    {"Mobile Units", FormatMobileUnits(list)},
+                    {"Email/Text Address", QString(kNoRecipientAddress)},
+                    {"Relay Host", "127.0.0.1"},
+                    {"Relay Port", QString::number(LocalPorts::FreeUdpPort())},
+                    {"Web Site", "127.0.0.1:" + QString::number(LocalPorts::FreeTcpPort())}});
+  ServerProcess server(serverBin, data.path());
+  if (!written || !server.Start() || !WaitUntilAnswering(*portBase, false)) {
+    out << "data server did not answer; its output:\n" << server.Output() << Qt::endl;
+    return -1;
+  }
+  out << "data server, " << units << " active units (" << data.path() << "):" << Qt::endl;
+  const BurstStats stats = RunClient(LoadOptions(*portBase, units, seconds, false), threads);
+  const double packets = Rate(stats, stats.acknowledged);
+  const QPair<double, double> mb = MemoryMb(server.ProcessId());
+  out << "  acknowledged packets/s: " << QString::number(packets, 'f', 0) << Qt::endl;
+  out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.records), 'f', 0) << Qt::endl;
+  out << "  server memory: peak " << QString::number(mb.first, 'f', 1) << " MB, at the end "
+      << QString::number(mb.second, 'f', 1) << " MB" << Qt::endl;
+  server.Stop();
+  return packets;
+}
+
+// A wide port range found free may be taken by another program before the server binds it:
+// tried again on another range.
+double RunServer(const QString& serverBin, int units, int seconds, int threads, bool keep) {
+  double packets = -1;
+  for (int attempt = 0; attempt < 3 && packets < 0; ++attempt)
+    packets = RunServerOnce(serverBin, units, seconds, threads, keep);
+  return packets;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,54 +141,35 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addOption({"seconds", "Length of each run.", "s", "10"});
-  parser.addOption({"units", "Simulated units.", "n", "100"});
+  parser.addOption({"units", "Active units of each server run, comma-separated; the first is also the echo's.", "list",
+                    "100,1000,9999"});
   parser.addOption({"client-threads", "Threads of the load client.", "n", "3"});
   parser.addOption(
       {"server-bin", "The data server program.", "path", QCoreApplication::applicationDirPath() + "/wandorel_server"});
-  parser.addOption({"keep", "Keep the server's data folder and print where it is."});
+  parser.addOption({"keep", "Keep the server's data folders and print where they are."});
   parser.process(app);
   const int seconds = std::max(1, parser.value("seconds").toInt());
-  const int units = std::clamp(parser.value("units").toInt(), 1, 9999);
+  QList<int> counts;
+  for (const QString& count : parser.value("units").split(',', Qt::SkipEmptyParts))
+    counts.append(std::clamp(count.trimmed().toInt(), 1, 9999));
+  if (counts.isEmpty()) counts.append(100);
   const int threads = std::clamp(parser.value("client-threads").toInt(), 1, 64);
+  out << "intake benchmark: one packet in flight a unit, 36 records a packet, " << seconds << " s a run" << Qt::endl;
 
+  QList<double> serverPackets;
+  const QString serverBin = parser.value("server-bin");
+  if (!QFileInfo(serverBin).isExecutable()) {
+    out << "data server: " << serverBin << " not built; echo part only" << Qt::endl;
+  } else {
+    for (int units : counts) serverPackets.append(RunServer(serverBin, units, seconds, threads, parser.isSet("keep")));
+  }
+
+  const int units = counts.first();
   const auto portBase = LocalPorts::FreePortBase(units);
   if (!portBase) {
     out << "no free port range" << Qt::endl;
     return 1;
   }
-  out << "intake benchmark: " << units << " units, one packet in flight each, 36 records a packet, " << seconds
-      << " s a run" << Qt::endl;
-
-  double serverPackets = 0;
-  const QString serverBin = parser.value("server-bin");
-  if (!QFileInfo(serverBin).isExecutable()) {
-    out << "data server: " << serverBin << " not built; echo part only" << Qt::endl;
-  } else {
-    QTemporaryDir data;
-    data.setAutoRemove(!parser.isSet("keep"));
-    QList<MobileUnitEntry> list;
-    for (const UnitSpec& unit : LoadOptions(*portBase, units, seconds, false).units)
-      list.append({QLatin1Char('X'), unit.unitId, "Bench " + unit.unitId.right(3)});
-    const bool written = ServerProcess::WriteRegistry(
-        data.path(), {{"PortBase", QString::number(*portBase)},
-                      {"Mobile Units", FormatMobileUnits(list)},
-                      {"Email/Text Address", QString(kNoRecipientAddress)},
-                      {"Relay Host", "127.0.0.1"},
-                      {"Relay Port", QString::number(LocalPorts::FreeUdpPort())},
-                      {"Web Site", "127.0.0.1:" + QString::number(LocalPorts::FreeTcpPort())}});
-    ServerProcess server(serverBin, data.path());
-    if (!written || !server.Start() || !WaitUntilAnswering(*portBase, false)) {
-      out << "data server did not answer; its output:\n" << server.Output() << Qt::endl;
-      return 1;
-    }
-    out << "data server (" << data.path() << "):" << Qt::endl;
-    const BurstStats stats = RunClient(LoadOptions(*portBase, units, seconds, false), threads);
-    serverPackets = Rate(stats, stats.acknowledged);
-    out << "  acknowledged packets/s: " << QString::number(serverPackets, 'f', 0) << Qt::endl;
-    out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.records), 'f', 0) << Qt::endl;
-    server.Stop();
-  }
-
   QProcess echo;
   echo.start(QCoreApplication::applicationFilePath(),
              {"--echo-server", QString::number(*portBase), QString::number(units)});
@@ -134,14 +177,19 @@ int main(int argc, char** argv) {
     out << "echo server did not answer" << Qt::endl;
     return 1;
   }
-  out << "bare UDP echo server, same client:" << Qt::endl;
+  out << "bare UDP echo server, " << units << " units, same client:" << Qt::endl;
   const BurstStats echoStats = RunClient(LoadOptions(*portBase, units, seconds, true), threads);
   const double roundTrips = Rate(echoStats, echoStats.acknowledged);
   out << "  round trips/s: " << QString::number(roundTrips, 'f', 0) << Qt::endl;
   echo.kill();
   echo.waitForFinished(2000);
-  if (serverPackets > 0)
-    out << "ratio server/echo: " << QString::number(serverPackets / std::max(1.0, roundTrips), 'f', 3)
-        << " (target at least " << QString::number(kTargetRatio, 'f', 2) << ")" << Qt::endl;
+  if (serverPackets.isEmpty() || serverPackets.first() <= 0) return 0;
+  out << "ratio server/echo at " << units
+      << " units: " << QString::number(serverPackets.first() / std::max(1.0, roundTrips), 'f', 3)
+      << " (target at least " << QString::number(kTargetRatio, 'f', 2) << ")" << Qt::endl;
+  for (int i = 1; i < counts.size(); ++i)
+    out << "ratio " << counts[i] << " units / " << units
+        << " units: " << QString::number(serverPackets[i] / serverPackets.first(), 'f', 3) << " (target at least "
+        << QString::number(kTargetManyUnits, 'f', 2) << ")" << Qt::endl;
   return 0;
 }

@@ -8,6 +8,8 @@ namespace DataJournal {
 namespace {
 
 constexpr char kMagic[4] = {'W', 'D', 'J', '1'};
+constexpr char kWideMagic[4] = {'W', 'D', 'J', '2'};  // the count in 32 bits
+constexpr qsizetype kMaxNarrowCount = 0xFFFF;
 constexpr int kHeaderSize = 12;
 
 // Eight tables: table[k][b] is the CRC of byte b followed by k zero bytes, so eight bytes
@@ -91,13 +93,17 @@ uint32_t Crc32(const char* data, qsizetype size) {
 
 QByteArray Encode(const FileChanges& changes) {
   // One buffer, sized once: a record goes out with every batch of packets.
-  qsizetype room = kHeaderSize + 2;
+  const bool wide = changes.size() > kMaxNarrowCount;
+  qsizetype room = kHeaderSize + 4;
   for (const FileChange& c : changes) room += 15 + c.path.size() * 3 + c.bytes.size();
   QByteArray record;
   record.reserve(room);
-  record.append(kMagic, 4);
+  record.append(wide ? kWideMagic : kMagic, 4);
   record.append(kHeaderSize - 4, '\0');  // length and check sum, once the body is there
-  AppendU16(record, static_cast<uint16_t>(changes.size()));
+  if (wide)
+    AppendU32(record, static_cast<uint32_t>(changes.size()));
+  else
+    AppendU16(record, static_cast<uint16_t>(changes.size()));
   for (const FileChange& c : changes) {
     const QByteArray path = c.path.toUtf8();
     record.append(static_cast<char>(c.kind));
@@ -115,17 +121,22 @@ QByteArray Encode(const FileChanges& changes) {
 }
 
 std::optional<FileChanges> Decode(const QByteArray& record) {
-  if (record.size() < kHeaderSize || QByteArrayView(record).first(4) != QByteArrayView(kMagic, 4)) return std::nullopt;
+  if (record.size() < kHeaderSize) return std::nullopt;
+  const QByteArrayView magic = QByteArrayView(record).first(4);
+  const bool wide = magic == QByteArrayView(kWideMagic, 4);
+  if (!wide && magic != QByteArrayView(kMagic, 4)) return std::nullopt;
   const uint32_t length = ReadU32(record.constData() + 4);
   if (length > static_cast<quint64>(record.size() - kHeaderSize)) return std::nullopt;
   const char* body = record.constData() + kHeaderSize;
   if (Crc32(body, length) != ReadU32(record.constData() + 8)) return std::nullopt;
 
   Reader in(QByteArrayView(body, length));
-  uint16_t count;
-  if (!in.U16(&count)) return std::nullopt;
+  uint32_t count = 0;
+  uint16_t narrow = 0;
+  if (wide ? !in.U32(&count) : !in.U16(&narrow)) return std::nullopt;
+  if (!wide) count = narrow;
   FileChanges changes;
-  for (int i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     FileChange c;
     uint8_t kind;
     uint16_t pathLength;

@@ -5,11 +5,13 @@
 // every change is idempotent) or torn (nothing of it was applied yet, so it is dropped).
 //
 // Record (numbers big-endian), written at offset 0 over the previous one:
-//   0  4  magic "WDJ1"
+//   0  4  magic "WDJ1", or "WDJ2" for a record of more than 65535 changes
 //   4  4  body length L
 //   8  4  CRC-32 of the body
-//  12  L  body: count (2), then per change: kind (1), path length (2), path (UTF-8),
-//         offset (8), byte count (4), bytes
+//  12  L  body: count (2 with "WDJ1", 4 with "WDJ2"), then per change: kind (1),
+//         path length (2), path (UTF-8), offset (8), byte count (4), bytes
+// A batch of packets may touch more files than 16 bits count (every record in another hour):
+// such a record carries the wide count, and every smaller one stays as an older server wrote it.
 #include <QByteArray>
 #include <QString>
 #include <optional>

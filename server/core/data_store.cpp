@@ -253,6 +253,19 @@ QByteArray DataStore::Read(const QString& relPath) {
   }
 }
 
+bool DataStore::ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count) {
+  const int fd = OpenFile(relPath);
+  for (qsizetype got = 0; got < count;) {
+    const ssize_t n = ::pread(fd, out + got, static_cast<size_t>(count - got), offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(relPath, errno);
+    if (n == 0) return false;  // cut meanwhile
+    got += n;
+  }
+  // As in Read: bytes read while another program cut the file may be zeros of the cut page.
+  return FileSize(fd) >= offset + count;
+}
+
 void DataStore::NoteTornTail(const QString& relPath, qint64 size) const {
   if (note)
     note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")
@@ -331,7 +344,7 @@ void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, &folderState, &folder);
   if (fd < 0) Fail(relPath, errno);
   try {
-    WriteAll(fd, bytes.constData(), bytes.size(), 0, relPath);
+    Write(fd, relPath, 0, bytes);
   } catch (...) {
     ::close(fd);
     ::unlinkat(folder, tempName.constData(), 0);
@@ -354,9 +367,13 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       return true;
     case FileChange::Kind::kWriteAt:
     case FileChange::Kind::kAppend: {
-      if (replaying && !QFileInfo::exists(dataFolder_ + change.path)) return true;
-      const int fd = OpenFile(change.path);
       const bool append = change.kind == FileChange::Kind::kAppend;
+      // A new hour's file that the crash kept from being made is made now, in its unit's
+      // folder; any other missing file was removed by hand since.
+      if (replaying && !QFileInfo::exists(dataFolder_ + change.path) &&
+          !(append && change.offset == 0 && QFileInfo(dataFolder_ + change.path).dir().exists()))
+        return true;
+      const int fd = OpenFile(change.path);
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.
@@ -364,7 +381,7 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
         if (size < (append ? change.offset : change.offset + change.bytes.size())) return true;
         if (append && ::ftruncate(fd, change.offset) != 0) Fail(change.path, errno);
       }
-      WriteAll(fd, change.bytes.constData(), change.bytes.size(), change.offset, change.path);
+      Write(fd, change.path, change.offset, change.bytes);
       if (!append || replaying) return true;
       // The append went to the file's end: unless the file was cut meanwhile, that is where
       // it was staged to go.
@@ -375,6 +392,11 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
     }
   }
   return true;
+}
+
+void DataStore::Write(int fd, const QString& relPath, qint64 offset, const QByteArray& bytes) {
+  if (beforeWrite) beforeWrite(relPath, offset, bytes);
+  WriteAll(fd, bytes.constData(), bytes.size(), offset, relPath);
 }
 
 void DataStore::OpenJournal() {
@@ -407,18 +429,18 @@ void DataStore::Commit(const FileChanges& changes) {
     if (change.kind != FileChange::Kind::kAppend) continue;
     failedPath_ = change.path;
     // A file removed or moved away meanwhile is made anew; the merge then writes what the
-    // batch brings.
+    // batch brings. Nothing is created before the journal: a new hour's file appears only
+    // with the change that fills it, so a crash leaves no empty files.
     struct stat st {};
-    if (!StillThere(change.path, OpenFile(change.path), &st)) {
-      CloseFile(change.path);
-      HeldStat(OpenFile(change.path), &st);
+    if (!Stat(change.path, &st)) {
+      if (change.offset != 0) amend(i, Merged(change, QByteArray()));
+      continue;
     }
     if (st.st_size != change.offset) amend(i, Merged(change, Read(change.path)));
   }
   const auto journal = [&] {
     failedPath_.clear();
-    const QByteArray record = DataJournal::Encode(*apply);
-    WriteAll(journalFd_, record.constData(), record.size(), 0, QString::fromLatin1(DataJournal::kFileName));
+    Write(journalFd_, QString::fromLatin1(DataJournal::kFileName), 0, DataJournal::Encode(*apply));
   };
   journal();
   applied_ = false;

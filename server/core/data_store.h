@@ -85,6 +85,9 @@ class DataStore {
   bool Stat(const QString& relPath, struct stat* st);
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
   QByteArray Read(const QString& relPath);
+  // count bytes of a file the store holds (see Stat) from offset; false when the file is
+  // shorter (cut meanwhile). Throws RunError when it cannot be read.
+  bool ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count);
   // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
   // its whole records before anything is written into it; the cut is logged through `note`.
   // image: the file's content as just read.
@@ -92,6 +95,9 @@ class DataStore {
 
   // Where repairs of files are logged (a line each).
   std::function<void(const QString&)> note;
+  // Called before every write of a data file or the journal (a replacement's bytes go to its
+  // temporary file): the seam where a test injects a crash, a torn write or a failure.
+  std::function<void(const QString& relPath, qint64 offset, const QByteArray& bytes)> beforeWrite;
 
   static constexpr char kTempPrefix[] = ".tmp-";
 
@@ -126,6 +132,7 @@ class DataStore {
   bool Apply(const FileChange& change, bool replaying);
   static int OpenFlags(const QString& relPath);
   void ReplaceFile(const QString& relPath, const QByteArray& bytes);
+  void Write(int fd, const QString& relPath, qint64 offset, const QByteArray& bytes);
 
   QString dataFolder_;
   int journalFd_ = -1;

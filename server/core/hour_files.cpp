@@ -9,13 +9,30 @@
 #include <utility>
 
 #include "data_store.h"
+#include "hour_file_name.h"
 #include "hour_image.h"
 #include "run_error.h"
 
 namespace {
 
-constexpr int kMaxCachedFiles = 400;
+constexpr int kMaxHourKeys = 400;
+// The state of this many files written last is kept (a few dozen bytes each): far more than
+// the files that thousands of active units append to.
+constexpr int kMaxCachedFiles = 50000;
 constexpr qint64 kFolderTimeTrustedAfterNs = 50 * 1000 * 1000;
+
+int LastKey(const QByteArray& records) {
+  return records.size() < kRecordSize ? -1 : HourKey16(ReadU32(records.constData() + records.size() - kRecordSize));
+}
+
+// True when one of the records (ascending by key) has this key.
+bool HasKey(const QByteArray& records, uint16_t key) {
+  for (qsizetype at = records.size() - kRecordSize; at >= 0; at -= kRecordSize) {
+    const uint16_t k = HourKey16(ReadU32(records.constData() + at));
+    if (k <= key) return k == key;
+  }
+  return false;
+}
 
 QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -50,11 +67,34 @@ QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   listing.folderTime = FolderTime(unitId);
   const QStringList files = QDir(dataFolder_ + unitId).entryList(QDir::Files, QDir::Name);
   for (const QString& name : files) {
-    if (name.size() < 9 || name[8] != QLatin1Char('-')) continue;
-    const QString key = name.left(8);
+    if (!HourFileName::Parse(name)) continue;
+    const QString key = name.left(8);                                   // "YYMMDDhh"
     if (!listing.names.contains(key)) listing.names.insert(key, name);  // the first in name order
   }
   return names_.insert(unitId, listing)->names;
+}
+
+QString HourFiles::NameOf(const QString& hourKey) {
+  QString name = Names(unitId_).value(hourKey);
+  if (!name.isEmpty() && staged_.contains(unitId_ + QLatin1Char('/') + name)) return name;
+  // The folder is listed again when a file may have come, gone or been renamed by hand since
+  // the last listing: for an hour not listed, whenever the listing is in doubt; for a listed
+  // file, when it is no longer at its name (removed, or renamed to another local part or bias
+  // suffix; checked through the store's held descriptor, without a path lookup while the file
+  // is unchanged). The hour's file is then the first with its UTC part, as every reader finds
+  // it, whatever the rest of its name.
+  bool relist;
+  if (name.isEmpty()) {
+    relist = !ListingHolds(unitId_);
+  } else {
+    struct stat st;
+    const QString relPath = unitId_ + QLatin1Char('/') + name;
+    relist =
+        !(store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &st) == 0);
+  }
+  if (!relist) return name;
+  names_.remove(unitId_);
+  return Names(unitId_).value(hourKey);
 }
 
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
@@ -82,44 +122,88 @@ void HourFiles::DropPacket() {
       staged_.erase(staged);
       continue;
     }
-    staged->image.remove(it->at, kRecordSize);
+    staged->image.remove(staged->whole ? it->at : it->at - staged->originalSize, kRecordSize);
     staged->firstChange = it->firstChange;
   }
   undo_.clear();
   current_ = nullptr;
 }
 
+QByteArray HourFiles::ReadWhole(const QString& relPath, qint64 size) {
+  QByteArray image;
+  if (store_) {
+    image = store_->Read(relPath);
+    if (image.size() % kRecordSize != 0) store_->CutTornTail(relPath, image);
+  } else {
+    const QString path = dataFolder_ + relPath;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != size)
+      throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + path +
+                                             QStringLiteral(": ") + file.errorString() + QLatin1Char(')'));
+  }
+  image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+  return image;
+}
+
+HourFiles::TailKeys HourFiles::LastKeys(TailKeys keys, const QByteArray& records) {
+  const qsizetype count = records.size() / kRecordSize;
+  for (qsizetype i = std::max<qsizetype>(0, count - kTailKeys); i < count; ++i) {
+    const uint16_t key = HourKey16(ReadU32(records.constData() + i * kRecordSize));
+    if (!keys.isEmpty() && key <= keys.back()) return {};  // not in order: nothing to go by
+    keys.append(key);
+  }
+  if (keys.size() > kTailKeys) keys.remove(0, keys.size() - kTailKeys);
+  return keys;
+}
+
+void HourFiles::MakeWhole(const QString& relPath, Staged& file) {
+  if (file.whole) return;
+  QByteArray image = file.created ? QByteArray() : ReadWhole(relPath, file.originalSize);
+  if (image.size() != file.originalSize) {
+    // Changed by another program since the batch looked at it: the file as it is now, with the
+    // new records merged in, is written whole.
+    file.originalSize = image.size();
+    file.firstChange = 0;
+    for (qsizetype at = 0; at + kRecordSize <= file.image.size(); at += kRecordSize)
+      HourImage::Insert(image, file.image.constData() + at);
+  } else {
+    image += file.image;
+  }
+  file.image = std::move(image);
+  file.whole = true;
+}
+
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   auto it = staged_.find(relPath);
   if (it != staged_.end()) return *it;
-  const QString path = dataFolder_ + relPath;
   struct stat st;
-  const bool exists = store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(path).constData(), &st) == 0;
-  QByteArray image;
-  // The cached image stands for the file only while the file is still the one we wrote last:
-  // a file removed, cut or rewritten by another program is read again.
-  if (const auto cached = cache_.find(relPath); cached != cache_.end() && exists && st.st_size == cached->size &&
-                                                MtimeNs(st) == cached->mtimeNs && st.st_ino == cached->inode &&
-                                                st.st_dev == cached->device) {
-    // Taken, not copied: the staged image grows in place, and Committed puts it back.
-    image = std::exchange(cached->image, QByteArray());
-    cached->size = -1;
-  } else if (exists && store_) {
-    image = store_->Read(relPath);
-    if (image.size() % kRecordSize != 0) {
-      store_->CutTornTail(relPath, image);
-      image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+  const bool exists =
+      store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &st) == 0;
+  Staged file;
+  file.created = !exists;
+  if (exists) {
+    file.originalSize = st.st_size;
+    // The kept state stands for the file only while the file is still the one we wrote last:
+    // a file removed, cut or rewritten by another program is looked at again.
+    const auto cached = cache_.constFind(relPath);
+    const qint64 tailSize = std::min<qint64>(st.st_size, kTailKeys * kRecordSize);
+    QByteArray last;
+    if (cached != cache_.constEnd() && st.st_size == cached->size && MtimeNs(st) == cached->mtimeNs &&
+        st.st_ino == cached->inode && st.st_dev == cached->device) {
+      file.tail = cached->tail;
+    } else if (st.st_size == 0) {
+    } else if (store_ && st.st_size % kRecordSize == 0 &&
+               (last.resize(tailSize), store_->ReadAt(relPath, st.st_size - tailSize, last.data(), tailSize)) &&
+               (file.tail = LastKeys({}, last)).size() * kRecordSize == tailSize) {
+      // The file's last records, read from its end.
+    } else {
+      MakeWhole(relPath, file);  // a torn tail is cut first; a file cut meanwhile is taken as it is
     }
-  } else if (exists) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != st.st_size)
-      throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + path +
-                                             QStringLiteral(": ") + file.errorString() + QLatin1Char(')'));
-    image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
+  file.originalSize = file.whole ? file.image.size() : file.originalSize;
+  file.firstChange = file.originalSize;
   undo_.push_back({relPath, -1, 0});
-  const qsizetype size = image.size();
-  return *staged_.insert(relPath, Staged{std::move(image), size, size, !exists});
+  return *staged_.insert(relPath, std::move(file));
 }
 
 bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
@@ -129,15 +213,11 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   if (!current_ || hour.Pack() != currentHour_) {
     auto known = hourKeys_.constFind(hour.Pack());  // the same few hours over and over
     if (known == hourKeys_.constEnd()) {
-      if (hourKeys_.size() > kMaxCachedFiles) hourKeys_.clear();
+      if (hourKeys_.size() > kMaxHourKeys) hourKeys_.clear();
       known = hourKeys_.insert(hour.Pack(), utc.HourKeyText());
     }
     const QString hourKey = *known;
-    QString name = Names(unitId_).value(hourKey);
-    if (name.isEmpty() && !ListingHolds(unitId_)) {
-      names_.remove(unitId_);  // a file put in place by hand since the last listing is used
-      name = Names(unitId_).value(hourKey);
-    }
+    QString name = NameOf(hourKey);
     if (name.isEmpty()) {
       name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
       Names(unitId_).insert(hourKey, name);
@@ -158,9 +238,23 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
   }
   previousKey_ = key;
 
+  qsizetype at = 0;
+  if (!file.whole) {
+    // After the last stored second: appended, nothing else to check.
+    const int last = file.image.isEmpty() ? (file.tail.isEmpty() ? -1 : file.tail.back()) : LastKey(file.image);
+    if (key > last) {
+      at = file.Size();
+      file.image.append(record, kRecordSize);
+      undo_.push_back({currentFile_, at, file.firstChange});
+      file.firstChange = std::min(file.firstChange, at);
+      return true;
+    }
+    // A second of the file's last records or of this batch's (a packet sent again): a duplicate.
+    if (std::binary_search(file.tail.cbegin(), file.tail.cend(), key) || HasKey(file.image, key)) return false;
+    MakeWhole(currentFile_, file);
+  }
   // Binary search over the whole file, so a record older than the one before it still lands
   // in order, and a second already on file is found wherever it is.
-  qsizetype at = 0;
   if (!HourImage::Insert(file.image, record, &at)) return false;
   undo_.push_back({currentFile_, at, file.firstChange});
   file.firstChange = std::min(file.firstChange, at);
@@ -171,10 +265,14 @@ FileChanges HourFiles::TakeChanges() {
   FileChanges changes;
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
     const Staged& s = it.value();
-    if (s.image.size() == s.originalSize) continue;
+    if (s.Size() == s.originalSize) continue;
     FileChange change;
     change.path = it.key();
-    if (s.firstChange == s.originalSize) {
+    if (!s.whole) {
+      change.kind = FileChange::Kind::kAppend;
+      change.offset = s.originalSize;
+      change.bytes = s.image;
+    } else if (s.firstChange == s.originalSize) {
       change.kind = FileChange::Kind::kAppend;
       change.offset = s.originalSize;
       change.bytes = s.image.mid(s.originalSize);
@@ -198,16 +296,18 @@ void HourFiles::Committed() {
     struct stat st;
     const bool found = store_ ? store_->WrittenStat(it.key(), &st) || store_->Stat(it.key(), &st)
                               : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
-    if (!found || st.st_size != it->image.size() || (store_ && store_->Rebased().contains(it.key()))) {
-      // Not what we staged (an untouched file of odd length): read again next time.
-      if (cache_.remove(it.key())) cacheOrder_.removeOne(it.key());
+    if (!found || st.st_size != it->Size() || (store_ && store_->Rebased().contains(it.key()))) {
+      // Not what we staged (an untouched file of odd length): looked at again next time.
+      cache_.remove(it.key());
       continue;
     }
-    if (!cache_.contains(it.key())) {
-      cacheOrder_.append(it.key());
-      if (cacheOrder_.size() > kMaxCachedFiles) cache_.remove(cacheOrder_.takeFirst());
+    if (cache_.size() >= kMaxCachedFiles && !cache_.contains(it.key())) cache_.clear();
+    TailKeys tail = LastKeys(it->whole ? TailKeys() : it->tail, it->image);
+    if (tail.isEmpty() && st.st_size > 0) {  // records out of order (put there by hand)
+      cache_.remove(it.key());
+      continue;
     }
-    cache_.insert(it.key(), Cached{it->image, st.st_size, MtimeNs(st), st.st_dev, st.st_ino});
+    cache_.insert(it.key(), Cached{st.st_size, MtimeNs(st), st.st_dev, st.st_ino, std::move(tail)});
   }
   staged_.clear();
   undo_.clear();

@@ -6,17 +6,20 @@
 // the record), at most one record per second.
 //
 // HourFiles stages the insertions of a batch of packets in memory and hands them over as file
-// changes (one per file, however many packets of the batch went to it);
-// the images of recently used files stay cached, but a cached image is trusted only while the
+// changes (one per file, however many packets of the batch went to it). Appending needs only
+// the last stored second of a file: that is kept per file written, and trusted only while the
 // file on disk has the size, modification time and inode it had after our last write (an
-// operator may rewrite a file by hand), and an hour not in the cached listing of a unit folder
-// lists the folder anew before a new file is named (an operator may put one in place). An
-// existing file that cannot be read throws RunError. A file read with a torn record at its end
-// is cut back to whole records through the store before anything is written into it.
+// operator may rewrite a file by hand; a file not known so has its last record read). The
+// whole file is read only when a record goes back in time or its length is not whole records; and a unit folder is
+// listed anew when its cached listing may no longer stand (an operator may put a file in place, or rename one to
+// another local part or bias suffix): an hour always has one file, found by its UTC part. An existing file that cannot
+// be read throws RunError. A file read with a torn record at its end is cut back to whole records through the store
+// before anything is written into it.
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVarLengthArray>
 #include <functional>
 #include <vector>
 
@@ -53,13 +56,31 @@ class HourFiles {
   QString ExistingName(const QString& unitId, const QString& hourKey);
 
  private:
+  // Ascending HourKey16s of a file's last records (of all of them in a short file): a packet sent
+  // again finds its seconds here without reading the file.
+  static constexpr int kTailKeys = 40;
+  using TailKeys = QVarLengthArray<uint16_t, kTailKeys>;
+  static TailKeys LastKeys(TailKeys keys, const QByteArray& records);
+  // A file's records as far as this batch needs them. While every new record goes after the
+  // file's last one, only the new records are held (the order and duplicate checks need no
+  // more than the last stored seconds); a record that goes back in time, unless it repeats one of
+  // those seconds, brings the whole file in.
   struct Staged {
-    QByteArray image;
+    QByteArray image;  // whole: the file's records and the new ones; else the new records only
+    bool whole = false;
     qsizetype originalSize = 0;
     qsizetype firstChange = 0;  // smallest byte offset that changed
     bool created = false;       // no file was there
+    TailKeys tail;              // the keys of the file's last records; while not whole
+    qsizetype Size() const { return whole ? image.size() : originalSize + image.size(); }
   };
+  // Reads the whole file into a staged file that held only its new records.
+  void MakeWhole(const QString& relPath, Staged& file);
+  QByteArray ReadWhole(const QString& relPath, qint64 size);
   QMap<QString, QString>& Names(const QString& unitId);
+  // The name of the current unit's file for the hour, from the listing made anew when it may
+  // no longer stand; empty when the hour has no file.
+  QString NameOf(const QString& hourKey);
   Staged& Open(const QString& relPath);
 
   QString dataFolder_;
@@ -75,15 +96,15 @@ class HourFiles {
   bool ListingHolds(const QString& unitId) const;  // no file can have come into the folder since
   QHash<QString, Listing> names_;                  // per unit
   QHash<uint32_t, QString> hourKeys_;              // the packed time of an hour -> "YYMMDDhh"
+  // Per file written last by this store: its state after the write and its last record's key.
+  // While the file on disk still has that state, a batch appends to it without reading it.
   struct Cached {
-    QByteArray image;
     qint64 size = -1;
     qint64 mtimeNs = 0;
     quint64 device = 0, inode = 0;
+    TailKeys tail;
   };
-
-  QHash<QString, Cached> cache_;  // relative path -> content
-  QList<QString> cacheOrder_;
+  QHash<QString, Cached> cache_;  // relative path -> state
   QMap<QString, Staged> staged_;  // this packet's files
   QString unitId_;
   QString currentFile_;        // relative path of the file the previous record went to

@@ -1,11 +1,13 @@
 #pragma once
 // The hour files of one unit folder, listed once and looked up by UTC hour.
-// An hour file is named by its UTC hour "YYMMDDhh", then "-" and informative text; only the
-// first name (in name order) with a given prefix counts. A demo unit (ID starting with eleven
-// zeros) is served from the first file of the same hour of the day, whatever its date.
+// An hour file is named by its UTC hour "YYMMDDhh", then "-" and informative text
+// (hour_file_name.h); only the first name (in name order) with a given prefix counts. A demo unit (ID starting with
+// eleven zeros) is served from the first file of the same hour of the day, whatever its date.
 #include <QMap>
 #include <QString>
 #include <functional>
+
+#include "hour_file_name.h"
 
 class HourFileIndex {
  public:
@@ -23,7 +25,7 @@ class HourFileIndex {
 
   bool IsEmpty() const { return byHour_.isEmpty(); }
   static bool IsDemoUnit(const QString& unitId);
-  static int Key(int year, int month, int day, int hour) { return ((year * 100 + month) * 100 + day) * 100 + hour; }
+  static int Key(int year, int month, int day, int hour) { return HourFileName{year, month, day, hour}.Key(); }
 
  private:
   QString folder_;

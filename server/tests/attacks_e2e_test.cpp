@@ -104,6 +104,42 @@ TEST(AttacksE2E, FilesOfOthersAndOfTheOperatorAreKept) {
             rewritten + MakeRecord(2024, 3, 10, 15, 20, 0).Bytes());
 }
 
+// An hour file renamed by hand to another bias suffix (as a restore from another server's
+// backup names it) is still the hour's file: found by its UTC part, it gets the later records,
+// before and after a restart, and no second file is made for the hour.
+TEST(AttacksE2E, AnHourFileRenamedToAnotherSuffixKeepsTheWholeHour) {
+  ServerProcess server;
+  const int base = ServerProcess::FreePortBase(1);
+  ASSERT_NE(base, 0);
+  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~"}});
+  ASSERT_TRUE(server.Start(base, 1)) << server.Stderr().toStdString();
+  const QString unitFolder = server.Root() + "/Data/" + kUnit + "/";
+  UnitClient unit(static_cast<quint16>(base));
+  int packetNo = 0;
+  QList<DPRecord> sent;
+  const auto send = [&](int minute) {
+    sent << MakeRecord(2024, 3, 10, 15, minute, 0);
+    unit.Send(BuildUnitPacket({kUnit, false, ++packetNo, 1, {sent.last()}}, kKeys));
+    return ParseAckReply(unit.Receive(3000), kKeys).has_value();
+  };
+  ASSERT_TRUE(send(0));
+  ASSERT_EQ(QDir(unitFolder).entryList({"24031015-*"}), QStringList{"24031015-24031010_5"});
+  // Renamed right after the server's write (within the folder's time tick) and again later.
+  ASSERT_TRUE(QFile::rename(unitFolder + "24031015-24031010_5", unitFolder + "24031015-24031010_4"));
+  ASSERT_TRUE(send(1));
+  QThread::msleep(30);
+  ASSERT_TRUE(QFile::rename(unitFolder + "24031015-24031010_4", unitFolder + "24031015-24031011_3"));
+  ASSERT_TRUE(send(2));
+  EXPECT_EQ(QDir(unitFolder).entryList({"24031015-*"}), QStringList{"24031015-24031011_3"});
+  EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/24031015-24031011_3"), Records(sent));
+
+  ASSERT_EQ(server.Terminate(), std::optional<int>(0));
+  ASSERT_TRUE(server.Start(base, 1)) << server.Stderr().toStdString();
+  ASSERT_TRUE(send(3));
+  EXPECT_EQ(QDir(unitFolder).entryList({"24031015-*"}), QStringList{"24031015-24031011_3"});
+  EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/24031015-24031011_3"), Records(sent));
+}
+
 // A journal is trusted for the data folder's own files only: one that names "../" paths stops
 // the start-up, changes nothing outside, and stays for the operator.
 TEST(AttacksE2E, ACraftedJournalStopsTheStartUpAndChangesNothingOutside) {

@@ -66,6 +66,29 @@ TEST_F(DataStoreTest, JournalRoundTripAndTornRecords) {
   EXPECT_TRUE(DataJournal::Decode(record + QByteArray(40, 'z')));
 }
 
+// A batch may change more files than 16 bits count: such a record carries a 32-bit count
+// under its own magic, and a record that fits keeps the bytes an older server reads.
+TEST(DataJournalCount, MoreThan65535ChangesTakeTheWideCountAndSmallerRecordsStayAsBefore) {
+  for (const int count : {65535, 65536, 70200}) {
+    FileChanges changes;
+    for (int i = 0; i < count; ++i) {
+      FileChange c;
+      c.kind = FileChange::Kind::kAppend;
+      c.path = QString("UNIT/%1-x").arg(20000000 + i);
+      c.bytes = QByteArray(1, static_cast<char>(i));
+      changes.append(c);
+    }
+    const QByteArray record = DataJournal::Encode(changes);
+    EXPECT_EQ(record.left(4), count > 65535 ? "WDJ2" : "WDJ1") << count;
+    const auto decoded = DataJournal::Decode(record);
+    ASSERT_TRUE(decoded) << count;
+    ASSERT_EQ(decoded->size(), count);
+    EXPECT_EQ(decoded->last().path, changes.last().path);
+    EXPECT_EQ(decoded->last().bytes, changes.last().bytes);
+    EXPECT_FALSE(DataJournal::Decode(record.left(record.size() - 1))) << count;
+  }
+}
+
 // The journal's check sum is the usual CRC-32: a journal left by an older server stays readable.
 TEST(DataJournalCrc, IsTheUsualCrc32AtEveryLengthAndAlignment) {
   const struct {

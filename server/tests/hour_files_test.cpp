@@ -45,8 +45,8 @@ class HourFilesTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString data_;
   QStringList logLines_;
-  HourFiles hours_{dir_.path() + "/Data/", [this](const QString& line) { logLines_ << line; }};
   DataStore store_{dir_.path() + "/Data/"};
+  HourFiles hours_{dir_.path() + "/Data/", [this](const QString& line) { logLines_ << line; }, &store_};
 };
 
 TEST_F(HourFilesTest, InOrderRecordsAppendUnderTheFirstName) {
@@ -91,6 +91,34 @@ TEST_F(HourFilesTest, DuplicateSecondsAreNotStored) {
   // Within one packet, across packets, and one behind the scan position.
   EXPECT_EQ(Packet({20, 25, 25, 10}), (QList<int>{10, 20, 25, 30}));
   EXPECT_EQ(logLines_.size(), 2);  // 25 after 25, 10 after 25
+}
+
+// Appending takes only the last stored second of a file (kept from our last write, or read
+// from the file's end when the file changed since); a record before it brings in the whole
+// file. Records added by hand at the end are not passed over, and a duplicate of any second
+// on file is found.
+TEST_F(HourFilesTest, AppendsFollowTheLastStoredSecondAndEarlierRecordsMergeIntoTheWholeFile) {
+  EXPECT_EQ(Packet({10, 20}), (QList<int>{10, 20}));
+  {
+    QFile f(data_ + "0A0B0C0D0E0F/24031015-24031010_5");
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(RecordAt(30).Bytes());
+  }
+  EXPECT_EQ(Packet({25, 40}), (QList<int>{10, 20, 25, 30, 40}));
+  EXPECT_EQ(Packet({41, 42}), (QList<int>{10, 20, 25, 30, 40, 41, 42}));
+  EXPECT_EQ(Packet({43, 30, 44}), (QList<int>{10, 20, 25, 30, 40, 41, 42, 43, 44}));
+  EXPECT_EQ(Packet({44}), (QList<int>{10, 20, 25, 30, 40, 41, 42, 43, 44}));
+  // A packet dropped half-way takes back what it appended, in either form.
+  hours_.BeginPacket("0A0B0C0D0E0F");
+  for (int second : {50, 51, 5}) {
+    const QByteArray bytes = RecordAt(second).Bytes();
+    hours_.Insert(
+        RecordAt(second).Time(), bytes.constData(), [] { return QString("24031010"); }, "5");
+  }
+  hours_.DropPacket();
+  EXPECT_TRUE(hours_.TakeChanges().isEmpty());
+  hours_.Committed();
+  EXPECT_EQ(Packet({45}), (QList<int>{10, 20, 25, 30, 40, 41, 42, 43, 44, 45}));
 }
 
 // An operator's hand works on the files while the server runs: a file put in place for an hour

@@ -49,7 +49,8 @@ struct EveryPlaceAlerts : AlertTester {
 
 // One worker over its own data folder and log, with recording links.
 struct WorkerRig {
-  WorkerRig() {
+  // tempFolder: where the rig's own folder goes.
+  explicit WorkerRig(const QString& tempFolder = QDir::tempPath()) : dir_(tempFolder + "/worker-XXXXXX") {
     module1_.DataFolder = dir_.path() + "/Data/";
     module1_.TotalBias = 300;
     module1_.BiasText = "5";
@@ -517,6 +518,82 @@ TEST(PacketWorkerBatchTest, BatchesWriteWhatOneAtATimeWrites) {
   EXPECT_TRUE(log.contains("System Error #1"));
   EXPECT_TRUE(log.contains("cut from 19 to 14 bytes"));
   EXPECT_EQ(singleFiles.value(QString("Data/") + kUnitB + "/24031014-24031009_5").size(), 2 * kRecordSize);
+}
+
+// Thirty packets whose every record lies in another hour, taken as one batch: with 2,339
+// records a packet (the most it holds) more file changes than 16 bits count. Killed before or
+// inside the journal write, or between or inside the files' writes (the write seam ends the
+// commit as a kill would, a torn write leaving half its bytes), the next start has every packet
+// whole or not at all, and not one empty file. The 70,000 files of the large batch are made in
+// memory (/dev/shm) where there is one: on a busy disk they take minutes.
+TEST(PacketWorkerCrashTest, AHugeBatchKilledInsideItsWritesRecoversEveryPacketWholeOrNotAtAll) {
+  constexpr int kPackets = 30;
+  struct Crash {};
+  const auto writes = [](int records) { return 1 + qint64{kPackets} * records + kPackets; };  // journal, hours, maps
+  const struct {
+    int records;   // a packet's
+    qint64 write;  // 1-based, in the order of the commit
+    bool torn;
+    bool journalWhole;
+  } points[] = {{40, 1, false, false},         {40, 1, true, false},
+                {40, 2, false, true},          {40, writes(40) / 2, true, true},
+                {40, writes(40), false, true}, {2339, writes(2339) / 2, true, true}};
+  const QString shm = QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : QDir::tempPath();
+
+  const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+  for (const auto& point : points) {
+    SCOPED_TRACE(testing::Message() << point.records << " records a packet, crash at write " << point.write
+                                    << (point.torn ? " (torn)" : ""));
+    const int kRecords = point.records;
+    WorkerRig rig(kRecords > 1000 ? shm : QDir::tempPath());
+    rig.module1_.AlertAddress = kNoRecipientAddress;
+    std::vector<UnitArrival> batch;
+    QList<QList<DPRecord>> sent;
+    for (int p = 0; p < kPackets; ++p) {
+      QList<DPRecord> records;
+      for (int r = 0; r < kRecords; ++r) {
+        const QDateTime t = start.addSecs(3600 * (qint64{p} * kRecords + r) + 60 * (r % 60) + p);
+        records << MakeRecord(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                              t.time().second(), p, r);
+      }
+      sent << records;
+      batch.push_back({1, rig.Packet(p % 2 ? kUnitB : kUnitA, p, false, 1, records), 0x7F000001, 4242});
+    }
+    qint64 writes = 0;
+    const QString data = rig.module1_.DataFolder;
+    rig.store_.beforeWrite = [&](const QString& relPath, qint64 offset, const QByteArray& bytes) {
+      if (++writes < point.write) return;
+      if (point.torn) {
+        QFile file(data + relPath);
+        if (file.open(QIODevice::ReadWrite) && file.seek(offset)) file.write(bytes.left(bytes.size() / 2));
+      }
+      throw Crash{};
+    };
+    bool acknowledged = false;
+    EXPECT_THROW(rig.Worker().DataArrival(batch, [&](const std::vector<UnitAck>&) { acknowledged = true; }), Crash);
+    EXPECT_FALSE(acknowledged);
+
+    DataStore restarted(data);
+    restarted.Recover();
+    QSet<QByteArray> stored;
+    const QMap<QString, QByteArray> files = FilesUnder(data);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+      const std::string name = file.key().toStdString();
+      ASSERT_FALSE(file->isEmpty()) << name;
+      ASSERT_FALSE(QFileInfo(file.key()).fileName().startsWith('.')) << name;
+      if (file.key().endsWith("/Log")) continue;
+      ASSERT_EQ(file->size() % kRecordSize, 0) << name;
+      for (qsizetype i = 0; i < file->size(); i += kRecordSize) stored.insert(file->mid(i, kRecordSize));
+    }
+    for (int p = 0; p < kPackets; ++p) {
+      const int found = static_cast<int>(std::count_if(sent[p].cbegin(), sent[p].cend(),
+                                                       [&](const DPRecord& r) { return stored.contains(r.Bytes()); }));
+      EXPECT_EQ(found, point.journalWhole ? kRecords : 0) << "packet " << p;
+      const QByteArray map = files.value(QString("Log_") + (p % 2 ? kUnitB : kUnitA) + "/Log");
+      EXPECT_EQ(map.isEmpty() ? '\xff' : map.at(p), point.journalWhole ? '\1' : '\xff') << "packet " << p;
+    }
+    EXPECT_EQ(files.size(), point.journalWhole ? kPackets * kRecords + 2 : 0);
+  }
 }
 
 }  // namespace

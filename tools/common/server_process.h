@@ -28,6 +28,7 @@ class ServerProcess {
   // SIGTERM, then SIGKILL after timeoutMs; true when it ended on the SIGTERM.
   bool Stop(int timeoutMs = 5000);
   bool Running() const { return process_.state() != QProcess::NotRunning; }
+  qint64 ProcessId() const { return process_.processId(); }
   QByteArray Output();  // standard output and error so far
 
  private:

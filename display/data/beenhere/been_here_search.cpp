@@ -13,6 +13,7 @@
 
 #include "data/unit_id.h"
 #include "dp_record.h"
+#include "hour_file_name.h"
 #include "library.h"
 #include "message_sink.h"
 
@@ -33,19 +34,14 @@ QString NameText(const std::string& name) { return QFile::decodeName(QByteArray:
 
 // The packed UTC hour an hour file's name gives ("YYMMDDhh-..."), or nothing for another name.
 std::optional<uint32_t> HourOfName(const std::string& name) {
-  if (name.size() < 9 || name[8] != '-') return std::nullopt;
-  int field[4];
-  for (int k = 0; k < 4; ++k) {
-    const char a = name[2 * k], b = name[2 * k + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
-    field[k] = (a - '0') * 10 + (b - '0');
-  }
+  const std::optional<HourFileName> parsed = HourFileName::Parse(std::string_view(name));
+  // A packed time holds the years to 2031: a later one names no hour the search can compare.
+  if (!parsed || !parsed->InCalendarRange() || parsed->year > 31) return std::nullopt;
   PackedTime t;
-  t.year = field[0];
-  t.month = field[1];
-  t.day = field[2];
-  t.hour = field[3];
-  if (t.year > 31 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23) return std::nullopt;
+  t.year = parsed->year;
+  t.month = parsed->month;
+  t.day = parsed->day;
+  t.hour = parsed->hour;
   return t.Pack();
 }
 
