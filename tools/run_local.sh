@@ -130,8 +130,10 @@ $own_address, PortBase $port_base (display port $((port_base - 1)), reset port $
 The demo units' data server listens on $demo_address with the same ports; its data is under $demo_common/wandorel.
 Units keep reporting every 30 seconds; Ctrl-C stops everything.
 INFO
+# exec: the background job is the simulator itself, so stopping the run ends it (a subshell
+# left between would be ended alone, and the simulator, deaf to Ctrl-C in the background, kept on).
 live() {
-  "$bin/wandorel_unitsim" --server "$1" --port-base "$port_base" --units "$2" --packets 0 --duration 86400 \
+  exec "$bin/wandorel_unitsim" --server "$1" --port-base "$port_base" --units "$2" --packets 0 --duration 86400 \
     --interval-ms 30000 --records 6 --record-seconds 5 --partial-every 6 --partial-records 3 --first-packet 20 \
     --start "$(utc 30)" >/dev/null
 }

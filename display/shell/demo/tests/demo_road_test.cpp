@@ -2,6 +2,7 @@
 // tools/run_local.sh starts, on free ports and a data folder of the test's own, and the display
 // started in demo mode, which finds the demo units' server and takes its points, while the run's
 // own unit list holds only the run's units.
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -127,6 +128,15 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
       << prompts.size() << " prompts, the first " << prompts.value(0).toStdString() << "\n"
       << (output + run_.readAll()).constData();
   EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).toStdString();
+
+  // Stopping the script alone (as Ctrl-C in a terminal or a kill does) ends everything it
+  // started: nothing of its process group is left running.
+  const pid_t group = static_cast<pid_t>(run_.processId());
+  ::kill(group, SIGTERM);
+  ASSERT_TRUE(run_.waitForFinished(15000));
+  EXPECT_TRUE(TestWait::Until([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 10000))
+      << "processes of the run are left running";
+  ::kill(-group, SIGKILL);
 }
 
 }  // namespace
