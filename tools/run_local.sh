@@ -111,15 +111,22 @@ demo_ids=$(echo $demo_units | tr ' ' ',')
 # them: every 30 seconds a packet with the six points of the past half minute.
 utc() { date -u -d "@$(($(date +%s) - $1))" +%Y-%m-%dT%H:%M:%S; }
 # A server slow to start under load is given time; a history with gaps still leaves a run.
+# A folder that holds records of the last hour (a run stopped and started again) gets no second
+# history: its tracks would fall between the first one's, second by second, and the map would
+# zigzag between two places of each track.
 history() {
+  if [ -n "$(find "$4" -path '*/Data/*' -type f -name '[0-9]*-*_*' -newermt "@$(($(date +%s) - 3630))" 2>/dev/null | head -n 1)" ]; then
+    echo "$4 holds records of the last hour: no history played to $1" >&2
+    return 0
+  fi
   "$bin/wandorel_unitsim" --server "$1" --port-base "$port_base" --units "$2" --packets 20 --partial-every 4 \
     --record-seconds 5 --start "$(utc 3630)" --ack-timeout-ms 1000 --max-sends 20 ||
     echo "Some history packets were not acknowledged; see $logs/$3" >&2
 }
-history "$demo_address" "$demo_ids" demo-server.out &
+history "$demo_address" "$demo_ids" demo-server.out "$demo_common/wandorel/Data" &
 demo_history=$!
 pids="$pids $demo_history"
-history "$own_address" "$ids" server.out
+history "$own_address" "$ids" server.out "$data/wandorel/Data"
 wait "$demo_history" || true
 cat <<INFO
 
