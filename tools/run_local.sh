@@ -111,15 +111,22 @@ demo_ids=$(echo $demo_units | tr ' ' ',')
 # them: every 30 seconds a packet with the six points of the past half minute.
 utc() { date -u -d "@$(($(date +%s) - $1))" +%Y-%m-%dT%H:%M:%S; }
 # A server slow to start under load is given time; a history with gaps still leaves a run.
+# A folder that holds records of the last hour (a run stopped and started again) gets no second
+# history: its tracks would fall between the first one's, second by second, and the map would
+# zigzag between two places of each track.
 history() {
+  if [ -n "$(find "$4" -path '*/Data/*' -type f -name '[0-9]*-*_*' -newermt "@$(($(date +%s) - 3630))" 2>/dev/null | head -n 1)" ]; then
+    echo "$4 holds records of the last hour: no history played to $1" >&2
+    return 0
+  fi
   "$bin/wandorel_unitsim" --server "$1" --port-base "$port_base" --units "$2" --packets 20 --partial-every 4 \
     --record-seconds 5 --start "$(utc 3630)" --ack-timeout-ms 1000 --max-sends 20 ||
     echo "Some history packets were not acknowledged; see $logs/$3" >&2
 }
-history "$demo_address" "$demo_ids" demo-server.out &
+history "$demo_address" "$demo_ids" demo-server.out "$demo_common/wandorel/Data" &
 demo_history=$!
 pids="$pids $demo_history"
-history "$own_address" "$ids" server.out
+history "$own_address" "$ids" server.out "$data/wandorel/Data"
 wait "$demo_history" || true
 cat <<INFO
 
@@ -130,8 +137,10 @@ $own_address, PortBase $port_base (display port $((port_base - 1)), reset port $
 The demo units' data server listens on $demo_address with the same ports; its data is under $demo_common/wandorel.
 Units keep reporting every 30 seconds; Ctrl-C stops everything.
 INFO
+# exec: the background job is the simulator itself, so stopping the run ends it (a subshell
+# left between would be ended alone, and the simulator, deaf to Ctrl-C in the background, kept on).
 live() {
-  "$bin/wandorel_unitsim" --server "$1" --port-base "$port_base" --units "$2" --packets 0 --duration 86400 \
+  exec "$bin/wandorel_unitsim" --server "$1" --port-base "$port_base" --units "$2" --packets 0 --duration 86400 \
     --interval-ms 30000 --records 6 --record-seconds 5 --partial-every 6 --partial-records 3 --first-packet 20 \
     --start "$(utc 30)" >/dev/null
 }

@@ -2,8 +2,12 @@
 // tools/run_local.sh starts, on free ports and a data folder of the test's own, and the display
 // started in demo mode, which finds the demo units' server and takes its points, while the run's
 // own unit list holds only the run's units.
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -45,43 +49,62 @@ class DemoRoadTest : public DisplayFixture {
       if (line.startsWith(key)) value = QString::fromUtf8(line.mid(key.size()).trimmed().chopped(1));
     return value;
   }
+  // Starts tools/run_local.sh on the test's folder "common" in a process group of its own and
+  // waits until it says where the data lands (the last hour's history is filed by then).
+  void StartRun(QByteArray& output) {
+    run_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    run_.setChildProcessModifier([] { ::setpgid(0, 0); });
+    run_.setProcessChannelMode(QProcess::MergedChannels);
+    run_.start("/bin/sh", {WANDOREL_RUN_LOCAL, QFileInfo(Bin("wandorel_server")).absolutePath() + "/..", Path("common")});
+    ASSERT_TRUE(TestWait::Until(
+        [&] {
+          output += run_.readAll();
+          return output.contains("The system runs on loopback") || run_.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(output.contains("The system runs on loopback")) << output.constData();
+  }
+  // Writes a data folder's Registry.txt with the ports of a run on free ports and the given units.
+  void WriteRunRegistry(const QString& units) {
+    const std::optional<int> portBase = LocalPorts::FreePortBase(12);
+    const quint16 relayPort = LocalPorts::FreeUdpPort(), sitePort = LocalPorts::FreeTcpPort();
+    ASSERT_TRUE(portBase && relayPort && sitePort);
+    relayPort_ = relayPort;
+    ASSERT_TRUE(QDir().mkpath(Path("common/wandorel")));
+    QFile registry(Path("common/wandorel/Registry.txt"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    const auto setting = [&](const QString& name, const QString& value) {
+      registry.write(("\"wandorel browser~Startup~" + name + "\",\"" + value + "\"\r\n").toUtf8());
+    };
+    setting("PortBase", QString::number(*portBase));
+    setting("Relay Port", QString::number(relayPort));
+    setting("Web Site", "127.0.0.1:" + QString::number(sitePort));
+    setting("Mobile Units", units);
+  }
+  // Bytes of hour files below a unit's folder.
+  qint64 HourFileBytes(const QString& unitFolder) {
+    qint64 bytes = 0;
+    for (const QFileInfo& file : QDir(Path(unitFolder)).entryInfoList(QDir::Files)) bytes += file.size();
+    return bytes;
+  }
+  void StopRun() {
+    ::kill(static_cast<pid_t>(run_.processId()), SIGTERM);
+    ASSERT_TRUE(run_.waitForFinished(15000));
+  }
   QProcess run_;
+  quint16 relayPort_ = 0;
 };
 
 TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
   for (const QString name : {"wandorel_server", "wandorel_relay", "wandorel_site", "wandorel_unitsim"})
     if (!QFileInfo(Bin(name)).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
-  const std::optional<int> portBase = LocalPorts::FreePortBase(12);
-  const quint16 relayPort = LocalPorts::FreeUdpPort(), sitePort = LocalPorts::FreeTcpPort();
-  ASSERT_TRUE(portBase && relayPort && sitePort);
-
   // A folder made when the run's own server also played the demo units, with its ports.
-  ASSERT_TRUE(QDir().mkpath(Path("common/wandorel")));
-  QFile registry(Path("common/wandorel/Registry.txt"));
-  ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-  const auto setting = [&](const QString& name, const QString& value) {
-    registry.write(("\"wandorel browser~Startup~" + name + "\",\"" + value + "\"\r\n").toUtf8());
-  };
-  setting("PortBase", QString::number(*portBase));
-  setting("Relay Port", QString::number(relayPort));
-  setting("Web Site", "127.0.0.1:" + QString::number(sitePort));
-  setting("Mobile Units", "X000000A00001Van 1~-000000000001Demo 1~X000000A00002Van 2~-000000000009Demo 9~");
-  registry.close();
-
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  run_.setProcessEnvironment(env);
-  run_.setChildProcessModifier([] { ::setpgid(0, 0); });
-  run_.setProcessChannelMode(QProcess::MergedChannels);
-  run_.start("/bin/sh", {WANDOREL_RUN_LOCAL, QFileInfo(Bin("wandorel_server")).absolutePath() + "/..", Path("common")});
+  WriteRunRegistry("X000000A00001Van 1~-000000000001Demo 1~X000000A00002Van 2~-000000000009Demo 9~");
+  if (HasFatalFailure()) return;
+  const quint16 relayPort = relayPort_;
   QByteArray output;
-  // The script prints where the data lands once the last hour's history is filed.
-  ASSERT_TRUE(TestWait::Until(
-      [&] {
-        output += run_.readAll();
-        return output.contains("The system runs on loopback") || run_.state() == QProcess::NotRunning;
-      },
-      60000));
-  ASSERT_TRUE(output.contains("The system runs on loopback")) << output.constData();
+  StartRun(output);
+  if (HasFatalFailure()) return;
 
   // The run's unit list keeps only its own units, its server moves to its own address, and the
   // relay finds the demo units at the demo server's address. Each server's first report reaches
@@ -103,6 +126,7 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
   EXPECT_FALSE(QFileInfo::exists(Path("common/wandorel/Data/000000000004")));
 
   // The display of the same folder, switched to demo mode, on the present day.
+  QFile registry(Path("common/wandorel/Registry.txt"));
   ASSERT_TRUE(registry.open(QIODevice::Append));
   registry.write("\"wandorel browser~Startup~Demo Mode\",\"True\"\r\n");
   registry.close();
@@ -127,6 +151,44 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
       << prompts.size() << " prompts, the first " << prompts.value(0).toStdString() << "\n"
       << (output + run_.readAll()).constData();
   EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).toStdString();
+
+  // Stopping the script alone (as Ctrl-C in a terminal or a kill does) ends everything it
+  // started: nothing of its process group is left running.
+  const pid_t group = static_cast<pid_t>(run_.processId());
+  ::kill(group, SIGTERM);
+  ASSERT_TRUE(run_.waitForFinished(15000));
+  EXPECT_TRUE(TestWait::Until([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 10000))
+      << "processes of the run are left running";
+  ::kill(-group, SIGKILL);
+}
+
+// A run stopped and started again within the hour plays no second history into its folders: the
+// second track would fall between the first one's records, second by second, and the map would
+// zigzag between two places of each track.
+TEST_F(DemoRoadTest, ARunStartedAgainWithinTheHourAddsNoSecondHistory) {
+  for (const QString name : {"wandorel_server", "wandorel_relay", "wandorel_site", "wandorel_unitsim"})
+    if (!QFileInfo(Bin(name)).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
+  WriteRunRegistry("X000000A00001Van 1~");
+  if (HasFatalFailure()) return;
+  QByteArray output;
+  StartRun(output);
+  if (HasFatalFailure()) return;
+  StopRun();
+  if (HasFatalFailure()) return;
+  const qint64 own = HourFileBytes("common/wandorel/Data/000000A00001");
+  const qint64 demo = HourFileBytes("common/demo-server/wandorel/Data/000000000001");
+  ASSERT_GT(own, 500 * 14);  // the first run's hour
+  ASSERT_GT(demo, 500 * 14);
+
+  // A few seconds on, so that the second history's records would not all fall on filed seconds.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  output.clear();
+  StartRun(output);
+  if (HasFatalFailure()) return;
+  // Live reports add six records a unit every 30 seconds; a second history would add hundreds.
+  EXPECT_LE(HourFileBytes("common/wandorel/Data/000000A00001") - own, 12 * 14) << output.constData();
+  EXPECT_LE(HourFileBytes("common/demo-server/wandorel/Data/000000000001") - demo, 12 * 14);
+  EXPECT_TRUE(output.contains("no history played")) << output.constData();
 }
 
 }  // namespace
