@@ -306,6 +306,14 @@ FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
   return merged;
 }
 
+FileChange DataStore::AppendedAtStart(FileChange made) {
+  // Not a replacement: a file that is back at its path by the time of the write (its folder
+  // moved back) keeps what it holds; the append then meets a longer file and is merged with it.
+  made.kind = FileChange::Kind::kAppend;
+  made.offset = 0;
+  return made;
+}
+
 FileChange DataStore::Repaired(const FileChange& change) {
   if (!change.whole.isEmpty()) {
     // Cut while the append was on its way: the file gets the content it was to have, so no
@@ -433,7 +441,7 @@ void DataStore::Commit(const FileChanges& changes) {
     // with the change that fills it, so a crash leaves no empty files.
     struct stat st {};
     if (!Stat(change.path, &st)) {
-      if (change.offset != 0) amend(i, Merged(change, QByteArray()));
+      if (change.offset != 0) amend(i, AppendedAtStart(Merged(change, QByteArray())));
       continue;
     }
     if (st.st_size != change.offset) amend(i, Merged(change, Read(change.path)));

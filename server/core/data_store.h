@@ -124,6 +124,8 @@ class DataStore {
   bool StillThere(const QString& relPath, int fd, struct stat* st);
   // The append's records merged into an hour file's content (cut to whole records first).
   FileChange Merged(const FileChange& change, QByteArray image);
+  // The records of a file gone from its path, written as the start of a new file.
+  static FileChange AppendedAtStart(FileChange made);
   // An append that went in after the file was cut: the file as staged, appended whole.
   FileChange Repaired(const FileChange& change);
   void OpenJournal();

@@ -33,8 +33,12 @@ void UnitSockets::Bind(int index, int count) {
   };
   if (port < 1 || port > 65535) throw fail("no such port");
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+    // The sockets made so far go first: the refusal itself needs descriptors (the log line,
+    // the message), and none would be left for it.
+    Close();
     throw DescriptorBudget::TooFewFor(QStringLiteral("the %1 unit sockets").arg(count));
+  }
   if (fd < 0) throw fail(strerror(errno));
   sockaddr_in address{};
   address.sin_family = AF_INET;

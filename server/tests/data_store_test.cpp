@@ -302,6 +302,22 @@ TEST_F(DataStoreTest, AUnitFolderMovedAwayIsLetGoAtTheNextBatch) {
   EXPECT_EQ(Read(kHour), RecordAt(1).Bytes() + RecordAt(3).Bytes());
 }
 
+// A folder moved away when the batch is checked and back before its write: the file that is
+// back keeps its records, and the batch's records join them.
+TEST_F(DataStoreTest, AFolderBackBeforeTheWriteKeepsItsRecords) {
+  DataStore store(data_);
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes())});
+  ASSERT_TRUE(QDir(data_).rename("UNIT", "UNIT-away"));
+  store.BeginBatch();
+  bool movedBack = false;
+  store.beforeWrite = [&](const QString&, qint64, const QByteArray&) {
+    if (!movedBack) movedBack = QDir(data_).rename("UNIT-away", "UNIT");
+  };
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, kRecordSize, RecordAt(2).Bytes())});
+  EXPECT_TRUE(movedBack);
+  EXPECT_EQ(Read(kHour), RecordAt(1).Bytes() + RecordAt(2).Bytes());
+}
+
 TEST_F(DataStoreTest, ReplaySkipsAFileThatLostItsBeginning) {
   Write(".journal",
         DataJournal::Encode({Change(FileChange::Kind::kAppend, "UNIT/24031016-gone", 140, QByteArray(14, 'b'))}));
