@@ -86,9 +86,16 @@ int main(int argc, char** argv) {
 
   WebPageBrowser view;
   view.SetMessagePrefix("http://" + host + "/dummy/");
-  QStringList received;
-  QObject::connect(&view, &WebPageBrowser::PageMessage,
-                   [&](const QString& url) { received << url.mid(view.MessagePrefix().size()); });
+  // Only a count and whether each message came in its turn: the messages themselves would add
+  // their own bytes to the figures.
+  const Flood* flood = nullptr;
+  QRegularExpression number;
+  qsizetype received = 0;
+  bool inOrder = true;
+  QObject::connect(&view, &WebPageBrowser::PageMessage, [&](const QString& url) {
+    if (flood && number.match(url).captured(1).toLongLong(nullptr, flood->base) != received) inOrder = false;
+    ++received;
+  });
   view.resize(800, 600);
   view.show();
   bool loaded = false;
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
   const Flood floods[] = {
       {"tiles that do not exist",
        "for (var i = 0; i < %1; i++) WandorelMessages.send('TT05' + ('00000000000' + i.toString(16)).slice(-12));",
-       "^TT05([0-9a-f]{12})$", 16},
+       "/TT05([0-9a-f]{12})$", 16},
       {"malformed messages", "for (var i = 0; i < %1; i++) WandorelMessages.send('x%ZZ' + i + '<>' + 'q'.repeat(220));",
        "ZZ([0-9]+)", 10},
   };
@@ -111,36 +118,35 @@ int main(int argc, char** argv) {
               "display RSS MB (B/msg)", "engine RSS MB (B/msg)");
   // A first burst so that the figures leave out what the engine sets up once.
   view.page()->runJavaScript("for (var i = 0; i < 300; i++) WandorelMessages.send('w' + i);");
-  RunUntil([&] { return received.size() >= 300; }, 60000);
+  RunUntil([&] { return received >= 300; }, 60000);
   Settle(3000);
-  for (const Flood& flood : floods) {
-    received.clear();
+  for (const Flood& each : floods) {
+    flood = &each;
+    number.setPattern(QString::fromLatin1(each.number));
+    received = 0;
+    inOrder = true;
     const long displayBefore = Bench::StatusKb("VmRSS:");
     const long engineBefore = EngineProcessesKb();
     QElapsedTimer clock;
     clock.start();
-    view.page()->runJavaScript(QString::fromLatin1(flood.script).arg(count));
+    view.page()->runJavaScript(QString::fromLatin1(each.script).arg(count));
     qsizetype last = -1;
     QElapsedTimer still;
     still.start();
     // Until every message arrived, or none arrived for 30 s.
     RunUntil(
         [&] {
-          if (received.size() != last) still.restart();
-          last = received.size();
-          return received.size() >= count || still.elapsed() > 30000;
+          if (received != last) still.restart();
+          last = received;
+          return received >= count || still.elapsed() > 30000;
         },
         3600000);
     const double seconds = clock.elapsed() / 1000.0;
     Settle(5000);
-    bool inOrder = true;
-    const QRegularExpression number(QString::fromLatin1(flood.number));
-    for (int i = 0; i < received.size() && inOrder; ++i)
-      inOrder = number.match(received[i]).captured(1).toInt(nullptr, flood.base) == i;
     const long displayAfter = Bench::StatusKb("VmRSS:");
     const long engineAfter = EngineProcessesKb();
-    std::printf("%-26s %8d %8lld %6s %7.1f %6ld -> %6ld (%6ld) %6ld -> %6ld (%6ld)\n", flood.name, count,
-                static_cast<long long>(received.size()), inOrder ? "yes" : "NO", seconds, displayBefore / 1024,
+    std::printf("%-26s %8d %8lld %6s %7.1f %6ld -> %6ld (%6ld) %6ld -> %6ld (%6ld)\n", each.name, count,
+                static_cast<long long>(received), inOrder ? "yes" : "NO", seconds, displayBefore / 1024,
                 displayAfter / 1024, (displayAfter - displayBefore) * 1024 / count, engineBefore / 1024,
                 engineAfter / 1024, (engineAfter - engineBefore) * 1024 / count);
     std::fflush(stdout);
