@@ -235,15 +235,34 @@ TEST_F(MapPageEngineTest, PageIsLoadedOnceMoreWhenItsRenderProcessDies) {
   EXPECT_NE(view_->page()->renderProcessPid(), pid);
 }
 
-TEST_F(MapPageEngineTest, BurstOfMessagesArrivesWholeAndInOrder) {
+// A burst leaves through a bounded pool of frames (the page counts every frame ever added): every
+// message arrives, in order, also where a frame carries the same text again (the last 100 repeat
+// the 100 before them).
+TEST_F(MapPageEngineTest, BurstOfMessagesArrivesWholeAndInOrderThroughBoundedFrames) {
+  const int count = 400;
   view_->page()->setHtml(
-      "<html><body><script src='/fullscreen/page_messages.js'></script>"
-      "<script>for (var i = 0; i < 200; i++) WandorelMessages.send('r' + i);</script></body></html>",
+      QStringLiteral("<html><body><script src='/fullscreen/page_messages.js'></script>"
+                     "<script>window.made = 0; new MutationObserver(function (changes) { changes.forEach("
+                     "function (c) { c.addedNodes.forEach(function (n) { if (n.tagName == 'IFRAME') made++; }); });"
+                     "}).observe(document.body, { childList: true, subtree: true });"
+                     "for (var i = 0; i < %1; i++) WandorelMessages.send('r' + (i < 200 ? i : i % 100));"
+                     "</script></body></html>")
+          .arg(count),
       QUrl("http://" + host_ + "/burst.html"));
-  ASSERT_TRUE(TestWait::Until([&] { return received_.size() >= 200; }, kPageTimeoutMs)) << received_.size();
+  ASSERT_TRUE(TestWait::Until([&] { return received_.size() >= count; }, kPageTimeoutMs)) << received_.size();
+  TestWait::Until([] { return false; }, 1500);  // nothing more, nothing late
   QStringList expected;
-  for (int i = 0; i < 200; ++i) expected << QStringLiteral("r%1").arg(i);
+  for (int i = 0; i < count; ++i) expected << QStringLiteral("r%1").arg(i < 200 ? i : i % 100);
   EXPECT_EQ(received_, expected);
+  int frames = -1;
+  bool done = false;
+  view_->page()->runJavaScript("window.made", [&](const QVariant& v) {
+    frames = v.toInt();
+    done = true;
+  });
+  ASSERT_TRUE(TestWait::Until([&] { return done; }, 10000));
+  EXPECT_GT(frames, 0);
+  EXPECT_LE(frames, 100);
 }
 
 TEST_F(MapPageEngineTest, SchemeServesTileFilesAndRefusesEverythingElse) {
