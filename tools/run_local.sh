@@ -84,6 +84,10 @@ pids=""
 stop() {
   trap - INT TERM EXIT
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  # A simulator whose shell was forked just as the signal came may have lost it while starting:
+  # it is asked once more.
+  sleep 0.5
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap stop EXIT
