@@ -83,11 +83,13 @@ fi
 pids=""
 stop() {
   trap - INT TERM EXIT
-  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-  # A simulator whose shell was forked just as the signal came may have lost it while starting:
-  # it is asked once more.
-  sleep 0.5
-  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  # Every child is asked, also one forked just as the signal came and not yet in $pids; and asked
+  # twice, since a simulator whose shell was forked in that moment may lose the first request.
+  for round in 1 2; do
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    pkill -TERM -P $$ 2>/dev/null || true
+    [ "$round" = 2 ] || sleep 0.5
+  done
   wait 2>/dev/null || true
 }
 trap stop EXIT
