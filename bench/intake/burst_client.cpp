@@ -62,8 +62,8 @@ BurstStats RunShare(const SimulatorOptions& options, int first, int end, int64_t
   int64_t lastRetry = start;
   // A packet goes again only once its answer is clearly late: after the floor of the options,
   // or after three times the smoothed round trip of packets answered at their first send,
-  // whichever is longer. With thousands of units in flight the round trip is the whole
-  // queue's, and a fixed timeout below it would measure the client's own resends.
+  // whichever is longer, doubled for each send of the packet so far. With thousands of units in flight the round trip
+  // is the whole queue's, and a fixed timeout below it would measure the client's own resends.
   double smoothedRoundTripMs = 0;
   const auto resendAfterMs = [&] { return std::max<double>(options.ackTimeoutMs, 3 * smoothedRoundTripMs); };
   for (int64_t now = start; now < stopMs; now = NowMs()) {
@@ -90,7 +90,11 @@ BurstStats RunShare(const SimulatorOptions& options, int first, int end, int64_t
       lastRetry = now;
       const double timeoutMs = resendAfterMs();
       for (Unit& unit : units) {
-        if (!unit.session->InFlight() || now - unit.session->Packet().lastSendMs < timeoutMs) continue;
+        if (!unit.session->InFlight()) continue;
+        // Each further send of a packet waits twice as long (the first wave of thousands of
+        // units is answered over more than the floor, before any round trip is known).
+        const int sends = std::clamp(unit.session->Packet().sends, 1, 6);
+        if (now - unit.session->Packet().lastSendMs < timeoutMs * (1 << (sends - 1))) continue;
         ++stats.retransmissions;
         send(unit);
       }
