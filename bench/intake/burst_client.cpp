@@ -60,6 +60,12 @@ BurstStats RunShare(const SimulatorOptions& options, int first, int end, int64_t
   std::vector<epoll_event> ready(units.size());
   QByteArray buffer(65536, '\0');
   int64_t lastRetry = start;
+  // A packet goes again only once its answer is clearly late: after the floor of the options,
+  // or after three times the smoothed round trip of packets answered at their first send,
+  // whichever is longer, doubled for each send of the packet so far. With thousands of units in flight the round trip
+  // is the whole queue's, and a fixed timeout below it would measure the client's own resends.
+  double smoothedRoundTripMs = 0;
+  const auto resendAfterMs = [&] { return std::max<double>(options.ackTimeoutMs, 3 * smoothedRoundTripMs); };
   for (int64_t now = start; now < stopMs; now = NowMs()) {
     const int n = epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), 10);
     for (int k = 0; k < n; ++k) {
@@ -69,18 +75,26 @@ BurstStats RunShare(const SimulatorOptions& options, int first, int end, int64_t
         if (got < 0) break;
         if (!unit.session->InFlight()) continue;
         const qsizetype records = unit.session->Packet().fields.records.size();
+        const bool firstSend = unit.session->Packet().sends == 1;
+        const int64_t roundTripMs = NowMs() - unit.session->Packet().lastSendMs;
         if (unit.session->OnReply(QByteArray(buffer.constData(), got), options.anyReplyAcknowledges) !=
             UnitSession::Reply::Acknowledged)
           continue;
         ++stats.acknowledged;
         stats.records += records;
+        if (firstSend) smoothedRoundTripMs += (roundTripMs - smoothedRoundTripMs) / 8;
         if (unit.session->Start()) send(unit);
       }
     }
     if (now - lastRetry >= 10) {
       lastRetry = now;
+      const double timeoutMs = resendAfterMs();
       for (Unit& unit : units) {
-        if (!unit.session->InFlight() || now - unit.session->Packet().lastSendMs < options.ackTimeoutMs) continue;
+        if (!unit.session->InFlight()) continue;
+        // Each further send of a packet waits twice as long (the first wave of thousands of
+        // units is answered over more than the floor, before any round trip is known).
+        const int sends = std::clamp(unit.session->Packet().sends, 1, 6);
+        if (now - unit.session->Packet().lastSendMs < timeoutMs * (1 << (sends - 1))) continue;
         ++stats.retransmissions;
         send(unit);
       }

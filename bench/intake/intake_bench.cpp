@@ -7,6 +7,8 @@
 //
 //   wandorel_bench_intake [--seconds N] [--units N,N,...] [--client-threads N] [--server-bin PATH] [--keep]
 //   wandorel_bench_intake --echo-server PORTBASE COUNT     (the echo peer; started by the bench)
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +89,17 @@ QPair<double, double> MemoryMb(qint64 pid) {
   return mb;
 }
 
+// CPU seconds (user and system) a running process has used; -1 when not readable. The cost per
+// packet is steadier than the rate on a machine shared with other work.
+double CpuSeconds(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');  // from field 3, the state
+  if (fields.size() < 13) return -1;
+  return (fields[11].toDouble() + fields[12].toDouble()) / sysconf(_SC_CLK_TCK);
+}
+
 // One run of the real data server with `units` active units; acknowledged packets/s, or -1.
 double RunServerOnce(const QString& serverBin, int units, int seconds, int threads, bool keep) {
   const auto portBase = LocalPorts::FreePortBase(units);
@@ -112,11 +125,15 @@ double RunServerOnce(const QString& serverBin, int units, int seconds, int threa
     return -1;
   }
   out << "data server, " << units << " active units (" << data.path() << "):" << Qt::endl;
+  const double cpuBefore = CpuSeconds(server.ProcessId());
   const BurstStats stats = RunClient(LoadOptions(*portBase, units, seconds, false), threads);
+  const double cpu = CpuSeconds(server.ProcessId()) - cpuBefore;
   const double packets = Rate(stats, stats.acknowledged);
   const QPair<double, double> mb = MemoryMb(server.ProcessId());
   out << "  acknowledged packets/s: " << QString::number(packets, 'f', 0) << Qt::endl;
   out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.records), 'f', 0) << Qt::endl;
+  out << "  server CPU per acknowledged packet: "
+      << QString::number(cpu * 1e6 / std::max<int64_t>(1, stats.acknowledged), 'f', 1) << " us" << Qt::endl;
   out << "  server memory: peak " << QString::number(mb.first, 'f', 1) << " MB, at the end "
       << QString::number(mb.second, 'f', 1) << " MB" << Qt::endl;
   server.Stop();
@@ -127,7 +144,7 @@ double RunServerOnce(const QString& serverBin, int units, int seconds, int threa
 // tried again on another range.
 double RunServer(const QString& serverBin, int units, int seconds, int threads, bool keep) {
   double packets = -1;
-  for (int attempt = 0; attempt < 3 && packets < 0; ++attempt)
+  for (int attempt = 0; attempt < 6 && packets < 0; ++attempt)
     packets = RunServerOnce(serverBin, units, seconds, threads, keep);
   return packets;
 }

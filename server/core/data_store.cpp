@@ -46,6 +46,14 @@ bool HeldStat(int fd, struct stat* st) { return ::syscall(SYS_fstat, fd, st) == 
 
 bool IsDescriptorShortage(int err) { return err == EMFILE || err == ENFILE; }
 
+// A descriptor closed when the scope ends.
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 qint64 FileSize(int fd) {
   struct stat st;
   return HeldStat(fd, &st) ? st.st_size : -1;
@@ -66,7 +74,7 @@ DataStore::DataStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
 }
 
 DataStore::~DataStore() {
-  for (const OpenFd& file : std::as_const(open_)) ::close(file.fd);
+  for (const Held& file : std::as_const(open_)) ::close(file.fd);
   if (journalFd_ >= 0) {
     // Every change reached its file: nothing is left to replay at the next start, so files
     // that someone edits or removes meanwhile are not written back.
@@ -76,14 +84,30 @@ DataStore::~DataStore() {
   }
 }
 
+DataStore::HeldMap::iterator DataStore::LetGo(HeldMap::iterator file) {
+  ::close(file->fd);
+  byUse_.erase(file->use);
+  if (file->slot + 1 != slots_.size()) {
+    slots_[file->slot] = slots_.back();
+    open_.find(slots_[file->slot])->slot = file->slot;
+  }
+  slots_.pop_back();
+  return open_.erase(file);
+}
+
 bool DataStore::LetGoLeastRecent() {
-  if (open_.isEmpty()) return false;
+  if (byUse_.empty()) return false;
   // The least recently used goes: a past hour's file, not a map in use.
-  auto oldest = open_.begin();
-  for (auto it = open_.begin(); it != open_.end(); ++it)
-    if (it->lastUse < oldest->lastUse) oldest = it;
-  CloseFile(oldest.key());
+  LetGo(open_.find(byUse_.front()));
   return true;
+}
+
+void DataStore::LetGoForRoom() {
+  if (open_.size() < heldLimit_ || open_.isEmpty()) return;
+  // A held file chosen at random goes. Units report round robin: with more files in use than
+  // the limit holds, the least recently used would be the very file needed next, every time,
+  // while a random choice keeps nearly all of them.
+  LetGo(open_.find(slots_[std::uniform_int_distribution<size_t>(0, slots_.size() - 1)(pick_)]));
 }
 
 bool DataStore::FolderStands(const QString& folder) {
@@ -107,8 +131,7 @@ void DataStore::LetGoFolder(const QString& folder) {
       ++file;
       continue;
     }
-    ::close(file->fd);
-    file = open_.erase(file);
+    file = LetGo(file);
   }
 }
 
@@ -119,9 +142,10 @@ void DataStore::Hold(const QString& relPath, int fd, const struct stat& folder) 
   if (known != folders_.constEnd() && (known->device != folder.st_dev || known->inode != folder.st_ino))
     LetGoFolder(name);
   folders_.insert(name, Folder{folder.st_dev, folder.st_ino, batch_});
-  while (open_.size() >= heldLimit_ && LetGoLeastRecent()) {
-  }
-  open_.insert(relPath, OpenFd{fd, ++useClock_});
+  while (open_.size() >= heldLimit_ && !open_.isEmpty()) LetGoForRoom();
+  byUse_.push_back(relPath);
+  slots_.push_back(relPath);
+  open_.insert(relPath, Held{fd, std::prev(byUse_.end()), slots_.size() - 1});
 }
 
 int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd) {
@@ -168,13 +192,26 @@ int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* fold
 
 int DataStore::OpenFile(const QString& relPath) {
   if (const auto it = open_.find(relPath); it != open_.end()) {
-    it->lastUse = ++useClock_;
+    Touch(it);
     return it->fd;
   }
   struct stat folder;
   const int fd = OpenInFolder(relPath, OpenFlags(relPath) | O_CREAT, &folder);
   if (fd < 0) Fail(relPath, errno);
   Hold(relPath, fd, folder);
+  return fd;
+}
+
+int DataStore::OpenOnce(const QString& relPath) {
+  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
+  int fd;
+  do fd = ::open(path.constData(), OpenFlags(relPath));
+  while (fd < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {  // made as OpenFile makes it
+    struct stat folder;
+    fd = OpenInFolder(relPath, OpenFlags(relPath) | O_CREAT, &folder);
+  }
+  if (fd < 0) Fail(relPath, errno);
   return fd;
 }
 
@@ -206,13 +243,14 @@ bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) {
 bool DataStore::Stat(const QString& relPath, struct stat* st) {
   if (const auto it = open_.find(relPath); it != open_.end()) {
     if (StillThere(relPath, it->fd, st)) {
-      it->lastUse = ++useClock_;
+      Touch(it);
       return true;
     }
     CloseFile(relPath);
   }
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
+  if (!Holds(relPath)) return true;
   struct stat folder;
   const int fd = OpenInFolder(relPath, OpenFlags(relPath), &folder);
   // Gone since the look (its folder moved away meanwhile): missing. Otherwise seen but not
@@ -333,10 +371,7 @@ FileChange DataStore::Repaired(const FileChange& change) {
 }
 
 void DataStore::CloseFile(const QString& relPath) {
-  const auto it = open_.find(relPath);
-  if (it == open_.end()) return;
-  ::close(it->fd);
-  open_.erase(it);
+  if (const auto it = open_.find(relPath); it != open_.end()) LetGo(it);
 }
 
 void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
@@ -381,7 +416,8 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       if (replaying && !QFileInfo::exists(dataFolder_ + change.path) &&
           !(append && change.offset == 0 && QFileInfo(dataFolder_ + change.path).dir().exists()))
         return true;
-      const int fd = OpenFile(change.path);
+      const ClosedAtEnd once{Holds(change.path) ? -1 : OpenOnce(change.path)};
+      const int fd = once.fd >= 0 ? once.fd : OpenFile(change.path);
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.

@@ -26,6 +26,9 @@
 #include <QString>
 #include <algorithm>
 #include <functional>
+#include <list>
+#include <random>
+#include <vector>
 
 #include "file_change.h"
 
@@ -64,11 +67,13 @@ class DataStore {
 
   const QString& DataFolder() const { return dataFolder_; }
 
-  // Held descriptors: at most this many files stay open between packets (the least recently
-  // used goes first). The server sizes it from the descriptors its limit leaves free; a
-  // shortage of descriptors all the same (EMFILE, ENFILE) lets held files go until the open
-  // succeeds, and only an open with nothing left to let go fails.
-  static constexpr int kMaxHeldFiles = 500;
+  // Held descriptors: at most this many files stay open between packets. The server sizes it
+  // from the descriptors its limit leaves free (a fleet of thousands of units keeps every hour
+  // file it writes open when the limit allows); a shortage of descriptors all the same (EMFILE,
+  // ENFILE) lets the least recently used held files go until the open succeeds, and only an
+  // open with nothing left to let go fails.
+  static constexpr int kMaxHeldFiles = 1 << 20;
+  static constexpr int kDefaultHeldFiles = 500;  // until the server sizes it
   void SetHeldFileLimit(int files) { heldLimit_ = std::clamp(files, 1, kMaxHeldFiles); }
   int HeldFileLimit() const { return heldLimit_; }
   int HeldFiles() const { return static_cast<int>(open_.size()); }
@@ -105,6 +110,12 @@ class DataStore {
   // Cached descriptor, created when missing. A held file that lost its last link (removed or
   // replaced by another program) is opened anew, so no write goes to a file that is gone.
   int OpenFile(const QString& relPath);
+  // Packet maps are not held: a mark is one byte written in place once a packet, and a fleet
+  // of thousands of units needs its descriptors for the unit sockets and the hour files. A
+  // map is looked up by its path, so it is always the map at the path now.
+  static bool Holds(const QString& relPath) { return !relPath.startsWith(QLatin1String("Log_")); }
+  // A descriptor of a file that is not held, for one write (the caller closes it).
+  int OpenOnce(const QString& relPath);
   void Hold(const QString& relPath, int fd, const struct stat& folder);
   // Opens a file of the data folder (creating its folder with O_CREAT when missing, also when
   // it vanishes again between the two) and records the identity of the folder it is in.
@@ -114,6 +125,17 @@ class DataStore {
   int OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd = nullptr);
   // Closes the least recently used held file; false when none is held.
   bool LetGoLeastRecent();
+  // Makes room for one more held file under the limit.
+  void LetGoForRoom();
+  struct Held {
+    int fd = -1;
+    std::list<QString>::iterator use;  // its place in byUse_
+    size_t slot = 0;                   // its place in slots_
+  };
+  using HeldMap = QHash<QString, Held>;
+  void Touch(const HeldMap::iterator& file) { byUse_.splice(byUse_.end(), byUse_, file->use); }
+  // Closes a held file and forgets it; the iterator after it.
+  HeldMap::iterator LetGo(HeldMap::iterator file);
   // The folder of a held file still stands at its path (checked once per batch); when it
   // does not, every held file in it is let go.
   bool FolderStands(const QString& folder);
@@ -140,13 +162,11 @@ class DataStore {
   int journalFd_ = -1;
   bool applied_ = true;  // every change of the journal's record is in its file (false until Recover ends)
   QString failedPath_;
-  struct OpenFd {
-    int fd = -1;
-    quint64 lastUse = 0;
-  };
-  QHash<QString, OpenFd> open_;  // relative path -> descriptor, kept between packets
-  quint64 useClock_ = 0;         // counts uses, to close the least recently used
-  int heldLimit_ = kMaxHeldFiles;
+  HeldMap open_;                // relative path -> descriptor, kept between packets
+  std::list<QString> byUse_;    // the held paths, least recently used first
+  std::vector<QString> slots_;  // the held paths in no order, for a choice at random
+  std::minstd_rand pick_;
+  int heldLimit_ = kDefaultHeldFiles;
   struct Folder {
     dev_t device = 0;
     ino_t inode = 0;

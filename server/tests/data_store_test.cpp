@@ -241,19 +241,31 @@ TEST_F(DataStoreTest, AUnitFolderRemovedByHandIsMadeAgain) {
 // Files held past the limit, or past what the process's descriptors allow, are let go (the
 // least recently used first) and every write still lands.
 TEST_F(DataStoreTest, HeldFilesStayWithinTheLimitAndAShortageOfDescriptorsLetsThemGo) {
+  // Two rounds over the files, as units reporting in turn: a descriptor let go or kept for the
+  // wrong file would put a record into another file.
   const auto commitMany = [this](DataStore& store, int files) {
+    for (int round = 0; round < 2; ++round)
+      for (int i = 0; i < files; ++i)
+        store.Commit({Change(FileChange::Kind::kAppend, QString("UNIT/2403%1-x").arg(1000 + i), round * 14,
+                             RecordAt(i + 100 * round).Bytes()),
+                      Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", i, QByteArray(1, '\1' + round))});
     for (int i = 0; i < files; ++i)
-      store.Commit({Change(FileChange::Kind::kAppend, QString("UNIT/2403%1-x").arg(1000 + i), 0, RecordAt(i).Bytes()),
-                    Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", i, QByteArray(1, '\1'))});
-    for (int i = 0; i < files; ++i)
-      if (Read(QString("UNIT/2403%1-x").arg(1000 + i)) != RecordAt(i).Bytes()) return false;
-    return Read("Log_UNIT/Log") == QByteArray(files, '\1');
+      if (Read(QString("UNIT/2403%1-x").arg(1000 + i)) != RecordAt(i).Bytes() + RecordAt(i + 100).Bytes()) return false;
+    return Read("Log_UNIT/Log") == QByteArray(files, '\2');
   };
   {
     DataStore store(data_);
     store.SetHeldFileLimit(3);
     EXPECT_TRUE(commitMany(store, 20));
     EXPECT_EQ(store.HeldFiles(), 3);
+  }
+  {
+    // Packet maps are written through a short-lived descriptor: only the hour file stays held.
+    DataStore store(data_);
+    store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes()),
+                  Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 0, QByteArray(1, '\3'))});
+    EXPECT_EQ(store.HeldFiles(), 1);
+    EXPECT_EQ(Read("Log_UNIT/Log").left(2), "\3\2");
   }
   QDir(data_).removeRecursively();
   QDir().mkpath(data_ + "UNIT");
