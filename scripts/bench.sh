@@ -27,3 +27,5 @@ echo "== zones: 1,024 zones with 1,000,000 vertices: load, save with reload, 1,0
 build/bin/bench_zones 3
 echo "== idle display: CPU of the display and its web engine under Xvfb, a minute at rest, then data every 30 s"
 bench/idle_display/idle_display.sh --size 1200x700
+echo "== live memory: bytes a point of the real display with its web engine, 250 units live for 5 minutes, then as history"
+bench/live_memory/live_memory.sh --seconds "${BENCH_LIVE_SECONDS:-300}"

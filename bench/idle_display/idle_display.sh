@@ -50,26 +50,7 @@ ticks=$(getconf CLK_TCK)
 units="000000A00001 000000A00002 000000A00003"
 ids=$(echo $units | tr ' ' ',')
 
-pids=()
-stop_all() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-trap stop_all EXIT
-# A signal ends the run (the EXIT trap stops what it started) rather than going on to the next window.
-trap 'exit 130' INT TERM
-
-# A process and all its descendants.
-tree() {
-  ps -e -o pid=,ppid= | awk -v root="$1" '
-    { parent[$1] = $2 }
-    END {
-      member[root] = 1
-      do { grew = 0; for (p in parent) if (!(p in member) && (parent[p] in member)) { member[p] = 1; grew = 1 } } while (grew)
-      for (p in member) printf "%s ", p
-    }'
-}
+source "$root/bench/common/processes.sh"
 # utime+stime of the live processes given, plus what their reaped children left behind.
 cpu_ticks() {
   local sum=0 fields

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Memory a point costs the whole display program (its own process and its web engine processes),
+# live and as history. The real relay, site, data server and unit simulator on loopback; the real
+# display with its map page under Xvfb, "Load Data Since 3 AM".
+#   Live:    a display settles on an empty server; then every unit reports one record a second.
+#   History: the same hour files are held aside while a second display settles on an empty
+#            server, then put back and fetched whole by the Reload key.
+# Every 10 s it prints the points (the window's "N Data Points"), VmRSS of the display and VmRSS
+# summed over its web engine processes; at the end RSS before/after and bytes a point.
+#   bench/live_memory/live_memory.sh [options]
+#     --build DIR        build folder (build/ of this tree)
+#     --data DIR         data folder (a new /tmp/live-memory-XXXXXX)
+#     --relay-port N     relay service port (23435; below the kernel's ephemeral ports)
+#     --port-base N      data server's PortBase (23501; the units take the ports above it)
+#     --site-port N      web site port (23480)
+#     --units N          simulated units (250)
+#     --seconds N        seconds of live reports (300)
+#     --settle N         seconds a display gets to start and load its map page (40)
+#     --x-display N      Xvfb's display number (the first free one from 150)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build
+data=""
+relay_port=23435
+port_base=23501
+site_port=23480
+units=250
+seconds=300
+settle=40
+x_display=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --data) data=$2; shift 2 ;;
+    --relay-port) relay_port=$2; shift 2 ;;
+    --port-base) port_base=$2; shift 2 ;;
+    --site-port) site_port=$2; shift 2 ;;
+    --units) units=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --settle) settle=$2; shift 2 ;;
+    --x-display) x_display=$2; shift 2 ;;
+    *) echo "unknown option $1 (see the head of $0)" >&2; exit 2 ;;
+  esac
+done
+build=$(cd "$build" && pwd)
+bin=$build/bin
+for program in wandorel wandorel_relay wandorel_site wandorel_server wandorel_unitsim; do
+  [ -x "$bin/$program" ] || { echo "$bin/$program is not built" >&2; exit 1; }
+done
+for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is needed" >&2; exit 1; }; done
+[ -n "$data" ] || data=$(mktemp -d /tmp/live-memory-XXXXXX)
+mkdir -p "$data/wandorel/LogFiles" "$data/home" "$data/xdg/config" "$data/xdg/cache" "$data/xdg/data" "$data/xdg/runtime"
+chmod 700 "$data/xdg/runtime"
+export WANDOREL_COMMON_APPDATA=$data HOME=$data/home XDG_CONFIG_HOME=$data/xdg/config XDG_CACHE_HOME=$data/xdg/cache
+export XDG_DATA_HOME=$data/xdg/data XDG_RUNTIME_DIR=$data/xdg/runtime TZ=UTC
+[ "$(id -u)" != 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
+logs=$data/wandorel/LogFiles
+first_id=0x000000000101
+
+source "$root/bench/common/processes.sh"
+# A process's descendants (its web engine processes).
+descendants() { tree "$1" | tr ' ' '\n' | grep -vx "$1" | tr '\n' ' '; }
+# kB of one /proc field (e.g. "VmRSS:" in status) summed over processes.
+sum_kb() {
+  local file=$1 field=$2 sum=0 value
+  shift 2
+  for pid in "$@"; do
+    value=$(awk -v f="$field" '$1 == f { print $2 }' "/proc/$pid/$file" 2>/dev/null) || continue
+    sum=$((sum + ${value:-0}))
+  done
+  echo $sum
+}
+# The display's main window: the one whose title is the caption.
+window_of() {
+  local window
+  for window in $(xdotool search --pid "$1" 2>/dev/null); do
+    case $(xdotool getwindowname "$window" 2>/dev/null) in *" Data Points") echo "$window"; return ;; esac
+  done
+}
+# The points the display's caption shows ("Wandorel 00:00:01  1234 Data Points"), 0 before any.
+points_of() {
+  local window
+  window=$(window_of "$1")
+  [ -n "$window" ] || { sleep 1; window=$(window_of "$1"); }
+  [ -n "$window" ] || { echo 0; return; }
+  xdotool getwindowname "$window" | sed -n 's/.* \([0-9][0-9]*\) Data Points$/\1/p' | grep . || echo 0
+}
+# "<points> <display RSS kB> <web engine RSS kB> <display RssAnon kB>": RssAnon is the display's
+# own memory (heap, arrays, engine state); the rest of its RSS is library code and data paged in
+# from files, which grows as code runs for the first time (e.g. the software GL's compiler), not
+# with the points. (PSS would shift with other programs that share the engine's libraries.)
+sample() {
+  local display=$1
+  echo "$(points_of "$display") $(sum_kb status VmRSS: "$display") $(sum_kb status VmRSS: $(descendants "$display"))" \
+    "$(sum_kb status RssAnon: "$display")"
+}
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+print_sample() {
+  printf '%-14s %8d points  display RSS %7s MB (anonymous %7s MB)  web engine RSS %7s MB\n' \
+    "$1" "$2" "$(mb "$3")" "$(mb "$5")" "$(mb "$4")"
+}
+# Bytes a point between two samples: display RSS, its anonymous part, and with the web engine.
+per_point() {
+  local way=$1 p0 d0 e0 a0 p1 d1 e1 a1
+  read -r p0 d0 e0 a0 <<<"$2"
+  read -r p1 d1 e1 a1 <<<"$3"
+  local points=$((p1 - p0))
+  [ "$points" -gt 0 ] || { echo "$way: no points arrived" >&2; return; }
+  printf '%-8s %8d points  display RSS %6s -> %6s MB = %4d B/point; anonymous %6s -> %6s MB = %4d B/point;' \
+    "$way" "$points" "$(mb "$d0")" "$(mb "$d1")" $(((d1 - d0) * 1024 / points)) \
+    "$(mb "$a0")" "$(mb "$a1")" $(((a1 - a0) * 1024 / points))
+  printf ' with web engine %6s -> %6s MB = %4d B/point\n' \
+    "$(mb $((d0 + e0)))" "$(mb $((d1 + e1)))" $(((d1 + e1 - d0 - e0) * 1024 / points))
+}
+wait_quiet() { sleep "$1" & wait $!; }
+
+list=""
+for ((k = 0; k < units; k++)); do list="${list}X$(printf '%012X' $((first_id + k)))Unit $((k + 1))~"; done
+printf '"wandorel browser~Startup~%s","%s"\r\n' \
+  "PortBase" "$port_base" "Relay Port" "$relay_port" "Web Site" "127.0.0.1:$site_port" "Listen Address" "127.0.0.1" \
+  "Mobile Units" "$list" "Demo Mode" "False" "LoadOnStartup" "Load Data Since 3 AM" \
+  "WindowPos_L" 0 "WindowPos_T" 0 "WindowPos_W" 1400 "WindowPos_H" 900 "WindowState" 0 \
+  >"$data/wandorel/Registry.txt"
+
+export QT_QPA_PLATFORM=offscreen
+"$bin/wandorel_relay" --listen "127.0.0.2:$relay_port" 2>>"$logs/relay.log" &
+pids+=($!)
+"$bin/wandorel_site" --listen "127.0.0.1:$site_port" --outbox "$data/wandorel/Outbox.mbox" 2>>"$logs/site.log" &
+pids+=($!)
+sleep 0.3
+# A data server that could not bind its ports at once (seen on a busy machine) gets two more tries.
+for try in 1 2 3; do
+  "$bin/wandorel_server" >>"$logs/server.out" 2>&1 &
+  server=$!
+  sleep 3
+  kill -0 "$server" 2>/dev/null && break
+  [ "$try" -lt 3 ] || { echo "the data server stopped; see $logs/server.out" >&2; exit 1; }
+done
+pids+=("$server")
+
+if [ -z "$x_display" ]; then
+  x_display=150
+  while [ -e "/tmp/.X11-unix/X$x_display" ] || [ -e "/tmp/.X$x_display-lock" ]; do x_display=$((x_display + 1)); done
+fi
+Xvfb ":$x_display" -screen 0 1600x1000x24 -nolisten tcp 2>>"$logs/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$x_display" ] && break; sleep 0.1; done
+export DISPLAY=:$x_display
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+start_display() {
+  QT_QPA_PLATFORM=xcb "$bin/wandorel" >>"$logs/display.out" 2>&1 &
+  display=$!
+  pids+=("$display")
+  wait_quiet "$settle"
+  kill -0 "$display" 2>/dev/null || { echo "the display stopped; see $logs/display.out" >&2; exit 1; }
+}
+# Samples every 10 s until the points stay the same for 30 s (or the given seconds passed).
+watch_until_still() {
+  local label=$1 limit=$2 last=-1 still=0 now
+  for ((t = 0; t < limit; t += 10)); do
+    wait_quiet 10
+    now=$(sample "$display")
+    print_sample "$label +$((t + 10))s" $now
+    if [ "${now%% *}" = "$last" ]; then still=$((still + 10)); else still=0; fi
+    last=${now%% *}
+    [ "$still" -lt 30 ] || break
+  done
+}
+
+echo "display memory a point: $units units, one record a second for $seconds s; data folder $data, X display $DISPLAY"
+echo "== live"
+start_display
+before=$(sample "$display")
+print_sample "before" $before
+"$bin/wandorel_unitsim" --port-base "$port_base" --unit-count "$units" --first-id "${first_id#0x}" --packets 0 \
+  --duration "$seconds" --interval-ms 1000 --records 1 --record-seconds 1 --ack-timeout-ms 2000 \
+  >>"$logs/unitsim.out" 2>&1 &
+simulator=$!
+pids+=("$simulator")
+for ((t = 10; t <= seconds; t += 10)); do
+  wait_quiet 10
+  print_sample "live +${t}s" $(sample "$display")
+done
+wait "$simulator" 2>/dev/null || true
+watch_until_still "after" 120
+live_after=$(sample "$display")
+live_before=$before
+stored=$(find "$data/wandorel/Data" -type f -path '*/Data/0*' -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s / 14 }')
+echo "records on file: $stored"
+kill "$display"; wait "$display" 2>/dev/null || true
+
+echo "== history"
+mv "$data/wandorel/Data" "$data/wandorel/Data.held"
+mkdir -p "$data/wandorel/Data"
+start_display
+before=$(sample "$display")
+print_sample "before" $before
+rmdir "$data/wandorel/Data" && mv "$data/wandorel/Data.held" "$data/wandorel/Data"
+window=$(window_of "$display")
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key --window "$window" r
+watch_until_still "history" 300
+history_after=$(sample "$display")
+
+echo "== bytes a point"
+per_point live "$live_before" "$live_after"
+per_point history "$before" "$history_after"
