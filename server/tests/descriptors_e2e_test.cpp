@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <memory>
 
 #include "fleet.h"
 #include "server_process.h"
@@ -27,12 +28,21 @@ class DescriptorLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(DescriptorLimit, MoreUnitsThanHeldFilesAreAllServed) {
   const LimitCase c = GetParam();
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(c.units);
-  ASSERT_NE(base, 0);
-  Fleet fleet(base, c.units);
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", fleet.UnitList()}});
   server.SetFileLimit(c.files);
-  ASSERT_TRUE(server.Start(base, c.units)) << server.Stderr().toStdString();
+  // Hundreds of ports found free can be taken by a test running beside this one before the
+  // server binds them: then another range is tried.
+  std::unique_ptr<Fleet> ports;
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    const int base = ServerProcess::FreePortBase(c.units);
+    ASSERT_NE(base, 0);
+    ports = std::make_unique<Fleet>(base, c.units);
+    server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", ports->UnitList()}});
+    started = server.Start(base, c.units);
+    if (!started && !server.Stderr().contains("Address in use")) break;
+  }
+  ASSERT_TRUE(started) << server.Stderr().toStdString();
+  Fleet& fleet = *ports;
 
   for (int round = 0; round < kRounds; ++round) {
     ASSERT_EQ(fleet.Round(round, [round](int unit) { return RecordsOf(round, unit); }), c.units)
