@@ -38,8 +38,12 @@ TEST(RelayFleet, EveryUnitOfALargeServerIsFound) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int portBase = LocalPorts::FreePortBase(units).value_or(0);
-    const quint16 relayPort = LocalPorts::FreeUdpPort();
+    // The relay's port, free now, may lie inside the fleet's range: another one is taken then.
+    quint16 relayPort = LocalPorts::FreeUdpPort();
+    for (int tries = 0; tries < 20 && relayPort >= portBase - 2 && relayPort < portBase + units; ++tries)
+      relayPort = LocalPorts::FreeUdpPort();
     ASSERT_TRUE(portBase && relayPort);
+    ASSERT_FALSE(relayPort >= portBase - 2 && relayPort < portBase + units);
     QList<MobileUnitEntry> list;
     for (int k = 1; k <= units; ++k) list.append({QLatin1Char('X'), UnitId(k), QStringLiteral("Van %1").arg(k)});
     ASSERT_TRUE(ServerProcess::WriteRegistry(dir.path(), {{"PortBase", QString::number(portBase)},
