@@ -21,9 +21,8 @@ QString Bin(const QString& name) {
 
 QString UnitId(int k) { return QStringLiteral("0000000c%1").arg(k, 4, 16, QLatin1Char('0')); }
 
-std::optional<QList<RelayTarget>> AskRelay(quint16 relayPort, const QString& unitId) {
-  QUdpSocket display;
-  display.bind(QHostAddress::LocalHost, 0);
+std::optional<QList<RelayTarget>> AskRelay(QUdpSocket& display, quint16 relayPort, const QString& unitId) {
+  while (display.hasPendingDatagrams()) display.receiveDatagram();  // a late answer to an earlier ask
   display.writeDatagram(BuildRelayLookup({unitId}, Hash::HashKeys{}), QHostAddress::LocalHost, relayPort);
   if (!TestWait::Until([&] { return display.hasPendingDatagrams(); }, 1000)) return std::nullopt;
   return ParseLookupReply(display.receiveDatagram().data(), Hash::HashKeys{});
@@ -37,6 +36,10 @@ TEST(RelayFleet, EveryUnitOfALargeServerIsFound) {
     SCOPED_TRACE(units);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The display's socket is bound before the fleet's ports are chosen, so they leave its port out
+    // (a socket bound later could take one of them while the server is still binding).
+    QUdpSocket display;
+    ASSERT_TRUE(display.bind(QHostAddress::LocalHost, 0));
     const int portBase = LocalPorts::FreePortBase(units).value_or(0);
     // The relay's port, free now, may lie inside the fleet's range: another one is taken then.
     quint16 relayPort = LocalPorts::FreeUdpPort();
@@ -59,12 +62,12 @@ TEST(RelayFleet, EveryUnitOfALargeServerIsFound) {
 
     // The last unit stands in the last status of the first report.
     std::optional<QList<RelayTarget>> targets;
-    ASSERT_TRUE(
-        TestWait::Until([&] { return (targets = AskRelay(relayPort, UnitId(units))) && !targets->isEmpty(); }, 30000))
+    ASSERT_TRUE(TestWait::Until(
+        [&] { return (targets = AskRelay(display, relayPort, UnitId(units))) && !targets->isEmpty(); }, 30000))
         << server.Output().constData();
     for (const int k : {1, 256, units}) {
       SCOPED_TRACE(k);
-      targets = AskRelay(relayPort, UnitId(k).toUpper());
+      targets = AskRelay(display, relayPort, UnitId(k).toUpper());
       ASSERT_TRUE(targets);
       ASSERT_EQ(targets->size(), 1);
       EXPECT_EQ(targets->first().address, QHostAddress(QHostAddress::LocalHost));
