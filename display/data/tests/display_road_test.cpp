@@ -146,10 +146,14 @@ class DisplayRoadTest : public DisplayFixture {
     return missing.join(QStringLiteral("; ")).toStdString();
   }
 
-  void StartRelay() {
+  // The relay, then the server, until the relay has its report of the whole unit list.
+  void StartRelayAndServer(ServerProcess& server) {
     relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     relay_.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
     ASSERT_TRUE(relay_.waitForStarted(5000));
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(units_.last()); }, 30000))
+        << server.Output().constData();
   }
 
   // The main window with the picked day of the history, its units enumerated and its server
@@ -191,10 +195,9 @@ class DisplayRoadTest : public DisplayFixture {
 
 TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   Prepare(kUnits);
-  StartRelay();
   ServerProcess server(Bin("wandorel_server"), Path("road"));
-  ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(kUnits[0]); }, 30000)) << server.Output().constData();
+  StartRelayAndServer(server);
+  if (HasFatalFailure()) return;
   const QList<AcknowledgedPacket> history = RunUnits("2026-12-01T10:00:00", 0);
   ASSERT_FALSE(history.isEmpty());
 
@@ -240,10 +243,9 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
 // the server through the relay and takes the history of units from the first, second and third.
 TEST_F(DisplayRoadTest, FindsTheServerOfAFleetOf600Units) {
   Prepare(Fleet(600));
-  StartRelay();
   ServerProcess server(Bin("wandorel_server"), Path("road"));
-  ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(units_.last()); }, 30000)) << server.Output().constData();
+  StartRelayAndServer(server);
+  if (HasFatalFailure()) return;
   const QList<AcknowledgedPacket> history =
       RunUnits("2026-12-01T10:00:00", 0, {units_[0] + ":1", units_[255] + ":256", units_[599] + ":600"});
   QSet<QString> reported;
@@ -263,10 +265,9 @@ TEST_F(DisplayRoadTest, FindsTheServerOfAFleetOf600Units) {
 // display holds live, count included, is what a reload reads back from the server's files.
 TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   Prepare(kUnits);
-  StartRelay();
   ServerProcess server(Bin("wandorel_server"), Path("road"));
-  ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(kUnits[0]); }, 30000)) << server.Output().constData();
+  StartRelayAndServer(server);
+  if (HasFatalFailure()) return;
   QStringList prompts;
   StartDisplay(&prompts);
   const QString caption = QStringLiteral("wandorel: 0 Data Points");
