@@ -2,8 +2,8 @@
 // 5 s) in hour files, served from a second thread; a fake relay answers the lookup. Prints
 //   (a) the time from the request to the last frame merged with distances (target < 1 s),
 //   (b) one timeline redraw over these points at a row width of 1900 pixels (target < 0.3 s),
-//   (c) 20,000 live frames of 36 records, one frame a chunk, into the full slots
-//       (target >= 5,000 frames/s).
+//   (c) 20,000 live frames of 36 records, one frame a chunk, into the full slots, until the
+//       batch end that covers them (target >= 5,000 frames/s).
 // Usage: bench_display_history
 #include <QApplication>
 #include <QDir>
@@ -176,6 +176,8 @@ int main(int argc, char** argv) {
   QElapsedTimer c;
   c.start();
   for (const QByteArray& frame : frames) form.DataProcess(frame.size(), frame);
+  // The frames are merged; their batches end together once the spacing after the last end passed.
+  while (form.Intake->endOwed && c.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const double cSeconds = c.nsecsElapsed() / 1e9;
   const int expected = total + kLiveFrames * kLiveRecords;
   std::printf("(c) %d live frames of %d records: %.3f s, %.0f frames/s (target: at least 5,000); %d points%s\n",

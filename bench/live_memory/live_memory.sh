@@ -5,8 +5,9 @@
 #   Live:    a display settles on an empty server; then every unit reports one record a second.
 #   History: the same hour files are held aside while a second display settles on an empty
 #            server, then put back and fetched whole by the Reload key.
-# Every 10 s it prints the points (the window's "N Data Points"), VmRSS of the display and VmRSS
-# summed over its web engine processes; at the end RSS before/after and bytes a point.
+# Every 10 s it prints the points (the window's "N Data Points"), VmRSS of the display, VmRSS
+# summed over its web engine processes and the display's CPU time; at the end RSS before/after,
+# bytes a point and the display's CPU time a thousand points.
 #   bench/live_memory/live_memory.sh [options]
 #     --build DIR        build folder (build/ of this tree)
 #     --data DIR         data folder (a new /tmp/live-memory-XXXXXX)
@@ -85,32 +86,40 @@ points_of() {
   [ -n "$window" ] || { echo 0; return; }
   xdotool getwindowname "$window" | sed -n 's/.* \([0-9][0-9]*\) Data Points$/\1/p' | grep . || echo 0
 }
-# "<points> <display RSS kB> <web engine RSS kB> <display RssAnon kB>": RssAnon is the display's
+# "<points> <display RSS kB> <web engine RSS kB> <display RssAnon kB> <display CPU ms>": RssAnon is the display's
 # own memory (heap, arrays, engine state); the rest of its RSS is library code and data paged in
 # from files, which grows as code runs for the first time (e.g. the software GL's compiler), not
 # with the points. (PSS would shift with other programs that share the engine's libraries.)
+# CPU time the display process used so far, in milliseconds (user and system).
+cpu_ms() {
+  local ticks
+  ticks=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }') || ticks=0
+  echo $((${ticks:-0} * 1000 / $(getconf CLK_TCK)))
+}
 sample() {
   local display=$1
   echo "$(points_of "$display") $(sum_kb status VmRSS: "$display") $(sum_kb status VmRSS: $(descendants "$display"))" \
-    "$(sum_kb status RssAnon: "$display")"
+    "$(sum_kb status RssAnon: "$display") $(cpu_ms "$display")"
 }
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 print_sample() {
-  printf '%-14s %8d points  display RSS %7s MB (anonymous %7s MB)  web engine RSS %7s MB\n' \
-    "$1" "$2" "$(mb "$3")" "$(mb "$5")" "$(mb "$4")"
+  printf '%-14s %8d points  display RSS %7s MB (anonymous %7s MB)  web engine RSS %7s MB  display CPU %6.1f s\n' \
+    "$1" "$2" "$(mb "$3")" "$(mb "$5")" "$(mb "$4")" "$(awk -v ms="$6" 'BEGIN { print ms / 1000 }')"
 }
 # Bytes a point between two samples: display RSS, its anonymous part, and with the web engine.
 per_point() {
-  local way=$1 p0 d0 e0 a0 p1 d1 e1 a1
-  read -r p0 d0 e0 a0 <<<"$2"
-  read -r p1 d1 e1 a1 <<<"$3"
+  local way=$1 p0 d0 e0 a0 c0 p1 d1 e1 a1 c1
+  read -r p0 d0 e0 a0 c0 <<<"$2"
+  read -r p1 d1 e1 a1 c1 <<<"$3"
   local points=$((p1 - p0))
   [ "$points" -gt 0 ] || { echo "$way: no points arrived" >&2; return; }
   printf '%-8s %8d points  display RSS %6s -> %6s MB = %4d B/point; anonymous %6s -> %6s MB = %4d B/point;' \
     "$way" "$points" "$(mb "$d0")" "$(mb "$d1")" $(((d1 - d0) * 1024 / points)) \
     "$(mb "$a0")" "$(mb "$a1")" $(((a1 - a0) * 1024 / points))
-  printf ' with web engine %6s -> %6s MB = %4d B/point\n' \
+  printf ' with web engine %6s -> %6s MB = %4d B/point;' \
     "$(mb $((d0 + e0)))" "$(mb $((d1 + e1)))" $(((d1 + e1 - d0 - e0) * 1024 / points))
+  printf ' display CPU %.1f s = %.1f ms per 1,000 points\n' \
+    "$(awk -v ms=$((c1 - c0)) 'BEGIN { print ms / 1000 }')" "$(awk -v ms=$((c1 - c0)) -v n="$points" 'BEGIN { print ms * 1000 / n }')"
 }
 wait_quiet() { sleep "$1" & wait $!; }
 

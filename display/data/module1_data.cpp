@@ -25,6 +25,7 @@ void ResetData() {
   ConnectTimeoutMs = 20000;
   LookupTimeoutMs = 10000;
   ReplyTimeoutMs = 120000;
+  BatchEndSpacingMs = 500;
   LeftOutUnits.clear();
   RetryAnswer.clear();
   RetryErrorCount = 0;

@@ -27,6 +27,7 @@ inline int32_t LatestX = 0;
 inline int32_t LatestY = 0;
 inline double LatestLat = 0.0;
 inline double LatestLon = 0.0;
+inline int32_t BatchEndSpacingMs = 500;  // least time from a batch's end to the next one's
 
 // ---- server link ----
 inline int32_t ConnectTimeoutMs = 20000;  // probe or data connection not made: error 10060

@@ -283,6 +283,13 @@ class formMain : public QWidget {
   bool TakeFrames();
   // The end of a batch: caption, front, alert, newest point, fit or centre, redraw.
   void FinishBatch();
+  // Ends the batch at once, or, within the spacing after the last end, once for all the
+  // batches merged until then (BatchEndSpacingMs).
+  void EndBatch();
+  // The owed end of the batches merged within the spacing.
+  void EndOwedBatch();
+  // Takes the bytes that came while a batch ran, from a queued call.
+  void DrainLater();
 
   QUdpSocket* WS_Client_A = nullptr;
   QTcpSocket* WS_Client_B = nullptr;

@@ -5,6 +5,10 @@
 // step 9, a fit that waits for the page) the data connection is not read, so what waits is
 // bounded by the socket's buffer and TCP holds the server back; chunks handed in directly
 // wait in the pending buffer. A queued call takes both in order when the batch ends.
+//
+// Points are merged as soon as their frame is whole, but a batch's end follows the last one by
+// at least BatchEndSpacingMs: a fleet's live frames arrive one a unit, and an end a frame
+// would draw every track, sound and repaint the window dozens of times a second.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTcpSocket>
@@ -38,6 +42,11 @@ void formMain::ResetIntake() {
   Intake->Clear();
   Intake->pending.clear();
   Intake->keys = Hash::KeysFromSettings();
+  // An end owed to the last connection's batches is dropped: the new connection's reply ends
+  // its first batch at once, and a reload has emptied the slots it would have drawn.
+  Intake->endOwed = false;
+  Intake->lastEnd.invalidate();
+  if (Intake->endTimer) Intake->endTimer->stop();
 }
 
 void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
@@ -54,9 +63,52 @@ void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
   rx.buffer += Data;
   rx.pending.clear();
   Module1::HideBox();
-  if (TakeFrames()) FinishBatch();
+  if (TakeFrames()) EndBatch();
   rx.inBatch = false;
   Module1::DataBusy = false;
+  DrainLater();
+}
+
+void formMain::EndBatch() {
+  IntakeState& rx = *Intake;
+  const int spacing = Module1::BatchEndSpacingMs;
+  const qint64 since = rx.lastEnd.isValid() ? rx.lastEnd.elapsed() : spacing;
+  if (since >= spacing) {
+    rx.endOwed = false;
+    if (rx.endTimer) rx.endTimer->stop();
+    FinishBatch();
+    rx.lastEnd.start();  // from the end: a slow end still leaves the spacing free
+    return;
+  }
+  rx.endOwed = true;
+  if (!rx.endTimer) {
+    rx.endTimer = new QTimer(this);
+    rx.endTimer->setSingleShot(true);
+    connect(rx.endTimer, &QTimer::timeout, this, [this] { EndOwedBatch(); });
+  }
+  if (!rx.endTimer->isActive()) rx.endTimer->start(static_cast<int>(spacing - since));
+}
+
+void formMain::EndOwedBatch() {
+  IntakeState& rx = *Intake;
+  // A frame begun and not ended: the batch that completes it ends them all.
+  if (!rx.endOwed || rx.Holds() || Module1::Closing) return;
+  if (rx.inBatch || Module1::DataBusy) {
+    rx.endTimer->start(Module1::BatchEndSpacingMs);
+    return;
+  }
+  rx.inBatch = true;
+  Module1::DataBusy = true;
+  rx.endOwed = false;
+  FinishBatch();
+  rx.lastEnd.start();
+  rx.inBatch = false;
+  Module1::DataBusy = false;
+  DrainLater();
+}
+
+void formMain::DrainLater() {
+  IntakeState& rx = *Intake;
   const bool socketHolds = WS_Client_C && WS_Client_C->bytesAvailable() > 0;
   if ((!rx.pending.isEmpty() || socketHolds) && !rx.drainQueued) {
     rx.drainQueued = true;

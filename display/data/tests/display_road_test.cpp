@@ -218,8 +218,12 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   const QList<AcknowledgedPacket> live = RunUnits("2026-12-01T11:00:00", 4);
   ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 30000)) << MissingText(history + live);
   EXPECT_TRUE(sawFreshMark);
-  EXPECT_EQ(form_->lblCaption->text(), QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
-  EXPECT_EQ(Module1::TotalDPs, Module1::DPs[1].UBound() + Module1::DPs[2].UBound());
+  // The caption follows at the end of the batches, at most half a second after the merge.
+  const int merged = Module1::DPs[1].UBound() + Module1::DPs[2].UBound();
+  EXPECT_TRUE(TestWait::Until(
+      [&] { return form_->lblCaption->text() == QStringLiteral("wandorel: %1 Data Points").arg(merged); }))
+      << form_->lblCaption->text().toStdString();
+  EXPECT_EQ(Module1::TotalDPs, merged);
 
   // Another display takes the server: the link says so in the window and leaves it to that display.
   QTcpSocket reset, other;
@@ -285,7 +289,8 @@ TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   for (const AcknowledgedPacket& packet : live)
     for (const DPRecord& r : packet.records) sent.insert({packet.unitId, static_cast<int32_t>(r.time & ~kFreshMark)});
   ASSERT_TRUE(TestWait::Until([&] { return Module1::TotalDPs >= static_cast<int>(sent.size()); }, 30000));
-  TestWait::Until([] { return false; }, 500);  // nothing more is on its way
+  // Nothing more is on its way, and the last batches have ended (they end half a second apart).
+  TestWait::Until([] { return false; }, 2 * Module1::BatchEndSpacingMs);
   const auto before = Slots();
   const int countBefore = Module1::TotalDPs;
   const QString captionBefore = form_->lblCaption->text();
@@ -296,8 +301,9 @@ TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   form_->IntakeActions.merged = [&](int, const DataPointArray&) { ++merged; };
   form_->MapReload();
   ASSERT_TRUE(TestWait::Until([&] { return merged == Module1::MUCount; }, 30000)) << merged;
+  EXPECT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == captionBefore; }))
+      << form_->lblCaption->text().toStdString();
   EXPECT_EQ(Module1::TotalDPs, countBefore);
-  EXPECT_EQ(form_->lblCaption->text(), captionBefore);
   EXPECT_TRUE(Slots() == before);
   EXPECT_TRUE(prompts.isEmpty()) << prompts.join(',').toStdString();
 }

@@ -1,4 +1,6 @@
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 
 #include "data/intake/data_frame.h"
 #include "data/module1_data.h"
@@ -61,6 +63,8 @@ class IntakeTest : public DisplayFixture {
                             [this] { ++alerts_; },
                             {}};
     form_->EnumerateMUs();
+    // Each chunk fed here is a batch with its own end; the spacing of ends has a test of its own.
+    Module1::BatchEndSpacingMs = 0;
   }
   // The intake's own messages (other parts of the display may report on their own).
   QStringList IntakeMessages() const {
@@ -335,6 +339,44 @@ TEST_F(IntakeTest, ANewestRecordWithoutADateIsKeptAndDrawn) {
   EXPECT_GT(Module1::TileGeneration, generation);
   EXPECT_EQ(Module1::LastDataTime[1], dated);
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 2 Data Points");
+}
+
+// Batches that follow an end within the spacing are merged at once and ended together, once,
+// when the spacing has passed; never while a frame is half read.
+TEST_F(IntakeTest, BatchEndsAreSpacedAndCoverEveryBatchMergedMeanwhile) {
+  Module1::BatchEndSpacingMs = 300;
+  int second = 0;
+  const auto next = [&] { return Frame(kUnitA, {{Time(5, 0, second++), 1, 1, 1}}); };
+  QElapsedTimer clock;
+  clock.start();
+  Feed(next());
+  EXPECT_EQ(alerts_, 1) << "the first batch ends at once";
+  for (int k = 0; k < 20; ++k) Feed(next());
+  EXPECT_EQ(Module1::DPs[1].UBound(), 21) << "points are merged at once";
+  EXPECT_EQ(alerts_, 1);
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 1 Data Points");
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 2; }));
+  EXPECT_GE(clock.elapsed(), 290);
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 21 Data Points");
+
+  // An end falls due while a frame is half read: the batch that completes it ends.
+  Feed(next());
+  const QByteArray cut = next();
+  Feed(cut.left(9));
+  QTest::qWait(450);
+  EXPECT_EQ(alerts_, 2);
+  Feed(cut.mid(9));
+  EXPECT_EQ(alerts_, 3);
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 23 Data Points");
+
+  // A new connection drops what the last one owed, and its first batch ends at once.
+  Feed(next());
+  form_->ResetIntake();
+  QTest::qWait(450);
+  EXPECT_EQ(alerts_, 3);
+  Feed(next());
+  EXPECT_EQ(alerts_, 4);
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 25 Data Points");
 }
 
 TEST_F(IntakeTest, StrToHexWritesTwoDigitsABye) {

@@ -485,6 +485,33 @@ TEST_F(ServerLinkTest, AConnectionClosedAfterItsReplyWaitsForAReload) {
   EXPECT_FALSE(LinkNotice::Shown(*form_));
 }
 
+// A fleet's live frames come one a unit, each in a read of its own: all are merged, and the
+// batch ends (caption, alert, drawing) come at most twice a second.
+TEST_F(ServerLinkTest, LiveFramesEndAFewBatchesASecond) {
+  int ends = 0;
+  form_->IntakeActions.alert = [&] { ++ends; };
+  AnswerEveryLookup();
+  form_->ConnectServerLink();
+  QTcpSocket* server = AcceptRequest();
+  ASSERT_TRUE(server);
+  server->write(FrameOf(kUnit, 1));
+  ASSERT_TRUE(TestWait::Until([&] { return ends == 1; }));
+
+  constexpr int kLive = 150;
+  QElapsedTimer clock;
+  clock.start();
+  for (int k = 0; k < kLive; ++k) {
+    const uint32_t time = PackedTime{26, 12, 14, 2, k / 60, k % 60}.Pack();
+    server->write(Hash::Frame(QByteArray(kUnit) + DPRecord{time, 1, 2, 3}.Bytes(), true, kKeys));
+    server->flush();
+    QTest::qWait(8);
+  }
+  const qint64 sending = clock.elapsed();
+  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == "wandorel: 151 Data Points"; }));
+  EXPECT_GE(ends, 2);
+  EXPECT_LE(ends, 3 + sending / Module1::BatchEndSpacingMs) << "over " << sending << " ms";
+}
+
 // A connection closed or reset before the reply is whole is a failure: the retry prompt counts
 // down and its retry brings the data back.
 TEST_F(ServerLinkTest, AConnectionClosedWithinItsReplyIsRetried) {
