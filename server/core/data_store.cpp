@@ -102,11 +102,9 @@ bool DataStore::LetGoLeastRecent() {
   return true;
 }
 
-void DataStore::LetGoForRoom() {
-  if (open_.size() < heldLimit_ || open_.isEmpty()) return;
-  // A held file chosen at random goes. Units report round robin: with more files in use than
-  // the limit holds, the least recently used would be the very file needed next, every time,
-  // while a random choice keeps nearly all of them.
+void DataStore::LetGoAtRandom() {
+  // Units report round robin: with more files in use than the limit holds, the least recently
+  // used would be the very file needed next, every time, while a random choice keeps nearly all.
   LetGo(open_.find(slots_[std::uniform_int_distribution<size_t>(0, slots_.size() - 1)(pick_)]));
 }
 
@@ -142,7 +140,7 @@ void DataStore::Hold(const QString& relPath, int fd, const struct stat& folder) 
   if (known != folders_.constEnd() && (known->device != folder.st_dev || known->inode != folder.st_ino))
     LetGoFolder(name);
   folders_.insert(name, Folder{folder.st_dev, folder.st_ino, batch_});
-  while (open_.size() >= heldLimit_ && !open_.isEmpty()) LetGoForRoom();
+  while (open_.size() >= heldLimit_ && !open_.isEmpty()) LetGoAtRandom();
   byUse_.push_back(relPath);
   slots_.push_back(relPath);
   open_.insert(relPath, Held{fd, std::prev(byUse_.end()), slots_.size() - 1});

@@ -125,8 +125,8 @@ class DataStore {
   int OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd = nullptr);
   // Closes the least recently used held file; false when none is held.
   bool LetGoLeastRecent();
-  // Makes room for one more held file under the limit.
-  void LetGoForRoom();
+  // Closes a held file chosen at random; one must be held.
+  void LetGoAtRandom();
   struct Held {
     int fd = -1;
     std::list<QString>::iterator use;  // its place in byUse_
