@@ -2,6 +2,7 @@
 // path, a temporary data folder, free loopback ports; systemd mode against a fake systemctl.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +13,9 @@
 
 #include "list_settings.h"
 #include "process_manager.h"
+#include "ready_listener.h"
 #include "server_process.h"
+#include "service_notify.h"
 #include "systemd_manager.h"
 #include "test_wait.h"
 
@@ -47,6 +50,21 @@ TEST(SystemdQuote, QuotesEscapesAndSpecifiers) {
       {"K=100%$x", false, "\"K=100%%$x\""},
   };
   for (const auto& c : cases) EXPECT_EQ(SystemdQuote(c.word, c.commandLine), c.quoted) << c.word.toStdString();
+}
+
+// Only the started process can report its start; the report is taken among other lines.
+TEST(ReadyListener, CountsOnlyTheAwaitedProcess) {
+  ReadyListener listener;
+  ASSERT_TRUE(listener.IsOpen());
+  qputenv("NOTIFY_SOCKET", listener.Name().toLocal8Bit());
+  ASSERT_TRUE(NotifyServiceManager("READY=1"));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("NOTIFY_SOCKET")) << "not handed on to programs started later";
+  EXPECT_FALSE(listener.WaitReady(getpid() + 1, 1000)) << "another process's word";
+  qputenv("NOTIFY_SOCKET", listener.Name().toLocal8Bit());
+  ASSERT_TRUE(NotifyServiceManager("STATUS=starting\nREADY=1"));
+  EXPECT_TRUE(listener.WaitReady(getpid(), 20000));
+  qunsetenv("NOTIFY_SOCKET");
+  EXPECT_FALSE(NotifyServiceManager("READY=1"));
 }
 
 class ServiceNameTest : public ::testing::Test {
