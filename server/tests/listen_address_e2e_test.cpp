@@ -77,22 +77,28 @@ TEST(ListenAddressE2E, EmptyOrAbsentListensEverywhereAndAnAddressOfThisMachineCo
   if (const auto address = InterfaceAddress()) cases.append({address->toString(), *address});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? ("\"" + c.value->toStdString() + "\"") : std::string("absent"));
-    Started s;
-    Start(s, c.value);
     const QList<QHostAddress> expected = {c.boundTo};
-    QElapsedTimer timer;
-    timer.start();
-    auto allBound = [&] {
-      QList<QHostAddress> relay = BoundAt("udp", s.relay.localPort());
-      relay.removeOne(kRelayHost);
-      return BoundAt("tcp", s.base - 2) == expected && BoundAt("tcp", s.base - 1) == expected &&
-             BoundAt("udp", s.base) == expected && relay == expected;
-    };
-    bool bound = false;
-    while (!(bound = allBound()) && timer.elapsed() < 30000 && !s.server.WaitForExit(50)) {
+    // A port of the free range taken by another program meanwhile (a busy machine) is no fault
+    // of the setting: such a start is tried again on other ports.
+    for (int attempt = 1;; ++attempt) {
+      Started s;
+      Start(s, c.value);
+      auto allBound = [&] {
+        QList<QHostAddress> relay = BoundAt("udp", s.relay.localPort());
+        relay.removeOne(kRelayHost);
+        return BoundAt("tcp", s.base - 2) == expected && BoundAt("tcp", s.base - 1) == expected &&
+               BoundAt("udp", s.base) == expected && relay == expected;
+      };
+      QElapsedTimer timer;
+      timer.start();
+      bool bound = false;
+      while (!(bound = allBound()) && timer.elapsed() < 30000 && !s.server.WaitForExit(50)) {
+      }
+      if (!bound && attempt < 3 && s.server.Stderr().contains("Address in use")) continue;
+      EXPECT_TRUE(bound) << s.server.Stderr().toStdString();
+      EXPECT_EQ(s.server.Terminate(10000), std::optional<int>(0));
+      break;
     }
-    EXPECT_TRUE(bound) << s.server.Stderr().toStdString();
-    EXPECT_EQ(s.server.Terminate(10000), std::optional<int>(0));
   }
 }
 
