@@ -15,6 +15,7 @@
 #include "message_sink.h"
 #include "screen_fit.h"
 #include "server_window.h"
+#include "service_notify.h"
 #include "settings_store.h"
 #include "shutdown_signals.h"
 #include "tick_player.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
     window->ShowTray();
     QObject::connect(window, &ServerWindow::ExitRequested, app.get(), [] { QCoreApplication::quit(); });
   }
+  // Only now has the start succeeded: a server on its start-up error box is alive but not started.
+  NotifyServiceManager("READY=1");
 
   const int code = app->exec();
   core.Form_Unload();

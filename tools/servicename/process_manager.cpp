@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop_environment.h"
+#include "ready_listener.h"
 
 namespace {
 
@@ -103,6 +104,33 @@ pid_t ProcessManager::RunningPid(const ServiceRecord& record) const {
   return RunsServer(pid, record) ? pid : 0;
 }
 
+QByteArray ProcessManager::ServerOutput(const ServiceRecord& record) const {
+  QFile file(File(".out"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (file.size() > kOutputBytes) file.seek(file.size() - kOutputBytes);
+  const QByteArray output = file.readAll();
+  // The server's own messages, "<program>: <text>", after what its libraries wrote while starting.
+  const QByteArray title = QFile::encodeName(QFileInfo(record.serverPath).fileName()) + ": ";
+  if (output.startsWith(title)) return output;
+  const qsizetype at = output.indexOf("\n" + title);
+  return at < 0 ? output : output.mid(at + 1);
+}
+
+QString ProcessManager::EndChild(pid_t pid) const {
+  // SIGTERM closes a waiting error box, whose text the server then writes to its output.
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (const auto& [then, ms] : {std::pair{0, kTermGraceMs}, std::pair{SIGKILL, 3000}}) {
+    if (then) kill(pid, then);
+    const QDeadlineTimer until(ms);
+    while (!until.hasExpired()) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return ExitText(status);
+      QThread::msleep(50);
+    }
+  }
+  return QStringLiteral("still not ended");
+}
+
 bool ProcessManager::WaitGone(pid_t pid, const ServiceRecord& record, int ms) const {
   QDeadlineTimer until(std::min<qint64>(ms, deadline_.remainingTime()));
   while (RunsServer(pid, record)) {
@@ -158,22 +186,35 @@ bool ProcessManager::Start() {
     transcript_.Step("The data server program is missing or not executable: " + record->serverPath);
     return false;
   }
+  ReadyListener ready;
+  if (!ready.IsOpen()) {
+    transcript_.Step("Cannot open the socket the data server reports its start to");
+    return false;
+  }
+  auto environment = ServerEnvironment(*record, transcript_);
+  environment.append({QStringLiteral("NOTIFY_SOCKET"), ready.Name()});
   transcript_.Step("Starting " + record->serverPath);
-  const pid_t pid = Spawn(*record, ServerEnvironment(*record, transcript_), File(".out"));
+  const pid_t pid = Spawn(*record, environment, File(".out"));
   if (pid < 0) {
     transcript_.Step("Cannot start a process");
     return false;
   }
-  QDeadlineTimer check(kStartCheckMs);
+  // Alive is not started: a server that shows its start-up error box lives until it is answered.
+  QDeadlineTimer limit(std::min<qint64>(kStartLimitMs, deadline_.remainingTime() - kTermGraceMs - 2000));
   int status = 0;
-  while (!check.hasExpired()) {
+  while (!ready.WaitReady(pid, 100)) {
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      QFile output(File(".out"));
-      transcript_.Step("The data server ended at once (" + ExitText(status) + ")");
-      if (output.open(QIODevice::ReadOnly)) transcript_.Output(output.read(4000));
+      transcript_.Step("The data server ended during its start (" + ExitText(status) + ")");
+      transcript_.Output(ServerOutput(*record));
       return false;
     }
-    QThread::msleep(50);
+    if (limit.hasExpired()) {
+      transcript_.Step("The data server has not started within " + QString::number(kStartLimitMs / 1000) +
+                       " s (a start-up error box may wait for an answer); ending it");
+      transcript_.Step("The data server has ended (" + EndChild(pid) + ")");
+      transcript_.Output(ServerOutput(*record));
+      return false;
+    }
   }
   QFile pidFile(File(".pid"));
   if (!pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || pidFile.write(QByteArray::number(pid) + "\n") < 0) {

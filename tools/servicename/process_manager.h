@@ -18,9 +18,7 @@ class ProcessManager : public ServiceManager {
   bool Start() override;
   bool Stop() override;
 
-  // How long the server must survive its start to count as started, and how long a SIGTERM is
-  // given before SIGKILL.
-  static constexpr int kStartCheckMs = 2000;
+  // How long a SIGTERM is given before SIGKILL.
   static constexpr int kTermGraceMs = 10000;
 
  private:
@@ -30,6 +28,12 @@ class ProcessManager : public ServiceManager {
   // The pid of the running recorded server, or 0.
   pid_t RunningPid(const ServiceRecord& record) const;
   bool WaitGone(pid_t pid, const ServiceRecord& record, int ms) const;
+  // The server's messages in the end of its output (also the text of a start-up error box, which
+  // the server writes out when it is ended), else that end whole.
+  QByteArray ServerOutput(const ServiceRecord& record) const;
+  static constexpr int kOutputBytes = 4000;
+  // Ends a started server that is still our child; how it ended.
+  QString EndChild(pid_t pid) const;
 
   QString folder_;
   Transcript& transcript_;

@@ -10,7 +10,7 @@ namespace ServiceCommand {
 
 enum ExitCode { kSuccess = 0, kFailure = 1, kBadArguments = 2 };
 // Every run ends within this time.
-inline constexpr int kRunLimitMs = 28000;
+inline constexpr int kRunLimitMs = 40000;
 
 // Runs the action of arguments (without the program name) for the ServiceName folder of the
 // program folder; writes "ServiceName.InstallLog", appends to "ServiceName.log" and keeps the

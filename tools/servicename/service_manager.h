@@ -7,6 +7,11 @@
 #include "service_record.h"
 #include "transcript.h"
 
+// How long a started server has to report "READY=1" (service_notify.h). Both ways of keeping the
+// service count a start only on that report; a server without it by then is ended and the start
+// has failed.
+inline constexpr int kStartLimitMs = 15000;
+
 class ServiceManager {
  public:
   virtual ~ServiceManager() = default;

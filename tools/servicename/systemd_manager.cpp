@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
 const QString kUnit = QString(kServiceName) + ".service";
-constexpr int kCommandTimeoutMs = 8000;
-constexpr int kStartCheckMs = 2000;
+// systemd's own limits for a start (the "READY=1" report) and for the stop that ends a start
+// that failed; "systemctl start" answers within both.
+constexpr int kStopLimitMs = 10000;
 
 QString SystemctlProgram() {
   const QString forced = qEnvironmentVariable("WANDOREL_SYSTEMCTL");
@@ -55,7 +55,11 @@ QString SystemdManager::UnitFile() {
 }
 
 QString SystemdManager::UnitText(const ServiceRecord& record) {
-  QString text = "[Unit]\nDescription=wandorel data server\n\n[Service]\nType=simple\n";
+  QString text = "[Unit]\nDescription=wandorel data server\n\n[Service]\n";
+  // Started only once the server reports "READY=1": one that shows its start-up error box lives on
+  // without having started, and is ended when the start's time is up.
+  text += "Type=notify\nTimeoutStartSec=" + QString::number(kStartLimitMs / 1000) +
+          "\nTimeoutStopSec=" + QString::number(kStopLimitMs / 1000) + "\n";
   text += "ExecStart=" + SystemdQuote(record.serverPath, true) + "\n";
   for (const auto& [name, value] : record.environment)
     text += "Environment=" + SystemdQuote(name + "=" + value, false) + "\n";
@@ -63,7 +67,7 @@ QString SystemdManager::UnitText(const ServiceRecord& record) {
   return text;
 }
 
-SystemdManager::Result SystemdManager::Systemctl(const QStringList& arguments, bool logOutput) {
+SystemdManager::Result SystemdManager::Systemctl(const QStringList& arguments, bool logOutput, int timeoutMs) {
   Result result;
   QStringList all = {"--user"};
   all += arguments;
@@ -75,7 +79,7 @@ SystemdManager::Result SystemdManager::Systemctl(const QStringList& arguments, b
     transcript_.Step("Cannot run " + SystemctlProgram());
     return result;
   }
-  const int timeout = static_cast<int>(std::clamp<qint64>(deadline_.remainingTime(), 0, kCommandTimeoutMs));
+  const int timeout = static_cast<int>(std::clamp<qint64>(deadline_.remainingTime(), 0, timeoutMs));
   if (!process.waitForFinished(timeout)) {
     process.kill();
     process.waitForFinished(1000);
@@ -142,11 +146,17 @@ bool SystemdManager::Start() {
     transcript_.Step("Note: the data server is already running");
     return true;
   }
-  const Result start = Systemctl({"start", kUnit});
-  if (!start.ran || start.exitCode != 0) return false;
-  QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(deadline_.remainingTime() - 5000, 0, kStartCheckMs)));
-  if (!IsActive()) {
-    transcript_.Step("The data server did not keep running");
+  QFile unit(UnitFile());
+  if (!unit.open(QIODevice::ReadOnly) || !unit.readAll().contains("\nType=notify\n")) {
+    transcript_.Step(
+        "The unit file is from an earlier install, which cannot tell when the data server has started: "
+        "install again (-i)");
+    return false;
+  }
+  // Returns once the server has reported its start, or has failed it and been ended.
+  const Result start = Systemctl({"start", kUnit}, true, kStartLimitMs + kStopLimitMs + 3000);
+  if (!start.ran || start.exitCode != 0 || !IsActive()) {
+    transcript_.Step("The data server has not started");
     Systemctl({"status", "--no-pager", "--lines=10", kUnit});
     return false;
   }

@@ -26,7 +26,8 @@ class SystemdManager : public ServiceManager {
     int exitCode = -1;
     QByteArray output;
   };
-  Result Systemctl(const QStringList& arguments, bool logOutput = true);
+  static constexpr int kCommandTimeoutMs = 8000;
+  Result Systemctl(const QStringList& arguments, bool logOutput = true, int timeoutMs = kCommandTimeoutMs);
   bool IsActive();
 
   Transcript& transcript_;

@@ -2,8 +2,10 @@
 // path, a temporary data folder, free loopback ports; systemd mode against a fake systemctl.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
@@ -11,7 +13,9 @@
 
 #include "list_settings.h"
 #include "process_manager.h"
+#include "ready_listener.h"
 #include "server_process.h"
+#include "service_notify.h"
 #include "systemd_manager.h"
 #include "test_wait.h"
 
@@ -48,6 +52,21 @@ TEST(SystemdQuote, QuotesEscapesAndSpecifiers) {
   for (const auto& c : cases) EXPECT_EQ(SystemdQuote(c.word, c.commandLine), c.quoted) << c.word.toStdString();
 }
 
+// Only the started process can report its start; the report is taken among other lines.
+TEST(ReadyListener, CountsOnlyTheAwaitedProcess) {
+  ReadyListener listener;
+  ASSERT_TRUE(listener.IsOpen());
+  qputenv("NOTIFY_SOCKET", listener.Name().toLocal8Bit());
+  ASSERT_TRUE(NotifyServiceManager("READY=1"));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("NOTIFY_SOCKET")) << "not handed on to programs started later";
+  EXPECT_FALSE(listener.WaitReady(getpid() + 1, 1000)) << "another process's word";
+  qputenv("NOTIFY_SOCKET", listener.Name().toLocal8Bit());
+  ASSERT_TRUE(NotifyServiceManager("STATUS=starting\nREADY=1"));
+  EXPECT_TRUE(listener.WaitReady(getpid(), 20000));
+  qunsetenv("NOTIFY_SOCKET");
+  EXPECT_FALSE(NotifyServiceManager("READY=1"));
+}
+
 class ServiceNameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +92,7 @@ class ServiceNameTest : public ::testing::Test {
     QProcess process;
     process.setProcessEnvironment(env_);
     process.start(program_ + "/ServiceName/ServiceName", arguments);
-    if (!process.waitForFinished(35000)) {
+    if (!process.waitForFinished(50000)) {
       process.kill();
       process.waitForFinished(1000);
       return -1;
@@ -150,12 +169,17 @@ TEST_F(ServiceNameTest, ProcessModeInstallsStartsStopsAndRemovesTheServer) {
   EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 0);
   EXPECT_TRUE(InstallLog().contains("not running"));
 
-  // The folder is free again: another server takes it, and while it holds it a start fails.
+  // The folder is free again: another server takes it, and while it holds it a start fails with
+  // the started server's own message.
   ServerProcess other(program_ + "/wandorel_server", common_);
   ASSERT_TRUE(other.Start());
   ASSERT_TRUE(ResetPortAccepts());
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1) << InstallLog().toStdString();
-  EXPECT_TRUE(InstallLog().contains("ended at once"));
+  EXPECT_TRUE(InstallLog().contains("The data server ended during its start (exit code 1)"));
+  EXPECT_TRUE(InstallLog().contains("    wandorel_server: Error 822490/75 in frmMain.Form_Load:"));
+  EXPECT_TRUE(InstallLog().contains("is in use by another data server)"));
+  EXPECT_TRUE(InstallLog().contains("Outcome: start failed"));
+  EXPECT_FALSE(QFile::exists(State() + "/Wandorel_Service.pid"));
   EXPECT_TRUE(other.Running());
   other.Stop();
 
@@ -196,6 +220,37 @@ TEST_F(ServiceNameTest, StartHandsTheStartersDesktopToTheServer) {
   EXPECT_EQ(Run({"-k", "Wandorel_Service"}), 0) << InstallLog().toStdString();
 }
 
+// A server that lives on without reporting its start (as one does while its start-up error box
+// waits for an answer on a desktop) has not started: it is ended when the start's time is up and
+// the start fails with what it wrote.
+TEST_F(ServiceNameTest, AServerThatLivesWithoutStartingIsEndedAndReportedAsFailed) {
+  ASSERT_EQ(Run({"-i"}), 0) << InstallLog().toStdString();
+  const QString alive = dir_.path() + "/alive.txt";
+  QFile server(program_ + "/wandorel_server");
+  ASSERT_TRUE(server.remove());
+  ASSERT_TRUE(server.open(QIODevice::WriteOnly));
+  server.write(("#!/bin/sh\necho 'a library speaks'\necho $$ > '" + alive +
+                "'\ntrap 'echo \"wandorel_server: Error 822490/75 in frmMain.Form_Load:\"; exit 1' TERM\n"
+                "while :; do sleep 0.1; done\n")
+                   .toUtf8());
+  server.close();
+  server.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  QElapsedTimer took;
+  took.start();
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1) << InstallLog().toStdString();
+  EXPECT_GE(took.elapsed(), kStartLimitMs);
+  EXPECT_TRUE(InstallLog().contains("The data server has not started within 15 s")) << InstallLog().toStdString();
+  EXPECT_TRUE(InstallLog().contains("The data server has ended (exit code 1)"));
+  EXPECT_TRUE(InstallLog().contains("    wandorel_server: Error 822490/75 in frmMain.Form_Load:"));
+  EXPECT_FALSE(InstallLog().contains("a library speaks")) << "the server's own message only";
+  EXPECT_TRUE(InstallLog().contains("Outcome: start failed"));
+  const pid_t pid = ReadAll(alive).trimmed().toInt();
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(kill(pid, 0), 0) << "ended";
+  EXPECT_FALSE(QFile::exists(State() + "/Wandorel_Service.pid"));
+}
+
 TEST_F(ServiceNameTest, StopSignalsOnlyTheRecordedServer) {
   ASSERT_EQ(Run({"-i"}), 0);
   // A pid file naming a live process that is not the server.
@@ -222,7 +277,10 @@ TEST_F(ServiceNameTest, SystemdModeDrivesSystemctl) {
   script.write(("#!/bin/sh\necho \"$*\" >> '" + calls + "'\nstate='" + state +
                 "'\ncase \"$2\" in\n"
                 "  is-active) s=$(cat \"$state\" 2>/dev/null || echo inactive); echo $s; [ \"$s\" = active ];;\n"
-                "  start) echo active > \"$state\";;\n"
+                "  start) [ -e '" +
+                dir_.path() +
+                "/start fails' ] && { echo 'Job failed.'; exit 1; }; "
+                "echo active > \"$state\";;\n"
                 "  stop) echo inactive > \"$state\";;\n"
                 "esac\n")
                    .toUtf8());
@@ -238,6 +296,8 @@ TEST_F(ServiceNameTest, SystemdModeDrivesSystemctl) {
   EXPECT_TRUE(unitText.contains("ExecStart=\"" + QFile::encodeName(program_) + "/wandorel_server\"\n"));
   EXPECT_FALSE(unitText.contains("QT_QPA_PLATFORM")) << "the user manager's desktop, or none";
   EXPECT_TRUE(unitText.contains("WantedBy=default.target"));
+  // systemd, too, counts the start only on the server's "READY=1", and ends one that is late.
+  EXPECT_TRUE(unitText.contains("\nType=notify\nTimeoutStartSec=15\nTimeoutStopSec=10\n"));
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0) << InstallLog().toStdString();
   EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 0);
   EXPECT_TRUE(InstallLog().contains("already running"));
@@ -251,6 +311,20 @@ TEST_F(ServiceNameTest, SystemdModeDrivesSystemctl) {
             "--user is-active Wandorel_Service.service\n--user stop Wandorel_Service.service\n"
             "--user stop Wandorel_Service.service\n--user disable Wandorel_Service.service\n"
             "--user daemon-reload\n");
+
+  // A start that systemd failed is a failed start, with the unit's status (the server's own lines).
+  ASSERT_EQ(Run({"-i"}), 0);
+  ASSERT_TRUE(QFile(dir_.path() + "/start fails").open(QIODevice::WriteOnly));
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1);
+  EXPECT_TRUE(InstallLog().contains("The data server has not started"));
+  EXPECT_TRUE(InstallLog().contains("systemctl --user status --no-pager --lines=10 Wandorel_Service.service"));
+  // A unit written before Type=notify cannot tell a start from a failed one.
+  QFile oldUnit(unit);
+  ASSERT_TRUE(oldUnit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  oldUnit.write("[Unit]\nDescription=wandorel data server\n\n[Service]\nType=simple\nExecStart=/bin/true\n");
+  oldUnit.close();
+  EXPECT_EQ(Run({"-r", "Wandorel_Service"}), 1);
+  EXPECT_TRUE(InstallLog().contains("install again (-i)"));
 }
 
 }  // namespace
