@@ -13,13 +13,16 @@ data="${WANDOREL_COMMON_APPDATA:-$PWD/run-data}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # The log viewer reads the packet maps once the units have reported for a few seconds.
   (sleep 8 && WANDOREL_COMMON_APPDATA="$data" build/bin/wandorel_loggraphic) &
-  # The display, on the run's own unit list rather than its demo units.
+  # The display, on the run's own unit list rather than its demo units. It leads a process group
+  # of its own (setsid, which forks no further here), in which the copies its Demo Mode switch
+  # starts stay: the run's stop ends that group (WANDOREL_RUN_GROUPS, see run_local.sh).
   (
     sleep 6
     registry="$data/wandorel/Registry.txt"
     grep -q 'Startup~Demo Mode"' "$registry" 2>/dev/null ||
       printf '"wandorel browser~Startup~Demo Mode","False"\r\n' >>"$registry"
-    WANDOREL_COMMON_APPDATA="$data" build/bin/wandorel
+    WANDOREL_COMMON_APPDATA="$data" exec setsid build/bin/wandorel
   ) &
+  export WANDOREL_RUN_GROUPS="${WANDOREL_RUN_GROUPS:-} $!"
 fi
 exec tools/run_local.sh build "$data"

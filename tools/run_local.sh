@@ -7,7 +7,8 @@
 #   tools/run_local.sh [build dir] [data folder]     (defaults: ./build and ./run-data)
 # A new data folder takes its ports from WANDOREL_RELAY_PORT (2435), WANDOREL_SITE_PORT (18780)
 # and WANDOREL_PORT_BASE (18801); a folder made before keeps those of its Registry.txt. Ctrl-C
-# stops everything this script started.
+# stops everything this script started, and the process groups listed in WANDOREL_RUN_GROUPS
+# (programs a caller started for the run, such as scripts/run.sh's display).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -87,10 +88,19 @@ stop() {
   # twice, since a simulator whose shell was forked in that moment may lose the first request.
   for round in 1 2; do
     for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for group in ${WANDOREL_RUN_GROUPS:-}; do kill -TERM "-$group" 2>/dev/null || true; done
     pkill -TERM -P $$ 2>/dev/null || true
     [ "$round" = 2 ] || sleep 0.5
   done
   wait 2>/dev/null || true
+  # A group's members need not be our children (a display's successor): wait for them apart.
+  for group in ${WANDOREL_RUN_GROUPS:-}; do
+    n=0
+    while kill -0 "-$group" 2>/dev/null && [ $n -lt 100 ]; do
+      sleep 0.2
+      n=$((n + 1))
+    done
+  done
 }
 trap stop EXIT
 # Ctrl-C during the history ends the script too, before the live simulator starts.

@@ -8,7 +8,8 @@
 //
 // Points are merged as soon as their frame is whole, but a batch's end follows the last one by
 // at least BatchEndSpacingMs: a fleet's live frames arrive one a unit, and an end a frame
-// would draw every track, sound and repaint the window dozens of times a second.
+// would draw every track, sound and repaint the window dozens of times a second. A frame half
+// read holds back only itself: the whole frames before it end within the spacing.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTcpSocket>
@@ -33,6 +34,17 @@ int SlotOf(QByteArrayView id) {
   const int menuIndex = Module1::MUIndex.value(QString::fromLatin1(id), 0);
   if (menuIndex < 1 || menuIndex >= static_cast<int>(Module1::MUSlot.size())) return 0;
   return Module1::MUSlot[static_cast<size_t>(menuIndex)];
+}
+
+// Ends the batches merged so far in inMs, unless an end is already on its way.
+void OweEnd(formMain& form, IntakeState& rx, qint64 inMs) {
+  rx.endOwed = true;
+  if (!rx.endTimer) {
+    rx.endTimer = new QTimer(&form);
+    rx.endTimer->setSingleShot(true);
+    QObject::connect(rx.endTimer, &QTimer::timeout, &form, [&form] { form.EndOwedBatch(); });
+  }
+  if (!rx.endTimer->isActive()) rx.endTimer->start(static_cast<int>(inMs));
 }
 
 }  // namespace
@@ -63,7 +75,13 @@ void formMain::DataProcess(qint64 BytesTotal, const QByteArray& Data) {
   rx.buffer += Data;
   rx.pending.clear();
   Module1::HideBox();
-  if (TakeFrames()) EndBatch();
+  const qint64 taken = rx.framesTaken;
+  if (TakeFrames())
+    EndBatch();
+  else if (rx.framesTaken != taken)
+    // Whole frames before one half read: the rest mostly follows at once and ends with them,
+    // else they end alone once the spacing has passed.
+    OweEnd(*this, rx, Module1::BatchEndSpacingMs);
   rx.inBatch = false;
   Module1::DataBusy = false;
   DrainLater();
@@ -80,19 +98,14 @@ void formMain::EndBatch() {
     rx.lastEnd.start();  // from the end: a slow end still leaves the spacing free
     return;
   }
-  rx.endOwed = true;
-  if (!rx.endTimer) {
-    rx.endTimer = new QTimer(this);
-    rx.endTimer->setSingleShot(true);
-    connect(rx.endTimer, &QTimer::timeout, this, [this] { EndOwedBatch(); });
-  }
-  if (!rx.endTimer->isActive()) rx.endTimer->start(static_cast<int>(spacing - since));
+  OweEnd(*this, rx, spacing - since);
 }
 
 void formMain::EndOwedBatch() {
   IntakeState& rx = *Intake;
-  // A frame begun and not ended: the batch that completes it ends them all.
-  if (!rx.endOwed || rx.Holds() || Module1::Closing) return;
+  // A frame half read does not hold the whole ones back: its bytes are not merged, the end
+  // leaves the buffer alone, and chunks coming meanwhile wait in pending behind them.
+  if (!rx.endOwed || Module1::Closing) return;
   if (rx.inBatch || Module1::DataBusy) {
     rx.endTimer->start(Module1::BatchEndSpacingMs);
     return;

@@ -342,7 +342,7 @@ TEST_F(IntakeTest, ANewestRecordWithoutADateIsKeptAndDrawn) {
 }
 
 // Batches that follow an end within the spacing are merged at once and ended together, once,
-// when the spacing has passed; never while a frame is half read.
+// when the spacing has passed; a frame half read waits alone.
 TEST_F(IntakeTest, BatchEndsAreSpacedAndCoverEveryBatchMergedMeanwhile) {
   Module1::BatchEndSpacingMs = 300;
   int second = 0;
@@ -359,24 +359,31 @@ TEST_F(IntakeTest, BatchEndsAreSpacedAndCoverEveryBatchMergedMeanwhile) {
   EXPECT_GE(clock.elapsed(), 290);
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 21 Data Points");
 
-  // An end falls due while a frame is half read: the batch that completes it ends.
+  // An end falls due while a frame is half read: the whole frames end without it, also those
+  // of the chunk that began it; its rest ends with the next end.
   Feed(next());
-  const QByteArray cut = next();
+  QByteArray cut = next();
   Feed(cut.left(9));
-  QTest::qWait(450);
-  EXPECT_EQ(alerts_, 2);
-  Feed(cut.mid(9));
-  EXPECT_EQ(alerts_, 3);
-  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 23 Data Points");
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 3; }, 30000));
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 22 Data Points");
+  QByteArray whole = cut.mid(9) + next();
+  cut = next();
+  Feed(whole + cut.left(20));
+  EXPECT_EQ(Module1::DPs[1].UBound(), 24);
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 4; }, 30000));
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 24 Data Points");
+  Feed(cut.mid(20));
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 5; }, 30000));
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 25 Data Points");
 
   // A new connection drops what the last one owed, and its first batch ends at once.
   Feed(next());
   form_->ResetIntake();
   QTest::qWait(450);
-  EXPECT_EQ(alerts_, 3);
+  EXPECT_EQ(alerts_, 5);
   Feed(next());
-  EXPECT_EQ(alerts_, 4);
-  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 25 Data Points");
+  EXPECT_EQ(alerts_, 6);
+  EXPECT_EQ(form_->lblCaption->text(), "wandorel: 27 Data Points");
 }
 
 TEST_F(IntakeTest, StrToHexWritesTwoDigitsABye) {

@@ -512,6 +512,66 @@ TEST_F(ServerLinkTest, LiveFramesEndAFewBatchesASecond) {
   EXPECT_LE(ends, 3 + sending / Module1::BatchEndSpacingMs) << "over " << sending << " ms";
 }
 
+// A frame read whole is counted, alerted and drawn within the spacing of batch ends, whatever
+// comes after it: half of the next frame waits for its rest, however late, or for ever (the
+// stalled-frame prompt), without holding the whole frame back.
+TEST_F(ServerLinkTest, AWholeFrameIsShownWhileTheNextIsHalfRead) {
+  int ends = 0;
+  form_->IntakeActions.alert = [&] { ++ends; };
+  AnswerEveryLookup();
+  const auto caption = [] { return QStringLiteral("wandorel: %1 Data Points").arg(Module1::DPs[1].UBound()); };
+  struct Case {
+    const char* name;
+    bool oneWrite;  // B and half of C in one write, so mostly in one read
+    bool restComes;
+  };
+  const Case cases[] = {
+      {"B, then half of C, the rest after B is shown", false, true},
+      {"B with half of C, the rest after B is shown", true, true},
+      {"B, then half of C for good", false, false},
+  };
+  int hour = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Only the stalled frame's prompt is waited for; elsewhere it would be a failure.
+    Module1::ReplyTimeoutMs = c.restComes ? 120000 : 2000;
+    form_->ConnectServerLink();
+    QTcpSocket* server = AcceptRequest();
+    ASSERT_TRUE(server);
+    ends = 0;
+    const int base = Module1::DPs[1].UBound();
+    const QByteArray a = FrameOf(kUnit, hour++), b = FrameOf(kUnit, hour++), cut = FrameOf(kUnit, hour++);
+    const QByteArray half = cut.first(cut.size() / 2);
+    server->write(a);
+    ASSERT_TRUE(TestWait::Until([&] { return ends == 1; }, 30000));
+    // B comes within the spacing after A's end, so its end is owed.
+    if (c.oneWrite) {
+      server->write(b + half);
+    } else {
+      server->write(b);
+      ASSERT_TRUE(TestWait::Until([&] { return Module1::DPs[1].UBound() == base + 2; }, 30000));
+      server->write(half);
+      ASSERT_TRUE(TestWait::Until([&] { return form_->Intake->Available() == half.size(); }, 30000));
+    }
+    ASSERT_TRUE(TestWait::Until([&] { return ends == 2; }, 30000)) << "B is held back by half of C";
+    EXPECT_EQ(Module1::DPs[1].UBound(), base + 2);
+    EXPECT_EQ(form_->lblCaption->text(), caption());
+    EXPECT_EQ(form_->Intake->Available(), half.size()) << "the half frame waits untouched";
+    if (c.restComes) {
+      server->write(cut.mid(half.size()));
+      ASSERT_TRUE(TestWait::Until([&] { return ends == 3; }, 30000));
+      EXPECT_EQ(Module1::DPs[1].UBound(), base + 3);
+      EXPECT_EQ(form_->lblCaption->text(), caption());
+      EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
+    } else {
+      ASSERT_TRUE(TestWait::Until([&] { return !prompts_.isEmpty(); }, 30000));
+      EXPECT_EQ(prompts_[0].first, "855713/10060");
+      EXPECT_EQ(ends, 2);
+      EXPECT_EQ(Module1::DPs[1].UBound(), base + 2) << "B stays shown";
+    }
+  }
+}
+
 // A connection closed or reset before the reply is whole is a failure: the retry prompt counts
 // down and its retry brings the data back.
 TEST_F(ServerLinkTest, AConnectionClosedWithinItsReplyIsRetried) {

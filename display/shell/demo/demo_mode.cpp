@@ -1,9 +1,17 @@
 // Demo mode: the switch saves the new mode and restarts the display in it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 
 #include "message_sink.h"
 #include "settings_store.h"
@@ -14,11 +22,86 @@
 #include "shell/instance_guard.h"
 #include "shell/module1.h"
 
+namespace {
+
+// Closes every descriptor from `from` on but `keep`; async-signal-safe.
+void CloseDescriptorsFrom(int from, int keep) {
+  const bool below = keep <= from || close_range(unsigned(from), unsigned(keep - 1), 0) == 0;
+  if (below && close_range(unsigned(std::max(from, keep + 1)), ~0U, 0) == 0) return;
+  rlimit limit{};
+  const int last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;
+  for (int fd = from; fd < last; ++fd)
+    if (fd != keep) close(fd);
+}
+
+}  // namespace
+
+// The new copy is not this copy's child (a second fork hands it to the system), but it stays in
+// this copy's session and process group: what ends the run that started this copy, a signal to
+// its group, ends the new copy too. It inherits no descriptor beyond the standard three: a socket
+// of this copy's web engine kept open in it would keep that engine's helpers alive until it ends.
 int LaunchDetached(const QString& program, const QString& folder) {
   const QFileInfo info(program);
   if (!info.exists()) return 2;
   if (!info.isExecutable()) return 5;
-  return QProcess::startDetached(program, {}, folder) ? 33 : 1;
+  const QByteArray path = QFile::encodeName(program);
+  const QByteArray dir = QFile::encodeName(folder);
+  char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+  int report[2];  // the start's errno, or end of file once the program runs
+  if (pipe2(report, O_CLOEXEC) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only async-signal-safe calls from here on.
+    const pid_t copy = fork();
+    if (copy != 0) {
+      if (copy < 0) {
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+      }
+      _exit(0);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    CloseDescriptorsFrom(3, report[1]);
+    if (dir.isEmpty() || chdir(dir.constData()) == 0) execve(path.constData(), argv, environ);
+    const int error = errno;
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  if (child < 0) {
+    error = errno;
+  } else {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof error) error = 0;
+  }
+  close(report[0]);
+  switch (error) {
+    case 0:
+      return 33;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EACCES:
+    case EPERM:
+      return 5;
+    case ENOMEM:
+      return 8;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 0;
+  }
 }
 
 QString LaunchErrorText(int result) {

@@ -3,14 +3,31 @@
 #include "shell/demo/demo_restart.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QLockFile>
+#include <QSet>
 
 #include "display_fixture.h"
 #include "program_runner.h"
 #include "shell/instance_guard.h"
 
 namespace {
+
+// The pipes and sockets a process holds open beyond the standard three: the same name in two
+// processes is the same one.
+QSet<QString> PipesAndSockets(qint64 pid) {
+  QSet<QString> found;
+  const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    if (fd.toInt() <= 2) continue;
+    const QString target = QFile::symLinkTarget(folder + '/' + fd);
+    const QString name = target.mid(target.lastIndexOf('/') + 1);
+    if (name.startsWith("socket:[") || name.startsWith("pipe:[")) found.insert(name);
+  }
+  return found;
+}
 
 class DemoRestartTest : public DisplayFixture {
  protected:
@@ -50,6 +67,11 @@ TEST_F(DemoRestartTest, TheNewCopyTakesTheGuard) {
   };
   DemoRestartHooks().unload = [&] { ++unloads; };
 
+  // A descriptor any child would inherit, beside the web engine's own.
+  int inheritable[2];
+  ASSERT_EQ(pipe(inheritable), 0);
+  const QSet<QString> ours = PipesAndSockets(QCoreApplication::applicationPid());
+
   form.mnuOptionsDemoMode_Click();
   EXPECT_TRUE(Module1::DemoMode);
   EXPECT_EQ(StoredSetting("Demo Mode"), "True");
@@ -68,6 +90,17 @@ TEST_F(DemoRestartTest, TheNewCopyTakesTheGuard) {
   EXPECT_FALSE(lock.tryLock(0));
   QCoreApplication::processEvents();
   EXPECT_EQ(unloads, 1);
+  // The new copy holds nothing of this copy's: a web engine helper waiting for this copy's end of
+  // a socket would otherwise live on until the new copy ends. And it stays in this copy's
+  // session and process group, where what stops the run that started this copy finds it.
+  ASSERT_GT(child_, 0);
+  const QSet<QString> its = PipesAndSockets(child_);
+  ASSERT_GE(QDir(QStringLiteral("/proc/%1/fd").arg(child_)).entryList(QDir::System | QDir::NoDotAndDotDot).size(), 3);
+  for (const QString& name : its) EXPECT_FALSE(ours.contains(name)) << name.toStdString() << " is inherited";
+  close(inheritable[0]);
+  close(inheritable[1]);
+  EXPECT_EQ(getpgid(static_cast<pid_t>(child_)), getpgrp());
+  EXPECT_EQ(getsid(static_cast<pid_t>(child_)), getsid(0));
 }
 
 }  // namespace
