@@ -9,6 +9,7 @@
 // Points are merged as soon as their frame is whole, but a batch's end follows the last one by
 // at least BatchEndSpacingMs: a fleet's live frames arrive one a unit, and an end a frame
 // would draw every track, sound and repaint the window dozens of times a second.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTcpSocket>
@@ -182,10 +183,11 @@ void formMain::FinishBatch() {
     Module1::TotalDPs += Module1::DPs[static_cast<size_t>(s)].UBound();
   if (lblCaption) lblCaption->setText(QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   QCoreApplication::processEvents();
-  // Without a desktop there is no front to bring the window to.
+  // Without a desktop there is no front to bring the window to. While another program has the
+  // focus the window only comes up: the user goes on typing there.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     raise();
-    activateWindow();
+    if (QApplication::activeWindow()) activateWindow();
   }
   if (IntakeActions.alert)
     IntakeActions.alert();
