@@ -9,7 +9,6 @@
 // Points are merged as soon as their frame is whole, but a batch's end follows the last one by
 // at least BatchEndSpacingMs: a fleet's live frames arrive one a unit, and an end a frame
 // would draw every track, sound and repaint the window dozens of times a second.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTcpSocket>
@@ -183,12 +182,11 @@ void formMain::FinishBatch() {
     Module1::TotalDPs += Module1::DPs[static_cast<size_t>(s)].UBound();
   if (lblCaption) lblCaption->setText(QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   QCoreApplication::processEvents();
-  // Without a desktop there is no front to bring the window to. While another program has the
-  // focus the window only comes up: the user goes on typing there.
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    raise();
-    if (QApplication::activeWindow()) activateWindow();
-  }
+  // Without a desktop there is no front to bring the window to. The window only comes up: the
+  // keyboard focus stays where the user put it, in another program as in one of ours. (The
+  // toolkit learns late that another program took the focus, so activating only while it deems
+  // us active would still take the focus back now and then.)
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   if (IntakeActions.alert)
     IntakeActions.alert();
   else

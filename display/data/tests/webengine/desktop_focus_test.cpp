@@ -1,7 +1,8 @@
 // The display program on a desktop of its own (Xvfb with openbox) against a fake data server on
 // loopback that sends a live frame every 0.3 s. Every batch end brings the window up; while
-// another program's window has the keyboard focus it keeps it, and while the display is active
-// it stays active. Skipped where Xvfb, openbox, xdotool or xmessage are missing.
+// another program's window has the keyboard focus it keeps it, also just after the user came
+// to it from the display, and while the display is active it stays active. Skipped where Xvfb, openbox, xdotool or
+// xmessage are missing.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -150,7 +151,7 @@ class DesktopFocusTest : public DisplayFixture {
       const QString active = desktop_.ActiveWindow();
       if (active != expected) {
         ++away;
-        *seen = active;
+        *seen = active + " \"" + desktop_.Run("xdotool", {"getwindowname", active}) + "\"";
       }
       TestWait::Settle(200);
     }
@@ -218,11 +219,18 @@ TEST_F(DesktopFocusTest, AnotherProgramKeepsTheFocusWhileLiveFramesArrive) {
   ASSERT_TRUE(keeper_.waitForStarted(5000));
   QString keeper;
   ASSERT_TRUE(TestWait::Until([&] { return !(keeper = desktop_.WindowNamed("^focus-keeper$")).isEmpty(); }, 20000));
-  desktop_.Run("xdotool", {"windowactivate", keeper});
-  ASSERT_TRUE(TestWait::Until([&] { return desktop_.ActiveWindow() == keeper; }, 10000));
+  // Each round the user comes from the display, whose toolkit learns of the lost focus late.
   const int before = Points(window);
   QString seen;
-  EXPECT_EQ(SamplesAway(keeper, 6000, &seen), 0) << "the focus went to window " << seen.toStdString();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    desktop_.Run("xdotool", {"windowactivate", window});
+    ASSERT_TRUE(TestWait::Until([&] { return desktop_.ActiveWindow() == window; }, 10000));
+    TestWait::Settle(1000);
+    desktop_.Run("xdotool", {"windowactivate", keeper});
+    ASSERT_TRUE(TestWait::Until([&] { return desktop_.ActiveWindow() == keeper; }, 10000));
+    EXPECT_EQ(SamplesAway(keeper, 2500, &seen), 0) << "the focus went to window " << seen.toStdString();
+  }
   EXPECT_GE(Points(window) - before, 5) << "the display took frames meanwhile";
 
   // With the display active, nothing changes: it stays active through the batch ends.
