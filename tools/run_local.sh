@@ -77,7 +77,7 @@ for id in $demo_units; do list="${list}X${id}Demo $n~"; n=$((n + 1)); done
 } >"$demo_common/wandorel/Registry.txt"
 if [ ! -f "$data/wandorel/ZoneMenus.txt" ]; then
   # One alert zone around the simulated tracks.
-  printf '"Alerted"\r\n1,1,"","Depot area","1111111","0000","2359"\r\n1,45.3,-122.9\r\n1,45.8,-122.9\r\n1,45.8,-122.4\r\n0,45.3,-122.4\r\n' \
+  printf '"Alerted"\r\n1,1,"","Depot area","SMTWTFS","0000","2359"\r\n1,45.3,-122.9\r\n1,45.8,-122.9\r\n1,45.8,-122.4\r\n0,45.3,-122.4\r\n' \
     >"$data/wandorel/ZoneMenus.txt"
 fi
 

@@ -195,11 +195,11 @@ void formMain::FinishBatch() {
     Module1::TotalDPs += Module1::DPs[static_cast<size_t>(s)].UBound();
   if (lblCaption) lblCaption->setText(QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs));
   QCoreApplication::processEvents();
-  // Without a desktop there is no front to bring the window to.
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    raise();
-    activateWindow();
-  }
+  // Without a desktop there is no front to bring the window to. The window only comes up: the
+  // keyboard focus stays where the user put it, in another program as in one of ours. (The
+  // toolkit learns late that another program took the focus, so activating only while it deems
+  // us active would still take the focus back now and then.)
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   if (IntakeActions.alert)
     IntakeActions.alert();
   else

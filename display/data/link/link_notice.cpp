@@ -39,8 +39,12 @@ class NoticeLabel : public QLabel {
   // when the window is narrower than the text.
   void Place() {
     const int room = std::max(100, form_.width() - 4 * kGap);
-    setFixedWidth(std::min(room, OneLineWidth()));
-    adjustSize();
+    const int wide = std::min(room, OneLineWidth());
+    // As high as its lines at this width. The label bounds that height by the fixed size of the
+    // last placing, so the bounds go first.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(wide, heightForWidth(wide));
     const int mapBottom = form_.frameTimeLine ? form_.frameTimeLine->y() : form_.height();
     move(std::max(0, (form_.width() - width()) / 2), std::max(0, mapBottom - height() - kGap));
     raise();
@@ -70,8 +74,8 @@ namespace LinkNotice {
 
 QString Text() {
   return QStringLiteral(
-      "The data server closed the link, perhaps because another display connected to it. "
-      "Reload to take it back.");
+      "The data server closed the link, because another display connected to it or because it stopped. "
+      "Reload to connect again.");
 }
 
 void Show(formMain& form) {

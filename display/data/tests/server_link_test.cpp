@@ -485,6 +485,40 @@ TEST_F(ServerLinkTest, AConnectionClosedAfterItsReplyWaitsForAReload) {
   EXPECT_FALSE(LinkNotice::Shown(*form_));
 }
 
+// The notice is the only sign that live data stopped: whole at every width the window takes,
+// also after the window was made narrower than the notice's one line.
+TEST_F(ServerLinkTest, TheNoticeStaysWholeAtEveryWidth) {
+  form_->resize(1200, 700);
+  form_->show();
+  AnswerEveryLookup();
+  form_->ConnectServerLink();
+  QTcpSocket* server = AcceptRequest();
+  ASSERT_TRUE(server);
+  server->write(FrameOf(kUnit, 8));
+  ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
+  server->disconnectFromHost();
+  ASSERT_TRUE(TestWait::Until([this] { return LinkNotice::Shown(*form_); }));
+  auto* notice = qobject_cast<QLabel*>(form_->Link->notice.data());
+  ASSERT_TRUE(notice);
+  int lines = 0;
+  for (const int width : {1200, 420, 200, 640, 500, 1200}) {
+    SCOPED_TRACE(width);
+    form_->resize(width, 500);
+    // Placed after the window has laid itself out for the new size.
+    ASSERT_TRUE(TestWait::Until([&] { return notice->width() <= std::max(form_->width(), 100); }));
+    TestWait::Settle(50);
+    const QRect room =
+        notice->contentsRect().adjusted(notice->margin(), notice->margin(), -notice->margin(), -notice->margin());
+    const QRect text = notice->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 10000)),
+                                                          Qt::TextWordWrap, notice->text());
+    EXPECT_LE(text.height(), room.height()) << "the wrapped text is cut";
+    EXPECT_LE(text.width(), room.width());
+    EXPECT_TRUE(form_->rect().contains(notice->geometry()));
+    lines = std::max(lines, text.height() / notice->fontMetrics().lineSpacing());
+  }
+  EXPECT_GE(lines, 2) << "a narrow window wraps the notice";
+}
+
 // A fleet's live frames come one a unit, each in a read of its own: all are merged, and the
 // batch ends (caption, alert, drawing) come at most twice a second.
 TEST_F(ServerLinkTest, LiveFramesEndAFewBatchesASecond) {

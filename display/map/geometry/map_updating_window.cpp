@@ -1,5 +1,6 @@
 #include "map/geometry/map_updating_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +20,8 @@ QPointer<MapUpdatingWindow> g_window;
 MapUpdatingWindow::MapUpdatingWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName(QStringLiteral("formMapUpdating"));
+  // Shown while another program has the focus, it comes up beside the main window, not over that program.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   auto* label = new QLabel(QStringLiteral("Map Updating - please wait..."), this);
   QFont font = label->font();
   font.setPointSizeF(13.5);
@@ -46,7 +49,8 @@ void MapUpdatingWindow::ShowNotice() {
   if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
   Timer1.start();
   if (!isVisible()) show();
-  raise();
+  // Over this program's windows only: while another program has the focus it stays in front.
+  if (QApplication::activeWindow()) raise();
   repaint();
 }
 

@@ -58,6 +58,18 @@ QPlainTextEdit* Column(QWidget* panel, int left, int width, const QString& text)
 }  // namespace
 
 bool KeyboardHelpState::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      // Buttons and panels answer only the pointer's moves: a click passed on would reach the
+      // window, whose click opens the main menu. Only an accepted event stops there.
+      if (watched != pctHelp_1 && watched != pctHelp_2 && watched != pctKeyboard && watched != pctKeyList) break;
+      event->accept();
+      return true;
+    default:
+      break;
+  }
   if (event->type() == QEvent::MouseMove) {
     auto* form = qobject_cast<formMain*>(parent());
     if (form && watched == pctHelp_1) form->pctHelp_1_MouseMove();
@@ -81,6 +93,7 @@ void formMain::CreateKeyboardHelp() {
   s.pctKeyboard->setBackgroundRole(QPalette::Base);
   s.pctKeyboard->resize(kKeyboardWidth, 177);
   s.pctKeyboard->hide();
+  s.pctKeyboard->installEventFilter(&s);
   for (const auto& key : KeyboardPicture::KeyLabels()) {
     auto* label = new QLabel(key.caption, s.pctKeyboard);
     label->setGeometry(key.left / kTwips, key.top / kTwips, key.width / kTwips, 255 / kTwips);
@@ -108,6 +121,7 @@ void formMain::CreateKeyboardHelp() {
   s.pctKeyList->setAutoFillBackground(true);
   s.pctKeyList->setBackgroundRole(QPalette::Base);
   s.pctKeyList->hide();
+  s.pctKeyList->installEventFilter(&s);
   s.Text2 = Column(s.pctKeyList, 0, 975, KeyboardPicture::KeyColumn());
   // The function column keeps its gap after the key column, however wide that grew.
   constexpr int kColumnGapTwips = 1080 - 975;

@@ -21,6 +21,7 @@
 #include "display_fixture.h"
 #include "server_process.h"
 #include "test_wait.h"
+#include "zone_file.h"
 
 namespace {
 
@@ -105,6 +106,14 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
   QByteArray output;
   StartRun(output);
   if (HasFatalFailure()) return;
+
+  // The run's alert zone holds on every day, in the zone file's day letters.
+  ZoneFileReader zones(QByteArray{});
+  QString type;
+  ZoneEntry zone;
+  ASSERT_TRUE(zones.Load(Path("common/wandorel/ZoneMenus.txt")) && zones.ReadTypeLine(&type) && zones.ReadZone(&zone))
+      << zones.Error().toStdString();
+  EXPECT_EQ(zone.daysMask, "SMTWTFS");
 
   // The run's unit list keeps only its own units, its server moves to its own address, and the
   // relay finds the demo units at the demo server's address. Each server's first report reaches

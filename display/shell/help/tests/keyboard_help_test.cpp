@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 
 #include "display_fixture.h"
@@ -101,6 +102,40 @@ TEST_F(KeyboardHelpTest, PanelsOpenOnHoverStayPutAndHideTogether) {
   Module1::HidePageOverlays();  // the pointer moved over the map page
   EXPECT_FALSE(keyboard->isVisible());
   EXPECT_FALSE(table->isVisible());
+}
+
+// The buttons and panels answer the pointer's moves only: a click on them, with any button, is
+// not the window's click, which opens the main menu.
+TEST_F(KeyboardHelpTest, ClicksOnTheButtonsAndPanelsOpenNoMenu) {
+  if (!form_->lblMenu) form_->lblMenu = new QLabel(QStringLiteral("Menu"), form_);
+  form_->lblMenu->hide();
+  QWidget* kbd = form_->findChild<QWidget*>("pctHelp_1");
+  QWidget* tbl = form_->findChild<QWidget*>("pctHelp_2");
+  Hover(kbd);
+  Hover(tbl);
+  QWidget* keyList = form_->HelpPanel(2);
+  keyList->move(300, 60);  // both panels in view side by side
+  const struct {
+    QWidget* target;
+    QPoint at;
+  } targets[] = {{kbd, QPoint(3, 3)},
+                 {tbl, tbl->rect().center()},
+                 {KeyLabel("R"), QPoint(3, 3)},
+                 {form_->HelpPanel(1), QPoint(form_->HelpPanel(1)->width() - 3, form_->HelpPanel(1)->height() - 3)},
+                 {keyList, QPoint(keyList->width() - 3, keyList->height() - 3)}};
+  for (const auto& t : targets) {
+    ASSERT_TRUE(t.target);
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+      QTest::mouseClick(t.target, button, {}, t.at);
+      QTest::mouseDClick(t.target, button, {}, t.at);
+    }
+    EXPECT_TRUE(popups_.isEmpty()) << t.target->objectName().toStdString() << " " << t.at.x() << "," << t.at.y();
+    popups_.clear();
+  }
+  EXPECT_TRUE(form_->HelpPanel(1)->isVisible());
+  // A click on the window itself still opens the menu.
+  QTest::mouseClick(form_, Qt::LeftButton, {}, QPoint(700, 500));
+  EXPECT_EQ(popups_.size(), 1);
 }
 
 // The hot keys are tinted in the picture as drawn, and the picture leaves "tbl" reachable.
