@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "run_error.h"
 
 void TimelineStepTable::Build(const std::vector<DataPointArray>& arrays, int slotCount) {
   times_.clear();
+  // Slots mostly share their times (a fleet reports each second), so the union stays near one
+  // slot's size and each slot costs its own points, not all points before it.
+  std::vector<int32_t> slot, merged;
   for (int i = 1; i <= slotCount && i < static_cast<int>(arrays.size()); ++i) {
-    const size_t middle = times_.size();
-    for (const DataPoint& p : arrays[static_cast<size_t>(i)].Points()) times_.push_back(p.MaskedTime());
-    std::inplace_merge(times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(middle), times_.end());
+    slot.clear();
+    for (const DataPoint& p : arrays[static_cast<size_t>(i)].Points()) slot.push_back(p.MaskedTime());
+    if (!std::is_sorted(slot.begin(), slot.end())) std::sort(slot.begin(), slot.end());
+    slot.erase(std::unique(slot.begin(), slot.end()), slot.end());
+    merged.clear();
+    std::set_union(times_.begin(), times_.end(), slot.begin(), slot.end(), std::back_inserter(merged));
+    times_.swap(merged);
   }
-  times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
   // A masked time of 0 never counts as a step (no date has it).
   if (!times_.empty() && times_.front() <= 0)
     times_.erase(times_.begin(), std::upper_bound(times_.begin(), times_.end(), 0));
