@@ -29,3 +29,5 @@ echo "== idle display: CPU of the display and its web engine under Xvfb, a minut
 bench/idle_display/idle_display.sh --size 1200x700
 echo "== live memory: bytes a point of the real display with its web engine, 250 units live for 5 minutes, then as history"
 bench/live_memory/live_memory.sh --seconds "${BENCH_LIVE_SECONDS:-300}"
+echo "== live CPU: CPU of the real display and its web engine per 1,000 live points of 250 units, by points held"
+for points in 20000 510000 800000; do bench/live_cpu/live_cpu.sh --points "$points"; done

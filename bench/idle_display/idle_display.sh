@@ -51,16 +51,7 @@ units="000000A00001 000000A00002 000000A00003"
 ids=$(echo $units | tr ' ' ',')
 
 source "$root/bench/common/processes.sh"
-# utime+stime of the live processes given, plus what their reaped children left behind.
-cpu_ticks() {
-  local sum=0 fields
-  for pid in "$@"; do
-    fields=$(sed -E 's/^.*\) //' "/proc/$pid/stat" 2>/dev/null) || continue
-    set -- $fields
-    sum=$((sum + ${12} + ${13} + ${14} + ${15}))
-  done
-  echo $sum
-}
+source "$root/bench/common/display_probe.sh"
 main_thread_ticks() {
   local fields
   fields=$(sed -E 's/^.*\) //' "/proc/$1/task/$1/stat" 2>/dev/null) || { echo 0; return; }

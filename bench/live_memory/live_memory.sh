@@ -43,24 +43,13 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1 (see the head of $0)" >&2; exit 2 ;;
   esac
 done
-build=$(cd "$build" && pwd)
-bin=$build/bin
-for program in wandorel wandorel_relay wandorel_site wandorel_server wandorel_unitsim; do
-  [ -x "$bin/$program" ] || { echo "$bin/$program is not built" >&2; exit 1; }
-done
-for tool in Xvfb openbox xdotool; do command -v $tool >/dev/null || { echo "$tool is needed" >&2; exit 1; }; done
-[ -n "$data" ] || data=$(mktemp -d /tmp/live-memory-XXXXXX)
-mkdir -p "$data/wandorel/LogFiles" "$data/home" "$data/xdg/config" "$data/xdg/cache" "$data/xdg/data" "$data/xdg/runtime"
-chmod 700 "$data/xdg/runtime"
-export WANDOREL_COMMON_APPDATA=$data HOME=$data/home XDG_CONFIG_HOME=$data/xdg/config XDG_CACHE_HOME=$data/xdg/cache
-export XDG_DATA_HOME=$data/xdg/data XDG_RUNTIME_DIR=$data/xdg/runtime TZ=UTC
-[ "$(id -u)" != 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
-logs=$data/wandorel/LogFiles
+source "$root/bench/common/processes.sh"
+source "$root/bench/common/display_probe.sh"
+source "$root/bench/common/local_fleet.sh"
+prepare_fleet live-memory
+export TZ=UTC
 first_id=0x000000000101
 
-source "$root/bench/common/processes.sh"
-# A process's descendants (its web engine processes).
-descendants() { tree "$1" | tr ' ' '\n' | grep -vx "$1" | tr '\n' ' '; }
 # kB of one /proc field (e.g. "VmRSS:" in status) summed over processes.
 sum_kb() {
   local file=$1 field=$2 sum=0 value
@@ -70,21 +59,6 @@ sum_kb() {
     sum=$((sum + ${value:-0}))
   done
   echo $sum
-}
-# The display's main window: the one whose title is the caption.
-window_of() {
-  local window
-  for window in $(xdotool search --pid "$1" 2>/dev/null); do
-    case $(xdotool getwindowname "$window" 2>/dev/null) in *" Data Points") echo "$window"; return ;; esac
-  done
-}
-# The points the display's caption shows ("Wandorel 00:00:01  1234 Data Points"), 0 before any.
-points_of() {
-  local window
-  window=$(window_of "$1")
-  [ -n "$window" ] || { sleep 1; window=$(window_of "$1"); }
-  [ -n "$window" ] || { echo 0; return; }
-  xdotool getwindowname "$window" | sed -n 's/.* \([0-9][0-9]*\) Data Points$/\1/p' | grep . || echo 0
 }
 # "<points> <display RSS kB> <web engine RSS kB> <display RssAnon kB> <display CPU ms>": RssAnon is the display's
 # own memory (heap, arrays, engine state); the rest of its RSS is library code and data paged in
@@ -123,40 +97,11 @@ per_point() {
 }
 wait_quiet() { sleep "$1" & wait $!; }
 
-list=""
-for ((k = 0; k < units; k++)); do list="${list}X$(printf '%012X' $((first_id + k)))Unit $((k + 1))~"; done
-printf '"wandorel browser~Startup~%s","%s"\r\n' \
-  "PortBase" "$port_base" "Relay Port" "$relay_port" "Web Site" "127.0.0.1:$site_port" "Listen Address" "127.0.0.1" \
-  "Mobile Units" "$list" "Demo Mode" "False" "LoadOnStartup" "Load Data Since 3 AM" \
-  "WindowPos_L" 0 "WindowPos_T" 0 "WindowPos_W" 1400 "WindowPos_H" 900 "WindowState" 0 \
-  >"$data/wandorel/Registry.txt"
-
+write_fleet_settings
 export QT_QPA_PLATFORM=offscreen
-"$bin/wandorel_relay" --listen "127.0.0.2:$relay_port" 2>>"$logs/relay.log" &
-pids+=($!)
-"$bin/wandorel_site" --listen "127.0.0.1:$site_port" --outbox "$data/wandorel/Outbox.mbox" 2>>"$logs/site.log" &
-pids+=($!)
-sleep 0.3
-# A data server that could not bind its ports at once (seen on a busy machine) gets two more tries.
-for try in 1 2 3; do
-  "$bin/wandorel_server" >>"$logs/server.out" 2>&1 &
-  server=$!
-  sleep 3
-  kill -0 "$server" 2>/dev/null && break
-  [ "$try" -lt 3 ] || { echo "the data server stopped; see $logs/server.out" >&2; exit 1; }
-done
-pids+=("$server")
+start_fleet_servers
 
-if [ -z "$x_display" ]; then
-  x_display=150
-  while [ -e "/tmp/.X11-unix/X$x_display" ] || [ -e "/tmp/.X$x_display-lock" ]; do x_display=$((x_display + 1)); done
-fi
-Xvfb ":$x_display" -screen 0 1600x1000x24 -nolisten tcp 2>>"$logs/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$x_display" ] && break; sleep 0.1; done
-export DISPLAY=:$x_display
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_fleet_desktop
 
 start_display() {
   QT_QPA_PLATFORM=xcb "$bin/wandorel" >>"$logs/display.out" 2>&1 &

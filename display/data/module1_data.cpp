@@ -1,5 +1,6 @@
 #include "data/module1_data.h"
 
+#include "data/timeline/timeline_columns.h"
 #include "run_error.h"
 #include "shell/module1.h"
 
@@ -35,6 +36,7 @@ void ResetData() {
   TimelineStart = {};
   TimelineSteps = {};
   TimelineHitMap = {};
+  TimelineRowColumns.clear();
   DTPChanged = false;
   CurrentDTP = 0;
 }

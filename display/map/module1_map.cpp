@@ -19,6 +19,8 @@ void ResetMap() {
   TileFiles.clear();
   TileEncodeThreads = 0;
   DrawnView.reset();
+  TileLayers.Clear();
+  DrawnTracks.clear();
 }
 
 }  // namespace Module1

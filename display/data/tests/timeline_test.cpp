@@ -1,8 +1,10 @@
 #include <QThread>
 #include <QTimer>
+#include <tuple>
 
 #include "data/module1_data.h"
 #include "data/packed_time.h"
+#include "data/timeline/timeline_columns.h"
 #include "data/timeline/timeline_strip.h"
 #include "data/unit_menus.h"
 #include "display_fixture.h"
@@ -176,6 +178,36 @@ TEST_F(TimelineTest, StepIndexFollowsTheDistinctTimesNewestFirst) {
   form.tmrRedraw_Timer();
   EXPECT_EQ(Module1::TimelineDPSteps(), 2);
   EXPECT_EQ(Module1::TimelineDPIndex(1, 1), 3);
+}
+
+// A redraw after live points (and after a slot that changed otherwise) keeps what it worked out
+// before and ends as a redraw that starts afresh: marks, hit map and steps.
+TEST_F(TimelineTest, RedrawAfterLivePointsEqualsAFreshRedraw) {
+  formMain& form = Form(120, 2);
+  const int32_t noDate = static_cast<int32_t>(PackedTime{26, 2, 30, 1, 0, 0}.Pack());
+  SetPoints(1, {Packed(6, 0, 0), Packed(12, 0, 0)});
+  SetPoints(2, {Packed(12, 0, 0)});
+  form.tmrRedraw_Timer();
+  SetPoints(1, {Packed(6, 0, 0), Packed(12, 0, 0), Packed(13, 0, 0), noDate, Packed(18, 0, 0)});
+  SetPoints(2, {Packed(11, 0, 0), Packed(12, 30, 0)});  // not the old points and more
+  auto snapshot = [&] {
+    form.tmrRedraw_Timer();
+    std::vector<int32_t> cells;
+    for (int plane = 1; plane <= 3; ++plane)
+      for (int slot = 1; slot <= 2; ++slot)
+        for (int column = 0; column < Module1::RowW; ++column)
+          cells.push_back(Module1::TimelineHitMap.At(plane, slot, column));
+    cells.push_back(Module1::TimelineDPSteps());
+    for (int slot = 1; slot <= 2; ++slot)
+      for (int step = 0; step <= Module1::TimelineDPSteps(); ++step)
+        cells.push_back(Module1::TimelineDPIndex(slot, step));
+    return std::tuple{cells, Module1::RowDC[1], Module1::RowDC[2], Module1::TimelineStart};
+  };
+  const auto live = snapshot();
+  Module1::TimelineRowColumns.clear();
+  Module1::TimelineSteps = {};
+  EXPECT_EQ(snapshot(), live);
+  EXPECT_EQ(Module1::TimelineDPSteps(), 7);  // a time that makes no date is still a step
 }
 
 TEST_F(TimelineTest, RedrawRequestsDoNotRestartTheCountdown) {

@@ -11,6 +11,7 @@
 #include "data/map_updating.h"
 #include "data/module1_data.h"
 #include "data/packed_time.h"
+#include "data/timeline/timeline_columns.h"
 #include "data/timeline/timeline_strip.h"
 #include "shell/form_main.h"
 #include "shell/module1.h"
@@ -40,27 +41,25 @@ void FillBlock(QImage& image, int left, int top, int w, int h, QRgb color) {
 int64_t WallSeconds(const QDateTime& naive) { return WallTime::FromDateTime(naive).seconds; }
 
 // Marks and hit-map entries of one slot.
-void DrawSlot(int slot, const DataPointArray& points, QImage& row, bool hitMapSized, int64_t start, int64_t span,
-              std::optional<int64_t>& lastTime) {
+void DrawSlot(int slot, const DataPointArray& points, QImage& row, bool hitMapSized,
+              const TimelineColumns::Period& period, std::optional<int64_t>& lastTime) {
   const int rowW = Module1::RowW, rowH = Module1::RowH;
   const QRgb pink = Module1::PinkBrush.isValid() ? Module1::PinkBrush.rgb() : qRgb(255, 192, 192);
   const QRgb red = Module1::RedBrush.isValid() ? Module1::RedBrush.rgb() : qRgb(255, 0, 0);
   FillBlock(row, 0, 1, rowW, rowH, pink);
   const int n = points.UBound();
   if (n < 1) return;
+  auto& cache = Module1::TimelineRowColumns;
+  if (cache.size() <= static_cast<size_t>(slot)) cache.resize(static_cast<size_t>(slot) + 1);
+  TimelineColumns& columns = cache[static_cast<size_t>(slot)];
+  const std::span<const int32_t> xs = columns.Of(points, period);
+  if (const std::optional<int64_t> newest = columns.NewestTime()) lastTime = newest;
   const float s = static_cast<float>(rowW) / static_cast<float>(n);
   const std::optional<int32_t> width = Floor32(s);
   TimelineHitMapTable& map = Module1::TimelineHitMap;
-  int32_t x = 0;
-  double timeSeconds = 0;
+  int32_t marked = -1;  // the column marked last: a fleet's points share columns
   for (int j = 1; j <= n; ++j) {
-    if (const std::optional<WallTime> local = Module1::PackedToLocal(points[j].time)) {
-      timeSeconds = static_cast<double>(local->seconds);
-      lastTime = local->seconds;
-    }
-    if (span != 0)
-      if (const std::optional<int32_t> column = Floor32((timeSeconds - start) / static_cast<double>(span) * rowW))
-        x = *column;
+    const int32_t x = xs[static_cast<size_t>(j)];
     const std::optional<int32_t> e = Floor32(static_cast<double>(j - 1) * s);
     if (hitMapSized && e) {
       if (map.Contains(1, slot, x)) map.Cell(1, slot, x) = *e;
@@ -71,7 +70,10 @@ void DrawSlot(int slot, const DataPointArray& points, QImage& row, bool hitMapSi
         map.Cell(3, slot, static_cast<int>(c)) = j;
       }
     }
-    if (x >= 0 && x < row.width()) FillBlock(row, x, 1, 1, rowH, red);
+    if (x != marked && x >= 0 && x < row.width()) {
+      FillBlock(row, x, 1, 1, rowH, red);
+      marked = x;
+    }
   }
 }
 
@@ -110,12 +112,12 @@ void formMain::tmrRedraw_Timer() {
       hitMapSized = true;
     }
     const int64_t start = WallSeconds(Module1::StartDate);
-    const int64_t span = WallSeconds(Module1::EndDate) - start;
+    const TimelineColumns::Period period{start, WallSeconds(Module1::EndDate) - start, Module1::RowW};
     std::optional<int64_t> lastTime;
     for (int i = 1; i <= count && i < static_cast<int>(Module1::DPs.size()); ++i) {
       QImage scratch;
       QImage& row = i < static_cast<int>(Module1::RowDC.size()) ? Module1::RowDC[static_cast<size_t>(i)] : scratch;
-      DrawSlot(i, Module1::DPs[static_cast<size_t>(i)], row, hitMapSized, start, span, lastTime);
+      DrawSlot(i, Module1::DPs[static_cast<size_t>(i)], row, hitMapSized, period, lastTime);
     }
     if (lastTime) Module1::TimelineStart = Module1::ToNaiveDateTime(WallTime{*lastTime});
 

@@ -2,21 +2,40 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "run_error.h"
 
 void TimelineStepTable::Build(const std::vector<DataPointArray>& arrays, int slotCount) {
-  times_.clear();
-  for (int i = 1; i <= slotCount && i < static_cast<int>(arrays.size()); ++i) {
-    const size_t middle = times_.size();
-    for (const DataPoint& p : arrays[static_cast<size_t>(i)].Points()) times_.push_back(p.MaskedTime());
-    std::inplace_merge(times_.begin(), times_.begin() + static_cast<std::ptrdiff_t>(middle), times_.end());
+  const size_t lastSlot =
+      static_cast<size_t>(std::clamp<int64_t>(slotCount, 0, std::max<int64_t>(0, int64_t(arrays.size()) - 1)));
+  bool grew = built_.size() == lastSlot + 1;
+  for (size_t i = 1; grew && i <= lastSlot; ++i) {
+    const auto points = arrays[i].Points();
+    const Built& was = built_[i];
+    grew = points.size() >= was.count &&
+           (was.count == 0 || (points.front() == was.first && points[was.count - 1] == was.newest));
   }
-  times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
+  if (!grew) {
+    ascending_.clear();
+    built_.assign(lastSlot + 1, {});
+  }
+  // Slots mostly share their times (a fleet reports each second), so the new times are merged
+  // once into the union rather than each slot into all the slots before it.
+  std::vector<int32_t> fresh, merged;
+  for (size_t i = 1; i <= lastSlot; ++i) {
+    const auto points = arrays[i].Points();
+    for (const DataPoint& p : points.subspan(built_[i].count)) fresh.push_back(p.MaskedTime());
+    built_[i] = {points.size(), points.empty() ? DataPoint{} : points.front(),
+                 points.empty() ? DataPoint{} : points.back()};
+  }
+  std::sort(fresh.begin(), fresh.end());
+  fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+  std::set_union(ascending_.begin(), ascending_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged));
+  ascending_.swap(merged);
   // A masked time of 0 never counts as a step (no date has it).
-  if (!times_.empty() && times_.front() <= 0)
-    times_.erase(times_.begin(), std::upper_bound(times_.begin(), times_.end(), 0));
-  std::reverse(times_.begin(), times_.end());
+  const auto firstStep = std::upper_bound(ascending_.begin(), ascending_.end(), 0);
+  times_.assign(std::make_reverse_iterator(ascending_.end()), std::make_reverse_iterator(firstStep));
 }
 
 int32_t TimelineStepTable::IndexOf(const DataPointArray& slot, int step) const {

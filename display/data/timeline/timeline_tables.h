@@ -9,7 +9,8 @@
 // is Times()[k - 1]. A slot's index at a step is found by a binary search of its own points.
 class TimelineStepTable {
  public:
-  // arrays[1..] are the slots' arrays (element 0 unused).
+  // arrays[1..] are the slots' arrays (element 0 unused). When every slot only grew since the
+  // last build, only the new points are merged in.
   void Build(const std::vector<DataPointArray>& arrays, int slotCount);
   int K() const { return static_cast<int>(times_.size()); }
   const std::vector<int32_t>& Times() const { return times_; }
@@ -17,7 +18,13 @@ class TimelineStepTable {
   int32_t IndexOf(const DataPointArray& slot, int step) const;
 
  private:
+  struct Built {
+    size_t count = 0;
+    DataPoint first{}, newest{};
+  };
   std::vector<int32_t> times_;
+  std::vector<int32_t> ascending_;  // every distinct time built from, 0 and below too
+  std::vector<Built> built_;        // per slot 1..: what the last build took
 };
 
 // TimelineHitMap(plane 1..3, slot 1..MUCount, column 0..RowW - 1), all cells 0 at first.

@@ -2,6 +2,10 @@
 // fit commands.
 #include "map/geometry/map_fit.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "data/module1_data.h"
 #include "data/projection.h"
 #include "map/bridge/page_fields.h"
@@ -43,6 +47,30 @@ void FitCurrentBox() {
   CenterLon = XToLongitude(CenterX);
 }
 
+// The extent of one unit's points, kept between fits: live points only extend it, so a fit
+// reads the points that arrived since the last one and not the whole track again.
+struct TrackExtent {
+  size_t count = 0;
+  TrackPoint first{}, newest{};
+  int32_t minX = kEmptyLow, maxX = kEmptyHigh, minY = kEmptyLow, maxY = kEmptyHigh;
+
+  void Cover(std::span<const TrackPoint> points) {
+    if (points.size() < count || (count > 0 && (points.front() != first || points[count - 1] != newest))) *this = {};
+    for (const TrackPoint& p : points.subspan(count)) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    count = points.size();
+    if (count > 0) {
+      first = points.front();
+      newest = points.back();
+    }
+  }
+};
+std::vector<TrackExtent> g_extents;  // by unit, in slot order
+
 }  // namespace
 
 namespace Module1 {
@@ -67,14 +95,15 @@ void formMain::Fit(int Slot) {
   BoxMinX = BoxMinY = kEmptyLow;
   BoxMaxX = BoxMaxY = kEmptyHigh;
   const std::vector<TrackInput> units = CurrentTracks();
+  if (g_extents.size() < units.size()) g_extents.resize(units.size());
   for (size_t k = 0; k < units.size(); ++k) {
     if (Slot != 0 && static_cast<int>(k) + 1 != Slot) continue;
-    for (const TrackPoint& p : units[k].points) {
-      BoxMinX = std::min(BoxMinX, p.x);
-      BoxMaxX = std::max(BoxMaxX, p.x);
-      BoxMinY = std::min(BoxMinY, p.y);
-      BoxMaxY = std::max(BoxMaxY, p.y);
-    }
+    TrackExtent& extent = g_extents[k];
+    extent.Cover(units[k].points);
+    BoxMinX = std::min(BoxMinX, extent.minX);
+    BoxMaxX = std::max(BoxMaxX, extent.maxX);
+    BoxMinY = std::min(BoxMinY, extent.minY);
+    BoxMaxY = std::max(BoxMaxY, extent.maxY);
   }
   if (BoxMaxX < BoxMinX) {  // no data point: 23 N to 50 N, 125 W to 66 W
     BoxMaxY = LatitudeToY(13800000);

@@ -113,7 +113,7 @@ TEST_F(PageBridgeTest, TileRequestsAreAnsweredFromTheLastRenderOrPlaceholders) {
   Module1::MapZoom = 5;
   Module1::UnitsPerPixel = 1 << 17;
   Module1::TileGeneration = 6;
-  const QString name = "0007050000AB0000CD.png";
+  const QString name = "0006050000AB0000CD.png";
   QFile file(Module1::TilesFolder + name);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();

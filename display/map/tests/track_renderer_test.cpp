@@ -32,7 +32,11 @@ class TrackRendererTest : public ::testing::Test {
     std::vector<TrackInput> inputs;
     for (size_t k = 0; k < units_.size(); ++k) inputs.push_back({units_[k], static_cast<int32_t>(k + 1)});
     if (view.width == 0) view = {1, 1000, 1000, 400, 300, false, false};
-    return TrackRenderer(view, tables_, masks_).Render(inputs);
+    TrackLayers layers;
+    masks_.Clear();
+    const RenderByProducts made = TrackRenderer(view, tables_, layers).Render(inputs);
+    layers.Compose(masks_);
+    return made;
   }
   uint8_t At(int64_t x, int64_t y) const { return masks_.Get(x, y); }
 
@@ -134,6 +138,68 @@ TEST_F(TrackRendererTest, SpeedRankingTiesFillerAndFullTable) {
   EXPECT_EQ(made.maxSpeed[21].column, 2);
 }
 
+// Points appended in steps and drawn onto the layers leave every tile as one render of all
+// points: units crossing each other both ways, rings, markers moving, a unit that starts late.
+TEST_F(TrackRendererTest, AppendedPointsDrawTheTilesOfAFullRender) {
+  const RenderView view{1, 1000, 1000, 400, 300, true, true};
+  std::vector<std::vector<TrackPoint>> all(3);
+  for (int i = 0; i < 24; ++i) {
+    const int32_t mark = i % 3 == 0 ? 0 : i % 3 == 1 ? (1 << 10) : kNoMarks;  // blue and red rings, none
+    all[0].push_back({i + 1, 1240 + 3 * i, 1000 + (i % 5), mark | i});
+    all[1].push_back({i + 1, 1300 - 3 * i, 990 + i, mark | (24 - i)});  // crosses unit 1 and the tile border
+    if (i >= 10) all[2].push_back({i + 1, 1270 + (i % 4), 1030 - 2 * i, mark | 7});
+  }
+  TrackLayers layers;
+  TileMasks grown;
+  std::vector<size_t> drawn(all.size(), 0);
+  for (const size_t step : {1u, 2u, 9u, 10u, 11u, 17u, 24u}) {
+    std::vector<std::vector<TrackPoint>> now(all.size());
+    std::vector<TrackInput> inputs;
+    for (size_t k = 0; k < all.size(); ++k) {
+      const size_t n = std::min(all[k].size(), k == 2 ? (step > 10 ? step - 10 : 0) : step);
+      now[k].assign(all[k].begin(), all[k].begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    for (size_t k = 0; k < all.size(); ++k) inputs.push_back({now[k], static_cast<int32_t>(k + 1)});
+    const RenderByProducts appended = TrackRenderer(view, tables_, layers).Append(inputs, drawn);
+    layers.Compose(grown);
+    for (size_t k = 0; k < all.size(); ++k) drawn[k] = now[k].size();
+
+    const RenderByProducts full = Render(now, view);
+    ASSERT_EQ(grown.Count(), masks_.Count()) << step;
+    for (const TileMasks::Tile& tile : masks_.Tiles()) {
+      const TileMasks::Mask* mask = grown.MaskAt(tile.column, tile.row);
+      ASSERT_NE(mask, nullptr) << step;
+      EXPECT_TRUE(*mask == *tile.mask) << "tile " << tile.column << "," << tile.row << " after " << step;
+    }
+    EXPECT_EQ(appended.blueRingPoints, full.blueRingPoints);
+    EXPECT_EQ(appended.redRingPoints, full.redRingPoints);
+    ASSERT_EQ(appended.maxSpeed.size(), full.maxSpeed.size());
+    for (size_t j = 0; j < full.maxSpeed.size(); ++j) EXPECT_EQ(appended.maxSpeed[j].column, full.maxSpeed[j].column);
+  }
+}
+
+TEST_F(TrackRendererTest, ComposeReportsOnlyTilesWhosePixelsChanged) {
+  TrackLayers layers;
+  layers.Track(10, 10, kWhite, 0);
+  layers.Track(300, 10, kWhite, 0);
+  EXPECT_EQ(layers.Compose(masks_).size(), 2u);
+  layers.Track(10, 10, kWhite, 0);                 // the same pixel again
+  layers.Add(300, 10, TrackLayers::kBlueRing);     // another layer's pixel
+  layers.Remove(300, 10, TrackLayers::kBlueRing);  // and back: the tile is as before
+  layers.Track(11, 10, kBlack, 1);
+  EXPECT_EQ(layers.Compose(masks_), (std::vector<std::pair<int64_t, int64_t>>{{0, 0}}));
+  layers.Track(11, 10, kWhite, 0);  // an earlier unit does not cover a later one's pixel
+  EXPECT_TRUE(layers.Compose(masks_).empty());
+  EXPECT_EQ(masks_.Get(11, 10), kBlack);
+  // A tile left with no pixel loses its mask.
+  layers.Add(600, 10, TrackLayers::kNewestMarker);
+  layers.Compose(masks_);
+  EXPECT_EQ(masks_.Count(), 3);
+  layers.Remove(600, 10, TrackLayers::kNewestMarker);
+  EXPECT_EQ(layers.Compose(masks_).size(), 1u);
+  EXPECT_EQ(masks_.Count(), 2);
+}
+
 class RenderTilesTest : public MapFixture {};
 
 TEST_F(RenderTilesTest, FilesCarryTheKeyAndDecodeToTheMaskColours) {
@@ -160,6 +226,37 @@ TEST_F(RenderTilesTest, FilesCarryTheKeyAndDecodeToTheMaskColours) {
   EXPECT_EQ(image.pixel(88 + 6, 20), 0xFF00FF00u);  // green marker
   EXPECT_EQ(image.pixel(0, 0), 0x00000000u);
   EXPECT_EQ(browser_->WritesOf("TxtR"), QStringList{"0000"});
+}
+
+// Live points on one unit's track: its tile gets a new file, the other unit's tile keeps its file
+// and so its generation, which a later generation then skips.
+TEST_F(RenderTilesTest, PointsOfOneUnitRenewOnlyItsTile) {
+  MakeMapForm();
+  Module1::MapZoom = 3;
+  const RenderView view{1, 1000, 1300, 800, 600, true, false};
+  std::vector<TrackPoint> a = Points({{600, 1300}}), b = Points({{1600, 1300}, {1610, 1302}});
+  auto render = [&] {
+    const TrackInput inputs[] = {{a, 1}, {b, 2}};
+    Module1::RenderTracks(inputs, view);
+    return QDir(Module1::TilesFolder).entryList(QDir::Files);
+  };
+  EXPECT_EQ(render(), (QStringList{"000103000002000005.png", "000103000006000005.png"}));
+  b.push_back({3, 1620, 1299, kNoMarks});
+  EXPECT_EQ(render(), (QStringList{"000103000002000005.png", "000203000006000005.png"}));
+  EXPECT_EQ(Module1::TileFiles.value("03000006000005"), "000203000006000005.png");
+  const QImage grown(Module1::TilesFolder + "000203000006000005.png");
+
+  Module1::TileGeneration = 0;  // the next number is that of the file kept for unit 1, then unit 2's
+  b.push_back({4, 1630, 1296, kNoMarks});
+  EXPECT_EQ(render(), (QStringList{"000103000002000005.png", "000303000006000005.png"}));
+  EXPECT_EQ(browser_->WritesOf("TxtR"), (QStringList{"0001", "0002", "0003"}));
+
+  // The grown tile is the tile a render of all points draws.
+  b.pop_back();
+  Module1::ResetMap();
+  Module1::TilesFolder = Path("data/Tiles/");
+  render();
+  EXPECT_EQ(QImage(Module1::TilesFolder + "000403000006000005.png"), grown);
 }
 
 TEST_F(RenderTilesTest, NoPointInsideTheWindowWritesNoTileButStillTxtR) {

@@ -22,15 +22,23 @@ uint32_t ColourOfCode(uint8_t code) {
 
 SaveOutcome SaveAll(const TileMasks& masks, int32_t generation, int32_t zoom, const QString& folder, int threads,
                     const std::function<void(const QString& key, const QString& fileName)>& onWritten) {
+  std::vector<const TileMasks::Tile*> tiles;
+  tiles.reserve(masks.Tiles().size());
+  for (const TileMasks::Tile& tile : masks.Tiles()) tiles.push_back(&tile);
+  return SaveTiles(tiles, generation, zoom, folder, threads, onWritten);
+}
+
+SaveOutcome SaveTiles(std::span<const TileMasks::Tile* const> tiles, int32_t generation, int32_t zoom,
+                      const QString& folder, int threads,
+                      const std::function<void(const QString& key, const QString& fileName)>& onWritten) {
   struct Job {
     const TileMasks::Tile* tile;
     QString key;
     int status = 0;
   };
   std::vector<Job> jobs;
-  jobs.reserve(masks.Tiles().size());
-  for (const TileMasks::Tile& tile : masks.Tiles())
-    jobs.push_back({&tile, TileKey(generation, zoom, tile.column, tile.row)});
+  jobs.reserve(tiles.size());
+  for (const TileMasks::Tile* tile : tiles) jobs.push_back({tile, TileKey(generation, zoom, tile->column, tile->row)});
 
   const int png = cBitmap().ExtensionExists(QStringLiteral("*.png"));
   if (png < 0) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "map/image/bitmap.h"
@@ -28,6 +29,10 @@ struct SaveOutcome {
 // every file written.
 SaveOutcome SaveAll(const TileMasks& masks, int32_t generation, int32_t zoom, const QString& folder, int threads,
                     const std::function<void(const QString& key, const QString& fileName)>& onWritten);
+// The same for some of the tiles.
+SaveOutcome SaveTiles(std::span<const TileMasks::Tile* const> tiles, int32_t generation, int32_t zoom,
+                      const QString& folder, int threads,
+                      const std::function<void(const QString& key, const QString& fileName)>& onWritten);
 
 }  // namespace TileFiles
 

@@ -24,16 +24,23 @@ class TileMasks {
   // tile of its own and is dropped.
   void Set(int64_t x, int64_t y, uint8_t code) {
     if (x < 0 || y < 0) return;
-    const uint64_t key = (static_cast<uint64_t>(x >> 8) << 32) | static_cast<uint64_t>(y >> 8);
+    const uint64_t key = KeyOf(x >> 8, y >> 8);
     if (key != lastKey_ || !last_) last_ = &Find(key, x >> 8, y >> 8);
     (*last_)[static_cast<size_t>((y & 255) * kTileSize + (x & 255))] = code;
   }
   uint8_t Get(int64_t x, int64_t y) const;
+  // The mask of a tile, nullptr when it has none; adding one keeps the order of creation.
+  Mask* MaskAt(int64_t column, int64_t row);
+  Mask& AddMask(int64_t column, int64_t row) { return *(last_ = &Find(KeyOf(column, row), column, row)); }
+  void RemoveMask(int64_t column, int64_t row);
 
   int Count() const { return static_cast<int>(tiles_.size()); }
   const std::vector<Tile>& Tiles() const { return tiles_; }
 
  private:
+  static uint64_t KeyOf(int64_t column, int64_t row) {
+    return (static_cast<uint64_t>(column) << 32) | static_cast<uint64_t>(row);
+  }
   Mask& Find(uint64_t key, int64_t column, int64_t row);
 
   std::vector<Tile> tiles_;

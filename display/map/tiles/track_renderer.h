@@ -1,10 +1,12 @@
 #pragma once
-// Draws the units' tracks into tile masks at one zoom level: point marks and the three-pixel
+// Draws the units' tracks into tile layers at one zoom level: point marks and the three-pixel
 // track segments of every unit in slot order, then the blue and the red contact rings, then the
 // first-point and newest-point markers. Only the drawing window (the browser's size plus a tile
 // on every side, around the map centre) is drawn. All pixel arithmetic is 64-bit.
 //
-// As by-products it ranks the fastest drawn points and reports each unit's newest time.
+// As by-products it ranks the fastest drawn points and reports each unit's newest time. Points
+// appended to the tracks of an earlier render of the same view are drawn alone (Append); the
+// by-products still come from every point, which costs no drawing.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,7 +14,7 @@
 
 #include "data/data_point_array.h"
 #include "map/tiles/drawing_tables.h"
-#include "map/tiles/tile_masks.h"
+#include "map/tiles/track_layers.h"
 
 // One data point as the unit data keeps it (world X and Y).
 using TrackPoint = DataPoint;
@@ -52,11 +54,13 @@ class TrackRenderer {
  public:
   static constexpr int kMaxRanked = 21;
 
-  TrackRenderer(const RenderView& view, const DrawingTables& tables, TileMasks& masks)
-      : view_(view), tables_(tables), masks_(masks) {}
+  TrackRenderer(const RenderView& view, const DrawingTables& tables, TrackLayers& layers);
 
-  // Draws everything (the masks are not cleared first).
+  // Draws everything (the layers are not cleared first).
   RenderByProducts Render(std::span<const TrackInput> units);
+  // Draws onto layers that hold this view's render of the first drawn[k] points of each unit:
+  // the points after them, and the newest-point markers where they moved.
+  RenderByProducts Append(std::span<const TrackInput> units, std::span<const size_t> drawn);
 
  private:
   struct Pixel {
@@ -64,14 +68,17 @@ class TrackRenderer {
   };
   Pixel PixelOf(const TrackPoint& point) const;
   bool InWindow(Pixel p) const;
-  void DrawTrack(const TrackInput& unit, RenderByProducts& out);
-  void Mark(Pixel p);
-  void Segment(Pixel newer, Pixel older);
+  RenderByProducts Draw(std::span<const TrackInput> units, std::span<const size_t> drawn);
+  // Points from column `from` + 1 on are drawn; every point is ranked and listed for its ring.
+  void DrawTrack(const TrackInput& unit, size_t order, size_t from, RenderByProducts& out);
+  void Mark(Pixel p, size_t order);
+  void Segment(Pixel newer, Pixel older, size_t order);
   void Rank(int32_t speed, int32_t column, int32_t menuIndex, std::vector<SpeedEntry>& table);
-  void Stamp(std::span<const std::pair<int64_t, int64_t>> points, std::span<const Module1::Offset> pattern,
-             uint8_t code);
+  void Stamp(Pixel p, std::span<const Module1::Offset> pattern, TrackLayers::Layer layer, bool on);
 
   RenderView view_;
   const DrawingTables& tables_;
-  TileMasks& masks_;
+  TrackLayers& layers_;
+  Pixel centre_;    // the map centre's pixel, the middle of the drawing window
+  int shift_ = -1;  // log2 of unitsPerPixel when it is a power of two (every zoom's is)
 };

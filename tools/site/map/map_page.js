@@ -133,9 +133,9 @@
       if (this.kind === 'T' && match) state.trackTiles[match[1]] = true;
       if (this.kind === 'Z') state.zoneTiles++;
     },
-    // New tracks: every tile of the view asks again where it stands, so only the tiles whose
-    // file changed load an image; most answers are the same blank file as before.
-    renew: function () {
+    // New tracks: every tile of the view (or only those of `only`, key -> true) asks again where
+    // it stands, so only the tiles whose file changed load an image.
+    renew: function (only) {
       if (!this._map) return;
       for (var id in this._tiles) {
         var tile = this._tiles[id];
@@ -145,6 +145,7 @@
         }
         // Every tile here was made by createTile, so it carries its request and key.
         var img = tile.el, old = img.request;
+        if (only && !only[old.key]) continue;
         old.shown = false;  // an answer still on its way may name a file already gone
         img.request = { key: old.key, img: img, shown: true, pending: this.pending };
         send('T' + this.kind + old.key, img.request);
@@ -297,7 +298,17 @@
     TxtP: function (v) { if (v.length >= 22) map.panTo(centreOf(v, 0)); },
     TxtF: function (v) { if (v.length >= 24) map.setView(centreOf(v, 2), parseInt(v.substr(0, 2), 10)); },
     TxtL: function (v) { if (v.length >= 24) map.setView(centreOf(v, 2), parseInt(v.substr(0, 2), 10)); },
-    TxtR: function () { trackTiles.renew(); },
+    // TxtRC, written just before TxtR: the render's generation, then "*" when every tile may
+    // have changed, else the keys of the tiles whose pictures changed.
+    TxtRC: function (v) { state.renderChanges = v; },
+    TxtR: function (v) {
+      var changes = state.renderChanges || '';
+      state.renderChanges = '';
+      if (changes.length < 4 || changes.slice(0, 4) !== v || changes.charAt(4) === '*') return trackTiles.renew();
+      var only = {};
+      for (var i = 4; i + 14 <= changes.length; i += 14) only[changes.substr(i, 14)] = true;
+      trackTiles.renew(only);
+    },
     TxtTT: function (v) { trackTiles.answer(v); },
     TxtTZ: function (v) { zoneTiles.answer(v); },
     TxtG: function () {

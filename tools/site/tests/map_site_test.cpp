@@ -41,18 +41,18 @@ class MapSiteTest : public ::testing::Test {
   MapSite::Options options_;
 };
 
-TEST_F(MapSiteTest, PageHoldsExactlyTheTwentyFieldsAndNoOffSiteAddress) {
+TEST_F(MapSiteTest, PageHoldsExactlyItsFieldsAndNoOffSiteAddress) {
   const MapSite site(options_);
   const QString page = QString::fromUtf8(Get(site, "/fullscreen/index.php").body);
   QStringList names;
   const QRegularExpression input(R"re(<input type="hidden" name="(\w+)">)re");
   for (const auto& match : input.globalMatch(page)) names << match.captured(1);
   names.sort();
-  QStringList expected{"TxtX",  "TxtY", "TxtP", "TxtF", "TxtL",  "TxtR",  "TxtTT", "TxtTZ", "TxtG",  "TxtSV",
-                       "txtPn", "TxtM", "TxtT", "TxtZ", "TxtMT", "TxtZN", "TxtZE", "TxtZF", "TxtZC", "TxtZL"};
+  QStringList expected{"TxtX", "TxtY", "TxtP", "TxtF",  "TxtL",  "TxtR",  "TxtTT", "TxtTZ", "TxtG",  "TxtSV", "txtPn",
+                       "TxtM", "TxtT", "TxtZ", "TxtMT", "TxtZN", "TxtZE", "TxtZF", "TxtZC", "TxtZL", "TxtRC"};
   expected.sort();
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(page.count("<input"), 20);
+  EXPECT_EQ(page.count("<input"), 21);
   const QString script =
       QString::fromUtf8(Get(site, "/fullscreen/map_page.js").body + Get(site, "/fullscreen/page_messages.js").body);
   EXPECT_TRUE(script.contains("wandorelState"));

@@ -109,20 +109,43 @@ TEST_F(MapPageEngineTest, ARenderLoadsOnlyTheTrackTilesWhoseFileChanged) {
     return found && sources.size() > 1 && state.value("trackImages").toArray().size() >= sources.size();
   };
   auto trackRequests = [&] { return received_.filter(QRegularExpression("^TT")).size(); };
+  const int shown = trackRequests();  // the tiles of the view, asked for once each
   Module1::RenderTiles();
   ASSERT_EQ(Module1::TileFiles.size(), 1);
   const QString first = Module1::TileFiles.begin().value();
-  ASSERT_TRUE(TestWait::Until([&] { return settledOn(first); }, kPageTimeoutMs))
+  // A render that starts afresh has the page ask again for every tile.
+  ASSERT_TRUE(TestWait::Until([&] { return settledOn(first) && trackRequests() >= 2 * shown; }, kPageTimeoutMs))
       << QJsonDocument(State()).toJson().toStdString();
   const QJsonArray before = State().value("trackSources").toArray();
 
   const int asked = trackRequests();
-  Module1::RenderTiles();  // the same pixels under the next generation's file name
-  const QString second = Module1::TileFiles.begin().value();
-  ASSERT_NE(second, first);
-  ASSERT_TRUE(
-      TestWait::Until([&] { return trackRequests() >= asked + before.size() && settledOn(second); }, kPageTimeoutMs))
-      << QJsonDocument(State()).toJson().toStdString();
+  Module1::RenderTiles();  // the same pixels: the file stays, and the page asks for nothing
+  ASSERT_EQ(Module1::TileFiles.begin().value(), first);
+  // Live points beside the first: their tile gets the next generations' files, and the page asks
+  // again for that tile alone, once a render.
+  QString second;
+  int changedShown = 0;
+  for (const int step : {1, 2}) {
+    std::vector<DataPoint> points{{1, Module1::CenterX, Module1::CenterY, 0}};
+    for (int k = 1; k <= step; ++k)
+      points.push_back({1 + k, Module1::CenterX + 2 * k * Module1::UnitsPerPixel, Module1::CenterY, 0});
+    Module1::DPs[1] = DataPointArray(points);
+    Module1::RenderTiles();
+    ASSERT_EQ(Module1::TileFiles.size(), 1);
+    second = Module1::TileFiles.begin().value();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(TestWait::Until([&] { return settledOn(second); }, kPageTimeoutMs))
+        << QJsonDocument(State()).toJson().toStdString();
+    // The render names the tiles whose pictures changed; those the page shows are asked again.
+    const QString changes = State().value("fields").toObject().value("TxtRC").toString();
+    ASSERT_TRUE(changes.startsWith(second.left(4))) << changes.toStdString();
+    for (qsizetype at = 4; at + 14 <= changes.size(); at += 14)
+      changedShown += received_.contains("TT" + changes.mid(at, 14)) ? 1 : 0;
+  }
+  ASSERT_TRUE(TestWait::Until([&] { return trackRequests() >= asked + changedShown; }, kPageTimeoutMs));
+  EXPECT_GE(changedShown, 2);
+  EXPECT_LT(changedShown, before.size());
+  EXPECT_EQ(trackRequests(), asked + changedShown) << received_.join(" ").toStdString();
   const QJsonArray after = State().value("trackSources").toArray();
   ASSERT_EQ(after.size(), before.size());
   for (int i = 0; i < before.size(); ++i) {
