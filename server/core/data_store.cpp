@@ -69,9 +69,9 @@ bool DataStore::IsDataFilePath(const QString& relPath) {
   return map == relPath.startsWith(QLatin1String("Log_"));
 }
 
-DataStore::DataStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {
-  if (!dataFolder_.endsWith(QLatin1Char('/'))) dataFolder_ += QLatin1Char('/');
-}
+DataStore::DataStore(QString dataFolder)
+    : dataFolder_(dataFolder.endsWith(QLatin1Char('/')) ? std::move(dataFolder) : dataFolder + QLatin1Char('/')),
+      watch_(dataFolder_) {}
 
 DataStore::~DataStore() {
   for (const Held& file : std::as_const(open_)) ::close(file.fd);
@@ -86,7 +86,7 @@ DataStore::~DataStore() {
 
 DataStore::HeldMap::iterator DataStore::LetGo(HeldMap::iterator file) {
   ::close(file->fd);
-  byUse_.erase(file->use);
+  UseOrder(file.key()).erase(file->use);
   if (file->slot + 1 != slots_.size()) {
     slots_[file->slot] = slots_.back();
     open_.find(slots_[file->slot])->slot = file->slot;
@@ -96,9 +96,9 @@ DataStore::HeldMap::iterator DataStore::LetGo(HeldMap::iterator file) {
 }
 
 bool DataStore::LetGoLeastRecent() {
-  if (byUse_.empty()) return false;
-  // The least recently used goes: a past hour's file, not a map in use.
-  LetGo(open_.find(byUse_.front()));
+  if (byUse_.empty() && mapsByUse_.empty()) return false;
+  const bool map = !LeastRecentIsPast() && !mapsByUse_.empty();
+  LetGo(open_.find(map ? mapsByUse_.front() : byUse_.front()));
   return true;
 }
 
@@ -108,13 +108,61 @@ void DataStore::LetGoAtRandom() {
   LetGo(open_.find(slots_[std::uniform_int_distribution<size_t>(0, slots_.size() - 1)(pick_)]));
 }
 
+void DataStore::MakeRoom() {
+  while (open_.size() >= heldLimit_ && !open_.isEmpty()) {
+    // A map costs one byte's write when it is not held, an hour file a look-up, a read of its
+    // end and an append: with more files in use than the limit holds, maps go first.
+    if (LeastRecentIsPast() || !mapsByUse_.empty())
+      LetGoLeastRecent();
+    else
+      LetGoAtRandom();
+  }
+}
+
+bool DataStore::LeastRecentIsPast() const { return !byUse_.empty() && open_.constFind(byUse_.front())->past; }
+
+bool DataStore::Holds(const QString& relPath) const {
+  return !IsMap(relPath) || open_.size() < heldLimit_ || LeastRecentIsPast();
+}
+
+bool DataStore::IsPastHour(const QString& relPath) {
+  if (IsMap(relPath)) return false;
+  const auto folder = folders_.find(FolderOf(relPath));
+  if (folder == folders_.end()) return false;
+  // "<unit>/YYMMDDhh-...": the UTC hour, in an order that sorts as text.
+  const qsizetype hourAt = relPath.indexOf(QLatin1Char('/')) + 1;
+  const QStringView hour = QStringView(relPath).mid(hourAt, 8);
+  const QString& latest = folder->latestHour;
+  // An earlier hour (a packet sent again late) is past from the start.
+  if (!latest.isEmpty() && hour <= QStringView(latest).mid(hourAt, 8))
+    return hour != QStringView(latest).mid(hourAt, 8);
+  // Units move on from hour to hour: the file of the hour before is seldom written again, and
+  // goes first when the limit is reached.
+  if (const auto before = open_.find(latest); !latest.isEmpty() && before != open_.end()) {
+    before->past = true;
+    byUse_.splice(byUse_.begin(), byUse_, before->use);
+  }
+  folder->latestHour = relPath;
+  return false;
+}
+
+void DataStore::BeginBatch() {
+  const FolderWatch::Changes changes = watch_.Take();
+  if (changes.all) {
+    ++folderCheck_;
+    return;
+  }
+  for (const QString& name : changes.names)
+    if (const auto it = folders_.find(name); it != folders_.end()) it->checked = 0;
+}
+
 bool DataStore::FolderStands(const QString& folder) {
   const auto it = folders_.find(folder);
-  if (it == folders_.end() || it->checkedInBatch == batch_) return true;
+  if (it == folders_.end() || it->checked == folderCheck_) return true;
   struct stat st;
   if (::stat(QFile::encodeName(dataFolder_ + folder).constData(), &st) == 0 && st.st_dev == it->device &&
       st.st_ino == it->inode) {
-    it->checkedInBatch = batch_;
+    it->checked = folderCheck_;
     return true;
   }
   // Moved away, removed or replaced: its files are no longer the unit's files at their paths.
@@ -139,11 +187,16 @@ void DataStore::Hold(const QString& relPath, int fd, const struct stat& folder) 
   // Opened in another folder than the files held under that name: those are let go.
   if (known != folders_.constEnd() && (known->device != folder.st_dev || known->inode != folder.st_ino))
     LetGoFolder(name);
-  folders_.insert(name, Folder{folder.st_dev, folder.st_ino, batch_});
-  while (open_.size() >= heldLimit_ && !open_.isEmpty()) LetGoAtRandom();
-  byUse_.push_back(relPath);
+  if (const auto same = folders_.find(name); same != folders_.end())
+    same->checked = folderCheck_;
+  else
+    folders_.insert(name, Folder{folder.st_dev, folder.st_ino, folderCheck_, QString()});
+  const bool past = IsPastHour(relPath);
+  MakeRoom();
+  std::list<QString>& order = UseOrder(relPath);
+  order.push_back(relPath);
   slots_.push_back(relPath);
-  open_.insert(relPath, Held{fd, std::prev(byUse_.end()), slots_.size() - 1});
+  open_.insert(relPath, Held{fd, std::prev(order.end()), slots_.size() - 1, past});
 }
 
 int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd) {
@@ -216,7 +269,7 @@ int DataStore::OpenOnce(const QString& relPath) {
 int DataStore::OpenFlags(const QString& relPath) {
   // Hour files only ever grow at their end, and an append lands at the end the file has at
   // that moment: a file cut meanwhile gets no hole of zero bytes (see Apply).
-  return O_RDWR | O_CLOEXEC | (relPath.startsWith(QLatin1String("Log_")) ? 0 : O_APPEND);
+  return O_RDWR | O_CLOEXEC | (IsMap(relPath) ? 0 : O_APPEND);
 }
 
 bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
@@ -414,7 +467,7 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       if (replaying && !QFileInfo::exists(dataFolder_ + change.path) &&
           !(append && change.offset == 0 && QFileInfo(dataFolder_ + change.path).dir().exists()))
         return true;
-      const ClosedAtEnd once{Holds(change.path) ? -1 : OpenOnce(change.path)};
+      const ClosedAtEnd once{open_.contains(change.path) || Holds(change.path) ? -1 : OpenOnce(change.path)};
       const int fd = once.fd >= 0 ? once.fd : OpenFile(change.path);
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "file_change.h"
+#include "folder_watch.h"
 
 class DataStore {
  public:
@@ -69,20 +70,21 @@ class DataStore {
 
   // Held descriptors: at most this many files stay open between packets. The server sizes it
   // from the descriptors its limit leaves free (a fleet of thousands of units keeps every hour
-  // file it writes open when the limit allows); a shortage of descriptors all the same (EMFILE,
-  // ENFILE) lets the least recently used held files go until the open succeeds, and only an
-  // open with nothing left to let go fails.
+  // file and packet map it writes open when the limit allows); a shortage of descriptors all the
+  // same (EMFILE, ENFILE) lets the least recently used held files go until the open succeeds, and
+  // only an open with nothing left to let go fails. At the limit, a past hour's file goes first.
   static constexpr int kMaxHeldFiles = 1 << 20;
   static constexpr int kDefaultHeldFiles = 500;  // until the server sizes it
   void SetHeldFileLimit(int files) { heldLimit_ = std::clamp(files, 1, kMaxHeldFiles); }
   int HeldFileLimit() const { return heldLimit_; }
   int HeldFiles() const { return static_cast<int>(open_.size()); }
 
-  // Starts a batch of packets: a unit folder of a held file ("<unit>", "Log_<unit>") is
-  // checked against its path once per batch, at the first use of one of its files. A folder
-  // moved away or replaced meanwhile lets its held files go, so records follow the folder
-  // that stands at the path now.
-  void BeginBatch() { ++batch_; }
+  // Starts a batch of packets: a unit folder of a held file ("<unit>", "Log_<unit>") that was
+  // moved, removed or made at its path since the last batch (as the data folder's watch tells,
+  // or any folder when no watch could be set) is checked against its path at the first use of
+  // one of its files. A folder moved away or replaced meanwhile lets its held files go, so
+  // records follow the folder that stands at the path now.
+  void BeginBatch();
 
   // The file's state. A file the store holds is checked through its descriptor (no path walk);
   // one removed, replaced or moved away meanwhile (itself or its folder) is let go and looked
@@ -110,10 +112,11 @@ class DataStore {
   // Cached descriptor, created when missing. A held file that lost its last link (removed or
   // replaced by another program) is opened anew, so no write goes to a file that is gone.
   int OpenFile(const QString& relPath);
-  // Packet maps are not held: a mark is one byte written in place once a packet, and a fleet
-  // of thousands of units needs its descriptors for the unit sockets and the hour files. A
-  // map is looked up by its path, so it is always the map at the path now.
-  static bool Holds(const QString& relPath) { return !relPath.startsWith(QLatin1String("Log_")); }
+  // A packet map is held only while the limit leaves room for it without letting a file in use
+  // go: a fleet larger than the limit keeps its hour files (read and appended each packet) held,
+  // and marks its maps (one byte a packet) through a descriptor of their own.
+  bool Holds(const QString& relPath) const;
+  static bool IsMap(const QString& relPath) { return relPath.startsWith(QLatin1String("Log_")); }
   // A descriptor of a file that is not held, for one write (the caller closes it).
   int OpenOnce(const QString& relPath);
   void Hold(const QString& relPath, int fd, const struct stat& folder);
@@ -123,21 +126,34 @@ class DataStore {
   // With folderFd, the folder's own descriptor (O_PATH) is handed back open, for *at calls
   // that must reach the same folder even when it is moved meanwhile.
   int OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd = nullptr);
-  // Closes the least recently used held file; false when none is held.
+  // Closes the least recently used held file (a past hour's file, then a packet map, then any
+  // other); false when none is held.
   bool LetGoLeastRecent();
   // Closes a held file chosen at random; one must be held.
   void LetGoAtRandom();
+  // Makes room for one more held file: a past hour's file goes first, then a packet map, else
+  // one at random.
+  void MakeRoom();
+  // Whether a file about to be held is of an hour before the latest one held in its folder; the
+  // file of a later hour makes the latest one past.
+  bool IsPastHour(const QString& relPath);
+  bool LeastRecentIsPast() const;
   struct Held {
     int fd = -1;
-    std::list<QString>::iterator use;  // its place in byUse_
+    std::list<QString>::iterator use;  // its place in UseOrder(its path)
     size_t slot = 0;                   // its place in slots_
+    bool past = false;                 // an hour file of its unit before the latest held one
   };
   using HeldMap = QHash<QString, Held>;
-  void Touch(const HeldMap::iterator& file) { byUse_.splice(byUse_.end(), byUse_, file->use); }
+  void Touch(const HeldMap::iterator& file) {
+    std::list<QString>& order = UseOrder(file.key());
+    order.splice(order.end(), order, file->use);
+  }
+  std::list<QString>& UseOrder(const QString& relPath) { return IsMap(relPath) ? mapsByUse_ : byUse_; }
   // Closes a held file and forgets it; the iterator after it.
   HeldMap::iterator LetGo(HeldMap::iterator file);
-  // The folder of a held file still stands at its path (checked once per batch); when it
-  // does not, every held file in it is let go.
+  // The folder of a held file still stands at its path (checked when the batch began with it in
+  // doubt); when it does not, every held file in it is let go.
   bool FolderStands(const QString& folder);
   void LetGoFolder(const QString& folder);
   static QString FolderOf(const QString& relPath) { return relPath.left(relPath.indexOf(QLatin1Char('/'))); }
@@ -162,18 +178,21 @@ class DataStore {
   int journalFd_ = -1;
   bool applied_ = true;  // every change of the journal's record is in its file (false until Recover ends)
   QString failedPath_;
-  HeldMap open_;                // relative path -> descriptor, kept between packets
-  std::list<QString> byUse_;    // the held paths, least recently used first
-  std::vector<QString> slots_;  // the held paths in no order, for a choice at random
+  HeldMap open_;                  // relative path -> descriptor, kept between packets
+  std::list<QString> byUse_;      // the held hour files, least recently used first
+  std::list<QString> mapsByUse_;  // the held packet maps, least recently used first
+  std::vector<QString> slots_;    // the held paths in no order, for a choice at random
   std::minstd_rand pick_;
   int heldLimit_ = kDefaultHeldFiles;
   struct Folder {
     dev_t device = 0;
     ino_t inode = 0;
-    quint64 checkedInBatch = 0;
+    quint64 checked = 0;  // the folderCheck_ its identity was last known in; 0: in doubt
+    QString latestHour;   // the held hour file of the latest hour opened in it
   };
-  QHash<QString, Folder> folders_;  // unit folder -> the folder its held files were opened in
-  quint64 batch_ = 1;
+  QHash<QString, Folder> folders_;       // unit folder -> the folder its held files were opened in
+  FolderWatch watch_;                    // on the data folder: which unit folders moved, went or came
+  quint64 folderCheck_ = 1;              // moved on when every folder is in doubt
   QSet<QString> rebased_;                // paths of the last Commit whose change was made anew
   QHash<QString, struct stat> written_;  // the last Commit's appends: their files' state after the write
 };

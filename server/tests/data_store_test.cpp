@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -42,6 +43,14 @@ class DataStoreTest : public ::testing::Test {
     c.offset = offset;
     c.bytes = bytes;
     return c;
+  }
+  // An hour file and a packet map, written and held by the store.
+  static void WriteAndHold(DataStore& store) {
+    store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes()),
+                  Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(16384, '\xFF'))});
+    struct stat st;
+    ASSERT_TRUE(store.Stat(kHour, &st));
+    ASSERT_TRUE(store.Stat("Log_UNIT/Log", &st));
   }
   QTemporaryDir dir_;
   QString data_;
@@ -260,11 +269,11 @@ TEST_F(DataStoreTest, HeldFilesStayWithinTheLimitAndAShortageOfDescriptorsLetsTh
     EXPECT_EQ(store.HeldFiles(), 3);
   }
   {
-    // Packet maps are written through a short-lived descriptor: only the hour file stays held.
+    // Within the limit, the packet map stays held beside the hour file.
     DataStore store(data_);
     store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes()),
                   Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 0, QByteArray(1, '\3'))});
-    EXPECT_EQ(store.HeldFiles(), 1);
+    EXPECT_EQ(store.HeldFiles(), 2);
     EXPECT_EQ(Read("Log_UNIT/Log").left(2), "\3\2");
   }
   QDir(data_).removeRecursively();
@@ -283,15 +292,75 @@ TEST_F(DataStoreTest, HeldFilesStayWithinTheLimitAndAShortageOfDescriptorsLetsTh
   EXPECT_EXIT(shortOfDescriptors(), ::testing::ExitedWithCode(0), "");
 }
 
+// The data files this process has open, by their paths under data, in name order.
+QStringList OpenDataFiles(const QString& data) {
+  const QString root = QFileInfo(data).canonicalFilePath() + '/';
+  QStringList paths;
+  for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System)) {
+    const QString target = fd.symLinkTarget();
+    if (target.startsWith(root) && DataStore::IsDataFilePath(target.mid(root.size()))) paths << target.mid(root.size());
+  }
+  paths.sort();
+  return paths;
+}
+
+// At the limit, the file of an hour its unit has moved on from is let go first, then a packet map:
+// a map never takes the place of an hour file in use, and is marked through a descriptor of its
+// own instead.
+TEST_F(DataStoreTest, AtTheLimitPastHoursGoFirstAndMapsYieldToHourFiles) {
+  DataStore store(data_);
+  store.SetHeldFileLimit(3);
+  const auto packet = [&](const QString& unit, const QString& hour, int packetNo) {
+    store.BeginBatch();
+    const QString path = unit + "/" + hour + "-x";
+    struct stat st;
+    const qint64 size = store.Stat(path, &st) ? st.st_size : 0;
+    store.Commit({Change(FileChange::Kind::kAppend, path, size, RecordAt(packetNo).Bytes()),
+                  Change(FileChange::Kind::kWriteAt, "Log_" + unit + "/Log", packetNo, QByteArray(1, '\1'))});
+  };
+  packet("UNIT", "24031010", 0);
+  packet("OTHER", "24031010", 1);
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"Log_UNIT/Log", "OTHER/24031010-x", "UNIT/24031010-x"}));
+  packet("UNIT", "24031011", 2);
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"Log_UNIT/Log", "OTHER/24031010-x", "UNIT/24031011-x"}));
+  packet("OTHER", "24031011", 3);
+  packet("UNIT", "24031011", 4);
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"Log_UNIT/Log", "OTHER/24031011-x", "UNIT/24031011-x"}));
+  // One unit more than the limit holds: its hour file takes the place of the held map.
+  packet("THIRD", "24031010", 5);
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"OTHER/24031011-x", "THIRD/24031010-x", "UNIT/24031011-x"}));
+
+  EXPECT_EQ(Read("THIRD/24031010-x"), RecordAt(5).Bytes());
+  EXPECT_EQ(Read("Log_THIRD/Log"), QByteArray::fromHex("000000000001"));
+  EXPECT_EQ(Read("UNIT/24031010-x"), RecordAt(0).Bytes());
+  EXPECT_EQ(Read("UNIT/24031011-x"), RecordAt(2).Bytes() + RecordAt(4).Bytes());
+  EXPECT_EQ(Read("OTHER/24031010-x"), RecordAt(1).Bytes());
+  EXPECT_EQ(Read("OTHER/24031011-x"), RecordAt(3).Bytes());
+  EXPECT_EQ(Read("Log_UNIT/Log"), QByteArray::fromHex("0100010001"));
+  EXPECT_EQ(Read("Log_OTHER/Log"), QByteArray::fromHex("00010001"));
+}
+
+// The data folder itself moved away and made anew: every held file is let go at the next batch.
+TEST_F(DataStoreTest, TheDataFolderReplacedLetsEveryHeldFileGo) {
+  DataStore store(data_);
+  ASSERT_NO_FATAL_FAILURE(WriteAndHold(store));
+  struct stat st;
+  ASSERT_TRUE(QDir(dir_.path()).rename("Data", "Data-away"));
+  ASSERT_TRUE(QDir().mkpath(data_ + "UNIT"));
+  store.BeginBatch();
+  EXPECT_FALSE(store.Stat(kHour, &st));
+  EXPECT_FALSE(store.Stat("Log_UNIT/Log", &st));
+  store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(2).Bytes())});
+  EXPECT_EQ(Read(kHour), RecordAt(2).Bytes());
+  EXPECT_EQ(QFile(dir_.path() + "/Data-away/" + kHour).size(), kRecordSize);
+}
+
 // A unit folder moved away (or replaced) while its files are held: from the next batch on the
 // files at its path are written, and nothing more goes into the moved folder.
 TEST_F(DataStoreTest, AUnitFolderMovedAwayIsLetGoAtTheNextBatch) {
   DataStore store(data_);
-  store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes()),
-                Change(FileChange::Kind::kReplace, "Log_UNIT/Log", 0, QByteArray(16384, '\xFF'))});
+  ASSERT_NO_FATAL_FAILURE(WriteAndHold(store));
   struct stat st;
-  ASSERT_TRUE(store.Stat(kHour, &st));
-  ASSERT_TRUE(store.Stat("Log_UNIT/Log", &st));
   ASSERT_TRUE(QDir(data_).rename("UNIT", "UNIT-away"));
   ASSERT_TRUE(QDir(data_).rename("Log_UNIT", "Log_UNIT-away"));
   store.BeginBatch();
