@@ -1,6 +1,5 @@
 #include <QElapsedTimer>
 #include <QImage>
-#include <QTest>
 
 #include "data/intake/data_frame.h"
 #include "data/module1_data.h"
@@ -358,12 +357,18 @@ TEST_F(IntakeTest, BatchEndsAreSpacedAndCoverEveryBatchMergedMeanwhile) {
   ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 2; }));
   EXPECT_GE(clock.elapsed(), 290);
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 21 Data Points");
+  // Until an end owed since `from` has surely fallen due, and its timer has been run.
+  const auto waitPastTheSpacing = [](const QElapsedTimer& from) {
+    TestWait::Until([&] { return from.elapsed() > 2 * Module1::BatchEndSpacingMs; });
+    QCoreApplication::processEvents();
+  };
 
   // An end falls due while a frame is half read: the batch that completes it ends.
+  clock.restart();  // after the last end
   Feed(next());
   const QByteArray cut = next();
   Feed(cut.left(9));
-  QTest::qWait(450);
+  waitPastTheSpacing(clock);
   EXPECT_EQ(alerts_, 2);
   Feed(cut.mid(9));
   EXPECT_EQ(alerts_, 3);
@@ -371,8 +376,9 @@ TEST_F(IntakeTest, BatchEndsAreSpacedAndCoverEveryBatchMergedMeanwhile) {
 
   // A new connection drops what the last one owed, and its first batch ends at once.
   Feed(next());
+  clock.restart();
   form_->ResetIntake();
-  QTest::qWait(450);
+  waitPastTheSpacing(clock);
   EXPECT_EQ(alerts_, 3);
   Feed(next());
   EXPECT_EQ(alerts_, 4);
