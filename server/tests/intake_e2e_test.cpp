@@ -30,13 +30,11 @@ QByteArray Records(const QList<DPRecord>& records) {
 class IntakeE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = ServerProcess::FreePortBase(3);
-    ASSERT_NE(base_, 0);
-    server_.WriteSettings({{"PortBase", QString::number(base_)},
-                           {"Mobile Units", QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~"},
-                           {"SSID_List_Mode", "Prohibited"},
-                           {"SSIDs", "03abc05de fg"}});
-    ASSERT_TRUE(server_.Start(base_, 3)) << server_.Stderr().toStdString();
+    base_ = server_.StartOnFreePorts(
+        3, {{"Mobile Units", QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~"},
+            {"SSID_List_Mode", "Prohibited"},
+            {"SSIDs", "03abc05de fg"}});
+    ASSERT_NE(base_, 0) << server_.Stderr().toStdString();
   }
   quint16 Port(int k) const { return static_cast<quint16>(base_ + k - 1); }
 
