@@ -15,6 +15,9 @@ constexpr int kZoneIdStep = 8;
 AlertCheck::AlertCheck(Variant variant, QString zoneFilePath)
     : variant_(variant), zoneFilePath_(std::move(zoneFilePath)) {}
 
+// Also the display's map projection (display/data/projection.cpp), which scales these to its
+// integer world, rounded and clamped; here they stay unclamped doubles, the form in which the
+// zone file's vertices are compared.
 double AlertCheck::LonToUnitX(double lon) { return lon / 360 + 0.5; }
 
 double AlertCheck::LatToUnitY(double lat) {

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "alert_check.h"
+
 namespace Module1 {
 
+// The projection onto the unit square is the zone check's, to the last bit. The world adds what
+// 32-bit coordinates need: the 2^30 scale, rounding (halves to even), and the clamp that keeps
+// the poles and out-of-range inputs inside the square. The zone check keeps unclamped doubles:
+// it compares a position with zone vertices stored in that same unclamped form.
 int32_t LongitudeToX(int32_t Lon) {
   const double degrees = std::clamp(Lon / 600000.0, -180.0, 180.0);
-  return static_cast<int32_t>(std::nearbyint((degrees / 360.0 + 0.5) * kWorldUnits));
+  return static_cast<int32_t>(std::nearbyint(AlertCheck::LonToUnitX(degrees) * kWorldUnits));
 }
 
 int32_t LatitudeToY(int32_t Lat) {
   const double degrees = std::clamp(Lat / 600000.0, -kMaxMercatorLatitude, kMaxMercatorLatitude);
-  const double phi = degrees * kPi / 180.0;
-  const double y = (0.5 - std::log(std::tan(phi) + 1.0 / std::cos(phi)) / (2.0 * kPi)) * kWorldUnits;
+  const double y = AlertCheck::LatToUnitY(degrees) * kWorldUnits;
   return static_cast<int32_t>(std::nearbyint(std::clamp(y, 0.0, kWorldUnits)));
 }
 

@@ -33,7 +33,7 @@ class ProgramRunner {
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(env);
     program->start(Bin("wandorel"), {});
-    program->waitForStarted(10000);
+    program->waitForStarted(TestWait::kEventMs);
     return program;
   }
 
@@ -43,7 +43,7 @@ class ProgramRunner {
     site_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     site_.start(Bin("wandorel_site"),
                 {"--listen", "127.0.0.1:" + QString::number(port), "--outbox", root_ + "/outbox.mbox"});
-    site_.waitForStarted(5000);
+    site_.waitForStarted(TestWait::kEventMs);
     return "127.0.0.1:" + QString::number(port);
   }
 

@@ -6,6 +6,7 @@
 #include "disposition_colors.h"
 #include "log_grid.h"
 #include "log_viewer_fixture.h"
+#include "test_wait.h"
 
 using namespace DispositionColors;
 
@@ -32,7 +33,7 @@ TEST_F(ScreenshotTest, ProgramRendersOneColumnPerUnit) {
   // The programs are built beside the test binary when WANDOREL_BIN_DIR does not say otherwise.
   const QString binDir = qEnvironmentVariable("WANDOREL_BIN_DIR", QCoreApplication::applicationDirPath());
   program.start(binDir + "/wandorel_loggraphic", {});
-  ASSERT_TRUE(program.waitForFinished(20000)) << program.errorString().toStdString();
+  ASSERT_TRUE(program.waitForFinished(TestWait::kEventMs)) << program.errorString().toStdString();
   ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 

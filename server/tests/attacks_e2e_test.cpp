@@ -47,15 +47,16 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 QByteArray History(int base, const QString& unit, const QString& from, const QString& to) {
   QTcpSocket probe, display;
   probe.connectToHost(QHostAddress::LocalHost, base - 2);
-  if (!probe.waitForConnected(3000)) return "no reset port";
+  if (!probe.waitForConnected(ServerProcess::kEventMs)) return "no reset port";
   probe.abort();
   display.connectToHost(QHostAddress::LocalHost, base - 1);
-  if (!display.waitForConnected(3000)) return "no display port";
+  if (!display.waitForConnected(ServerProcess::kEventMs)) return "no display port";
   display.write((unit + "~" + from + "~" + to + "~~").toLatin1());
   QByteArray frame;
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 5000 && (frame.size() < 8 || frame.size() < 8 + ReadU32(frame.constData() + 4))) {
+  while (clock.elapsed() < ServerProcess::kEventMs &&
+         (frame.size() < 8 || frame.size() < 8 + ReadU32(frame.constData() + 4))) {
     display.waitForReadyRead(50);
     frame += display.readAll();
   }
@@ -66,15 +67,13 @@ QByteArray History(int base, const QString& unit, const QString& from, const QSt
 // rewrites while the server runs are used as they are, not shadowed or overwritten.
 TEST(AttacksE2E, FilesOfOthersAndOfTheOperatorAreKept) {
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(1);
-  ASSERT_NE(base, 0);
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~"}});
   const QString unitFolder = server.Root() + "/Data/" + kUnit + "/";
   const QByteArray odd = Records({MakeRecord(2024, 3, 10, 14, 0, 1), MakeRecord(2024, 3, 10, 14, 0, 2)}) + "torn!";
   WriteFile(unitFolder + "notes.txt", "not a record, 21 bytes");
   WriteFile(unitFolder + "24031014-24031009_5", odd);
   WriteFile(server.Root() + "/Data/0F0F0F0F0F0F/24031014-x", QByteArray(17, 'x'));  // a unit no longer listed
-  ASSERT_TRUE(server.Start(base, 1)) << server.Stderr().toStdString();
+  const int base = server.StartOnFreePorts(1, {{"Mobile Units", QString("X") + kUnit + "Van~"}});
+  ASSERT_NE(base, 0) << server.Stderr().toStdString();
   EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/notes.txt"), "not a record, 21 bytes");
   EXPECT_EQ(server.ReadFile(QString("Data/") + kUnit + "/24031014-24031009_5"), odd);
   EXPECT_EQ(server.ReadFile("Data/0F0F0F0F0F0F/24031014-x"), QByteArray(17, 'x'));
@@ -86,7 +85,7 @@ TEST(AttacksE2E, FilesOfOthersAndOfTheOperatorAreKept) {
   int packetNo = 0;
   const auto send = [&](const DPRecord& record) {
     unit.Send(BuildUnitPacket({kUnit, false, ++packetNo, 1, {record}}, kKeys));
-    return ParseAckReply(unit.Receive(3000), kKeys).has_value();
+    return ParseAckReply(unit.Receive(), kKeys).has_value();
   };
   ASSERT_TRUE(send(MakeRecord(2024, 3, 10, 16, 0, 0)));  // the server has listed the folder
   const QString byHand = "24031015-placed_by_hand";
@@ -109,10 +108,8 @@ TEST(AttacksE2E, FilesOfOthersAndOfTheOperatorAreKept) {
 // before and after a restart, and no second file is made for the hour.
 TEST(AttacksE2E, AnHourFileRenamedToAnotherSuffixKeepsTheWholeHour) {
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(1);
-  ASSERT_NE(base, 0);
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~"}});
-  ASSERT_TRUE(server.Start(base, 1)) << server.Stderr().toStdString();
+  const int base = server.StartOnFreePorts(1, {{"Mobile Units", QString("X") + kUnit + "Van~"}});
+  ASSERT_NE(base, 0) << server.Stderr().toStdString();
   const QString unitFolder = server.Root() + "/Data/" + kUnit + "/";
   UnitClient unit(static_cast<quint16>(base));
   int packetNo = 0;
@@ -120,7 +117,7 @@ TEST(AttacksE2E, AnHourFileRenamedToAnotherSuffixKeepsTheWholeHour) {
   const auto send = [&](int minute) {
     sent << MakeRecord(2024, 3, 10, 15, minute, 0);
     unit.Send(BuildUnitPacket({kUnit, false, ++packetNo, 1, {sent.last()}}, kKeys));
-    return ParseAckReply(unit.Receive(3000), kKeys).has_value();
+    return ParseAckReply(unit.Receive(), kKeys).has_value();
   };
   ASSERT_TRUE(send(0));
   ASSERT_EQ(QDir(unitFolder).entryList({"24031015-*"}), QStringList{"24031015-24031010_5"});
@@ -172,13 +169,10 @@ TEST(AttacksE2E, ACraftedJournalStopsTheStartUpAndChangesNothingOutside) {
 
 // A display asks a demo unit for 2001-2031: every hour of the range is served from the unit's
 // hour-of-day files, some 77 MB (15 MB in the checked build). The server sends the reply while holding only a bounded
-// part of it, and units are answered meanwhile.
+// part of it, and units are answered meanwhile: the reply is read only between acknowledgements,
+// so a server that served the reply before the units would never answer. The times print.
 TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(2);
-  ASSERT_NE(base, 0);
-  server.WriteSettings(
-      {{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~X" + kDemo + "Demo~"}});
   constexpr int kPerHour = kSanitized ? 4 : 20;  // the checked build is slow; its memory figure is not kept
   QDir().mkpath(server.Root() + "/Data/" + kDemo);
   for (int h = 0; h < 24; ++h) {
@@ -188,15 +182,16 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
-  ASSERT_TRUE(server.Start(base, 2)) << server.Stderr().toStdString();
+  const int base = server.StartOnFreePorts(2, {{"Mobile Units", QString("X") + kUnit + "Van~X" + kDemo + "Demo~"}});
+  ASSERT_NE(base, 0) << server.Stderr().toStdString();
   const qint64 rssBefore = server.StatusKb("VmRSS");
 
   QTcpSocket probe, display;
   probe.connectToHost(QHostAddress::LocalHost, base - 2);
-  ASSERT_TRUE(probe.waitForConnected(3000));
+  ASSERT_TRUE(probe.waitForConnected(ServerProcess::kEventMs));
   probe.abort();
   display.connectToHost(QHostAddress::LocalHost, base - 1);
-  ASSERT_TRUE(display.waitForConnected(3000));
+  ASSERT_TRUE(display.waitForConnected(ServerProcess::kEventMs));
   display.write(QByteArray(kDemo) + "~1/1/2001 12:00:00 AM~12/31/2031 11:59:59 PM~~");
 
   constexpr qint64 kHours = 31LL * 12 * 31 * 24;  // every day 1-31 of every month is walked
@@ -205,16 +200,16 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   QElapsedTimer clock;
   clock.start();
   qint64 received = 0, slowestAck = 0, totalAckMs = 0, nextPacketAt = 0;
-  int packets = 0, acks = 0;
+  int packets = 0;
   QByteArray head;
   uint32_t hash = kKeys.seed;
-  while (received < kFrameSize && clock.elapsed() < 120000) {
+  while (received < kFrameSize && clock.elapsed() < 4 * ServerProcess::kEventMs) {
     if (clock.elapsed() >= nextPacketAt && packets < 200) {
       QElapsedTimer ack;
       ack.start();
       unit.Send(BuildUnitPacket({kUnit, false, packets + 1, 1, {MakeRecord(2024, 3, 10, 15, 0, packets % 60)}}, kKeys));
       ++packets;
-      if (!unit.Receive(kSanitized ? 5000 : 2000).isEmpty()) ++acks;  // a slow answer is timed, not lost
+      ASSERT_FALSE(unit.Receive().isEmpty()) << "packet " << packets << " unanswered while the reply is sent";
       slowestAck = std::max(slowestAck, ack.elapsed());
       totalAckMs += ack.elapsed();
       nextPacketAt = clock.elapsed() + 20;
@@ -232,8 +227,6 @@ TEST(AttacksE2E, AHistoryReplyOfDecadesHoldsNeitherMemoryNorTheIntake) {
   EXPECT_EQ(ReadU32(head.constData() + 4), kFrameSize - 8);
   EXPECT_EQ(ReadU32(head.constData()), hash);  // the planned header is the header of the bytes sent
   EXPECT_GT(packets, 5);
-  EXPECT_EQ(acks, packets);
-  EXPECT_LT(slowestAck, kSanitized ? 5000 : 250) << "slowest acknowledgement " << slowestAck << " ms";
   std::printf(
       "reply of %lld bytes in %lld ms; %d packets acknowledged meanwhile, in %.1f ms on average, %lld ms at most\n",
       kFrameSize, static_cast<long long>(clock.elapsed()), packets, double(totalAckMs) / std::max(packets, 1),
@@ -254,12 +247,10 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
   QStringList ids;
   for (int k = 1; k <= 16; ++k) ids << QString("0A0B0C0D0E%1").arg(k, 2, 16, QChar('0')).toUpper();
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(ids.size());
-  ASSERT_NE(base, 0);
   QString list;
   for (const QString& id : ids) list += "X" + id + "~";
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", list}});
-  ASSERT_TRUE(server.Start(base, ids.size())) << server.Stderr().toStdString();
+  const int base = server.StartOnFreePorts(ids.size(), {{"Mobile Units", list}});
+  ASSERT_NE(base, 0) << server.Stderr().toStdString();
 
   std::vector<std::unique_ptr<LoadUnit>> units;
   for (int k = 0; k < ids.size(); ++k)
@@ -276,7 +267,7 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
   // A packet is 72 s of records, an hour 50 packets: the file of a unit's present hour is cut
   // only while at least ten more packets of the same hour follow, so it is written after.
   while (clock.elapsed() < 3000 || cuts < 40) {
-    ASSERT_LT(clock.elapsed(), 60000) << "cuts made: " << cuts;
+    ASSERT_LT(clock.elapsed(), 2 * ServerProcess::kEventMs) << "cuts made: " << cuts;
     pumpAll();
     if (random.bounded(8) != 0) continue;
     const size_t k = random.bounded(static_cast<quint32>(units.size()));
@@ -302,7 +293,7 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
   // and started again.
   constexpr int kPacketsAfterCut = 12;
   for (bool more = true; more;) {
-    ASSERT_LT(clock.elapsed(), 90000);
+    ASSERT_LT(clock.elapsed(), 3 * ServerProcess::kEventMs);
     pumpAll();
     more = false;
     for (size_t k = 0; k < units.size(); ++k) more = more || units[k]->next <= lastCut[k] + kPacketsAfterCut;

@@ -19,30 +19,41 @@ const QStringList kUnits{"0A0B0C0D0E01", "0A0B0C0D0E02", "0A0B0C0D0E03", "0A0B0C
 
 TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(kUnits.size());
   QString list;
   for (const QString& id : kUnits) list += "X" + id + "~";
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", list}});
+  const int base = server.StartOnFreePorts(kUnits.size(), {{"Mobile Units", list}});
+  ASSERT_NE(base, 0) << server.Stderr().toStdString();
 
   std::vector<std::unique_ptr<LoadUnit>> units;
   for (int k = 0; k < kUnits.size(); ++k)
     units.push_back(std::make_unique<LoadUnit>(kUnits[k], k + 1, static_cast<quint16>(base + k)));
-  const auto load = [&](int ms) {
+  // Load for at least ms and until the units have had packets more packets acknowledged, so
+  // that a kill falls amid the load however slow the machine is.
+  const auto acknowledged = [&] {
+    int n = 0;
+    for (const auto& unit : units) n += unit->next;
+    return n;
+  };
+  const auto load = [&](int ms, int packets) {
+    const int until = acknowledged() + packets;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (timer.elapsed() < ms || acknowledged() < until) {
+      if (timer.elapsed() > ServerProcess::kEventMs) return false;
       for (auto& unit : units) unit->Pump();
       QThread::usleep(200);
     }
+    return true;
   };
 
   for (int round = 0; round < 4; ++round) {
-    ASSERT_TRUE(server.Start(base, kUnits.size())) << server.Stderr().toStdString();
-    load(150 + static_cast<int>(QRandomGenerator::global()->bounded(250)));
+    if (round > 0) ASSERT_TRUE(server.Start(base, kUnits.size())) << server.Stderr().toStdString();
+    ASSERT_TRUE(load(150 + static_cast<int>(QRandomGenerator::global()->bounded(250)), 5))
+        << "round " << round << ": " << acknowledged() << " packets acknowledged";
     server.Kill9();
   }
   ASSERT_TRUE(server.Start(base, kUnits.size()));  // recovery runs before the ports open
-  load(100);
+  ASSERT_TRUE(load(100, 0));
   ASSERT_EQ(server.Terminate(), std::optional<int>(0));
 
   int ackedRecords = 0;
@@ -67,7 +78,7 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
     ASSERT_EQ(map.size(), 16384);
     for (int n : unit->ackedPackets) ASSERT_EQ(map.at(n), static_cast<char>(n & 1)) << n;
   }
-  EXPECT_GT(ackedRecords, 36 * 4 * 5);  // the load did run in every round
+  EXPECT_GE(ackedRecords, 36 * 5 * 4);  // the load did run in every round
   std::printf("acknowledged records checked: %d\n", ackedRecords);
 }
 

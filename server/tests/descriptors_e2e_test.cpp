@@ -82,7 +82,7 @@ TEST(DescriptorLimitStartUp, ALimitBelowTheSocketsIsRefusedClearly) {
   server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", fleet.UnitList()}});
   server.SetFileLimit(64);
   EXPECT_FALSE(server.Start(base, 100));
-  EXPECT_TRUE(server.WaitForExit(5000).has_value());
+  EXPECT_TRUE(server.WaitForExit(ServerProcess::kEventMs).has_value());
   EXPECT_TRUE(server.Stderr().contains("Error 822490/75 in frmMain.Form_Load:")) << server.Stderr().toStdString();
   EXPECT_TRUE(
       server.Stderr().contains("Too many open files: the limit of 64 open files cannot hold the 100 unit sockets"))

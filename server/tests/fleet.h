@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 #include <functional>
 
+#include "server_process.h"
 #include "test_records.h"
 #include "unit_packet.h"
 
@@ -25,7 +26,8 @@ struct Fleet {
   }
 
   // Packet packetNo of every unit, with its records; the number acknowledged within timeoutMs.
-  int Round(int packetNo, const std::function<QList<DPRecord>(int unit)>& records, int timeoutMs = 30000) {
+  int Round(int packetNo, const std::function<QList<DPRecord>(int unit)>& records,
+            int timeoutMs = 2 * ServerProcess::kEventMs) {
     QList<QByteArray> datagrams;
     QList<bool> acked;
     for (int i = 0; i < ids.size(); ++i) {

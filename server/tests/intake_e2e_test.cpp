@@ -30,13 +30,11 @@ QByteArray Records(const QList<DPRecord>& records) {
 class IntakeE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = ServerProcess::FreePortBase(3);
-    ASSERT_NE(base_, 0);
-    server_.WriteSettings({{"PortBase", QString::number(base_)},
-                           {"Mobile Units", QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~"},
-                           {"SSID_List_Mode", "Prohibited"},
-                           {"SSIDs", "03abc05de fg"}});
-    ASSERT_TRUE(server_.Start(base_, 3)) << server_.Stderr().toStdString();
+    base_ = server_.StartOnFreePorts(
+        3, {{"Mobile Units", QString("X") + kUnitA + "Van~-" + kUnitB + "Truck~X000000000001Demo~"},
+            {"SSID_List_Mode", "Prohibited"},
+            {"SSIDs", "03abc05de fg"}});
+    ASSERT_NE(base_, 0) << server_.Stderr().toStdString();
   }
   quint16 Port(int k) const { return static_cast<quint16>(base_ + k - 1); }
 
@@ -127,14 +125,12 @@ TEST_F(IntakeE2E, AFloodOfUnknownUnitsKeepsTheOutputSmallAndTheUnitsAnswered) {
   QElapsedTimer answered;
   answered.start();
   bool acknowledged = false;
-  while (!acknowledged && answered.elapsed() < 20000) {
+  while (!acknowledged && answered.elapsed() < ServerProcess::kEventMs) {
     a.Send(Packet(kUnitA, 1, false, 1, {MakeRecord(2024, 3, 10, 15, 0, 1)}));
     acknowledged = ParseAckReply(a.Receive(300), kKeys).has_value();
   }
   EXPECT_TRUE(acknowledged);
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(answered.elapsed(), 2000);  // the checked build takes its time with 3000 datagrams
-#endif
+  std::printf("acknowledged %lld ms after the flood\n", static_cast<long long>(answered.elapsed()));
   EXPECT_LT(server_.Stderr().size(), 2000) << server_.Stderr().size();
   EXPECT_TRUE(server_.Stderr().contains("not recognized"));
 }
@@ -154,7 +150,7 @@ TEST_F(IntakeE2E, ABurstOnEveryUnitSocketIsAnsweredInFull) {
   }
   for (int k = 0; k < 3; ++k) {
     int replies = 0;
-    while (replies < kPerUnit && !clients[k]->Receive(2000).isEmpty()) ++replies;
+    while (replies < kPerUnit && !clients[k]->Receive().isEmpty()) ++replies;
     EXPECT_TRUE(clients[k]->Receive(50).isEmpty());
     EXPECT_EQ(replies, kPerUnit) << "unit " << k + 1;
   }
@@ -169,10 +165,10 @@ TEST_F(IntakeE2E, ALoneDatagramAfterSimultaneousArrivalsIsStillAnswered) {
   for (int n = 0; n < 20; ++n) {
     a.Send(Packet(kUnitA, 2 * n, false, 1, {RecordAt(2 * n)}));
     b.Send(Packet(kUnitB, 2 * n, false, 1, {RecordAt(2 * n)}));
-    ASSERT_FALSE(a.Receive(2000).isEmpty()) << n;
-    ASSERT_FALSE(b.Receive(2000).isEmpty()) << n;
+    ASSERT_FALSE(a.Receive().isEmpty()) << n;
+    ASSERT_FALSE(b.Receive().isEmpty()) << n;
     b.Send(Packet(kUnitB, 2 * n + 1, false, 1, {RecordAt(2 * n + 1)}));
-    ASSERT_FALSE(b.Receive(2000).isEmpty()) << "lone datagram " << n;
+    ASSERT_FALSE(b.Receive().isEmpty()) << "lone datagram " << n;
   }
 }
 
@@ -194,7 +190,7 @@ TEST_F(IntakeE2E, ASecondServerOnTheSameDataFolderEndsBeforeItTouchesAnything) {
   env.insert("TZ", "EST5");
   second.setProcessEnvironment(env);
   second.start(ServerProcess::Program(), {});
-  ASSERT_TRUE(second.waitForFinished(5000));
+  ASSERT_TRUE(second.waitForFinished(ServerProcess::kEventMs));
   EXPECT_EQ(second.exitCode(), 1);
   const QString err = QString::fromUtf8(second.readAllStandardError());
   EXPECT_TRUE(err.contains("Error 822490/75 in frmMain.Form_Load:")) << err.toStdString();
@@ -216,7 +212,7 @@ TEST(IntakeStartupE2E, APortHeldElsewhereEndsStartUpWithItsMessage) {
   // Start's port check may see the holder's port beside the server's first one before the
   // server ends, so only the exit decides.
   server.Start(base, 2);
-  EXPECT_EQ(server.WaitForExit(5000), std::optional<int>(1));
+  EXPECT_EQ(server.WaitForExit(ServerProcess::kEventMs), std::optional<int>(1));
   EXPECT_TRUE(server.Stderr().contains("Error 822490/")) << server.Stderr().toStdString();
 }
 

@@ -84,7 +84,10 @@ TEST(MovedFoldersE2E, FoldersMovedAwayAndBackInALoopLeaveTheServerRunning) {
   ASSERT_NE(base, 0) << server.Stderr().toStdString();
   LoadUnit unit(kUnit, 1, static_cast<quint16>(base));
   const QString data = server.Root() + "/Data/";
-  for (int i = 0; i < 5 && unit.ackedPackets.size() < 2; ++i) {  // both folders made
+  QElapsedTimer made;
+  made.start();
+  while (unit.ackedPackets.size() < 2) {  // both folders made
+    ASSERT_LT(made.elapsed(), ServerProcess::kEventMs);
     unit.Pump();
     QThread::msleep(20);
   }
@@ -109,13 +112,16 @@ TEST(MovedFoldersE2E, FoldersMovedAwayAndBackInALoopLeaveTheServerRunning) {
   });
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 3000 && !server.WaitForExit(0)) {
+  // Three seconds at least, and on a busy machine until enough moves and packets have been made.
+  const auto enough = [&] { return clock.elapsed() >= 3000 && moves > 200 && unit.ackedPackets.size() > 20; };
+  while (!enough() && clock.elapsed() < ServerProcess::kEventMs && !server.WaitForExit(0)) {
     unit.Pump();
     unit.client.Socket().waitForReadyRead(2);
   }
   stop = true;
   mover.join();
-  for (int i = 0; i < 20 && unit.inFlight; ++i) {  // the last packet, with the folders left alone
+  clock.restart();
+  while (unit.inFlight && clock.elapsed() < ServerProcess::kEventMs) {  // the last packet, with the folders left alone
     unit.Pump();
     QThread::msleep(10);
   }

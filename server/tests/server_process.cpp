@@ -84,11 +84,11 @@ bool ServerProcess::Start(int portBase, int units, const QString& tz) {
     });
   }
   process_->start(Program(), {});
-  if (!process_->waitForStarted(5000)) return false;
+  if (!process_->waitForStarted(kEventMs)) return false;
   ++starts_;
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < 10000) {
+  while (timer.elapsed() < kEventMs) {
     if (PortsBound(portBase, units)) return true;
     // Also what brings the process's state up to date without an event loop.
     if (process_->waitForFinished(10) || process_->state() == QProcess::NotRunning) return false;
@@ -96,9 +96,20 @@ bool ServerProcess::Start(int portBase, int units, const QString& tz) {
   return false;
 }
 
+int ServerProcess::StartOnFreePorts(int units, const QList<QPair<QString, QString>>& startup) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int base = FreePortBase(units);
+    if (base == 0) return 0;
+    WriteSettings(QList<QPair<QString, QString>>{{"PortBase", QString::number(base)}} + startup);
+    if (Start(base, units)) return base;
+    if (!Stderr().contains("Address in use")) return 0;
+  }
+  return 0;
+}
+
 void ServerProcess::Kill9() {
   process_->kill();
-  process_->waitForFinished(5000);
+  process_->waitForFinished(kEventMs);
 }
 
 std::optional<int> ServerProcess::WaitForExit(int timeoutMs) {

@@ -33,9 +33,16 @@ class ServerProcess {
   // Starts the program and waits until the unit ports 1..units are bound. False when it
   // ended first or did not bind in time.
   bool Start(int portBase, int units, const QString& tz = QStringLiteral("EST5"));
+  // Writes these settings with a PortBase of free ports and starts the program there. Ports
+  // found free can be taken by a test running beside this one before the program binds them:
+  // then another range is tried. The port base, or 0 when the program did not start.
+  int StartOnFreePorts(int units, const QList<QPair<QString, QString>>& startup);
   void Kill9();
+  // A wait for the program that is sure to end: far above what a busy machine takes.
+  static constexpr int kEventMs = 60000;
+
   // SIGTERM; the exit code, or nullopt when it did not end in time.
-  std::optional<int> Terminate(int timeoutMs = 5000);
+  std::optional<int> Terminate(int timeoutMs = kEventMs);
   std::optional<int> WaitForExit(int timeoutMs);
   QString Stderr() const;
   QByteArray ReadFile(const QString& relToRoot) const;
@@ -59,7 +66,7 @@ class UnitClient {
   explicit UnitClient(quint16 serverPort);
   void Send(const QByteArray& datagram);
   // The next reply within timeoutMs, or an empty array.
-  QByteArray Receive(int timeoutMs = 2000, quint16* fromPort = nullptr);
+  QByteArray Receive(int timeoutMs = ServerProcess::kEventMs, quint16* fromPort = nullptr);
   QUdpSocket& Socket() { return socket_; }
 
  private:

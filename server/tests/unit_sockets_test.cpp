@@ -30,7 +30,8 @@ TEST(UnitSocketsTest, AFloodOnOnePortLetsTheEventLoopRunBetweenBatches) {
     ASSERT_EQ(unit.writeDatagram(QByteArray(20, 'x'), QHostAddress::LocalHost, static_cast<quint16>(base)), 20);
   QElapsedTimer clock;
   clock.start();
-  while (handled < kDatagrams && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (handled < kDatagrams && clock.elapsed() < ServerProcess::kEventMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(handled, kDatagrams);
   EXPECT_GT(handledWhenTimerRan, 0);
   EXPECT_LT(handledWhenTimerRan, kDatagrams);

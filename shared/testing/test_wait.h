@@ -7,6 +7,11 @@
 
 namespace TestWait {
 
+// The deadline for an event that is sure to come: far above what any machine takes, busy with
+// other builds or running a sanitizer build, so a wait fails only when the event never comes.
+// Checks that something stays away count events instead of trusting a short wait.
+inline constexpr int kEventMs = 60000;
+
 // One application object of the given kind for the whole test program.
 template <class Application>
 void EnsureApp() {
@@ -19,7 +24,7 @@ void EnsureApp() {
 inline void EnsureCoreApp() { EnsureApp<QCoreApplication>(); }
 
 // Runs events until condition holds or timeoutMs passes; returns the condition.
-inline bool Until(const std::function<bool()>& condition, int timeoutMs = 3000) {
+inline bool Until(const std::function<bool()>& condition, int timeoutMs = kEventMs) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {

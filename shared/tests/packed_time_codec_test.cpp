@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <tuple>
 
 #include "dp_record.h"
 
@@ -74,12 +73,40 @@ TEST(PackedTime, EveryDayOfEveryYearAgainstTheCalendar) {
         ASSERT_GT(t.Pack(), previous);
         previous = PackedTime{year, month, day, 23, 59, 59}.Pack();
       }
-  for (const auto& [hour, minute, second, calendar] :
-       {std::tuple{23, 59, 59, true}, {24, 0, 0, false}, {0, 60, 0, false}, {0, 0, 60, false}, {31, 63, 63, false}}) {
-    EXPECT_EQ((PackedTime{26, 1, 1, hour, minute, second}.IsCalendarTime()), calendar);
-    EXPECT_EQ((PackedTime{26, 1, 1, hour, minute, second}.IsValid()), calendar);
-  }
   EXPECT_FALSE(PackedTime::Unpack(0).IsCalendarTime());
+}
+
+// Each field at its bounds, against both rules: the server's intake rule refuses every field out
+// of its range and the year 2000, while the display's takes the year 2000.
+TEST(PackedTime, EveryFieldAtItsBounds) {
+  struct Case {
+    PackedTime fields;  // year - 2000, month, day, hour, minute, second
+    bool valid;         // IsValid: the server's intake rule
+    bool calendar;      // IsCalendarTime
+  } cases[] = {
+      {{26, 1, 1, 0, 0, 0}, true, true},        // every field at its lowest
+      {{26, 12, 31, 23, 59, 59}, true, true},   // and at its highest
+      {{26, 0, 15, 12, 0, 0}, false, false},    // month 0
+      {{26, 13, 15, 12, 0, 0}, false, false},   // month 13
+      {{26, 15, 15, 12, 0, 0}, false, false},   // the highest the month field holds
+      {{26, 6, 0, 12, 0, 0}, false, false},     // day 0
+      {{26, 6, 32, 12, 0, 0}, false, false},    // day 32
+      {{26, 6, 15, 24, 0, 0}, false, false},    // hour 24
+      {{26, 6, 15, 31, 0, 0}, false, false},    // the highest the hour field holds
+      {{26, 6, 15, 12, 60, 0}, false, false},   // minute 60
+      {{26, 6, 15, 12, 0, 60}, false, false},   // second 60
+      {{26, 6, 15, 31, 63, 63}, false, false},  // every time field at its highest
+      {{0, 6, 15, 12, 0, 0}, false, true},      // the year 2000: the server refuses it
+      {{31, 6, 15, 12, 0, 0}, true, true},      // the last year
+      {{0, 0, 0, 0, 0, 0}, false, false},       // the value 0
+  };
+  for (const Case& c : cases) {
+    const PackedTime& t = c.fields;
+    SCOPED_TRACE(testing::Message() << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute
+                                    << ":" << t.second);
+    EXPECT_EQ(t.IsValid(), c.valid);
+    EXPECT_EQ(t.IsCalendarTime(), c.calendar);
+  }
 }
 
 }  // namespace

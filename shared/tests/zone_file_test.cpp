@@ -83,12 +83,13 @@ TEST_F(ZoneFileWriterTest, KilledWriterLeavesOneOfTheSavedVersions) {
     SCOPED_TRACE(kill);
     QProcess writer;
     writer.start(helper, {File()});
-    ASSERT_TRUE(writer.waitForStarted(10000));
-    ASSERT_TRUE(writer.waitForReadyRead(20000));  // the first save is under way
+    ASSERT_TRUE(writer.waitForStarted(TestWait::kEventMs));
+    ASSERT_TRUE(writer.waitForReadyRead(TestWait::kEventMs));  // the first save is under way
     QElapsedTimer running;
     running.start();
-    // The data server's check reads the file while it is being replaced.
-    while (running.elapsed() < 150 + 40 * kill) {
+    // The data server's check reads the file while it is being replaced: for a while, and a few
+    // times at least however slow the machine.
+    for (const int before = loads; running.elapsed() < 150 + 40 * kill || loads < before + 3;) {
       AlertCheck check(AlertCheck::Variant::Server, File());
       check.IsAlert(45.5, -122.6);
       ASSERT_TRUE(check.LoadError().isEmpty()) << check.LoadError().toStdString();
@@ -97,7 +98,7 @@ TEST_F(ZoneFileWriterTest, KilledWriterLeavesOneOfTheSavedVersions) {
       ++loads;
     }
     writer.kill();  // SIGKILL
-    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_TRUE(writer.waitForFinished(TestWait::kEventMs));
     EXPECT_TRUE(versions.contains(ReadBytes("ZoneMenus.txt")));
   }
   EXPECT_GT(loads, 6);

@@ -14,6 +14,7 @@
 
 #include "desktop_environment.h"
 #include "ready_listener.h"
+#include "service_mode.h"
 
 namespace {
 
@@ -155,7 +156,8 @@ bool ProcessManager::Install(const ServiceRecord& record) {
   transcript_.Step((replaced ? "Service record replaced: " : "Service record written: ") + File(".record"));
   transcript_.Step("Server: " + record.serverPath);
   for (const auto& [name, value] : record.environment) transcript_.Step("Environment: " + name + "=" + value);
-  transcript_.Step("Mode: background process (no systemd user manager); start it with -r");
+  transcript_.Step(QString::fromLatin1(ServiceMode::kBackgroundProcess) +
+                   " (no systemd user manager); start it with -r");
   transcript_.Step("Note: a background process does not start by itself after a reboot");
   return true;
 }

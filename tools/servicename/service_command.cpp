@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "process_manager.h"
+#include "service_mode.h"
 #include "systemd_manager.h"
 
 namespace ServiceCommand {
@@ -39,7 +40,7 @@ const char* ActionName(Action action) {
 std::unique_ptr<ServiceManager> ChooseManager(const QString& folder, Transcript& transcript, QDeadlineTimer deadline) {
   const QString forced = qEnvironmentVariable("WANDOREL_SERVICE_MANAGER");
   const bool systemd = forced.isEmpty() ? SystemdManager::UserManagerAnswers() : forced == "systemd";
-  transcript.Step(systemd ? "Mode: systemd user unit" : "Mode: background process");
+  transcript.Step(QString::fromLatin1(systemd ? ServiceMode::kSystemdUserUnit : ServiceMode::kBackgroundProcess));
   if (systemd) return std::make_unique<SystemdManager>(transcript, deadline);
   return std::make_unique<ProcessManager>(folder, transcript, deadline);
 }

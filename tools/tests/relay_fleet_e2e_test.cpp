@@ -56,15 +56,15 @@ TEST(RelayFleet, EveryUnitOfALargeServerIsFound) {
     QProcess relay;
     relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     relay.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort)});
-    ASSERT_TRUE(relay.waitForStarted(5000));
+    ASSERT_TRUE(relay.waitForStarted(TestWait::kEventMs));
     ServerProcess server(Bin("wandorel_server"), dir.path());
     ASSERT_TRUE(server.Start());
 
     // The last unit stands in the last status of the first report.
     std::optional<QList<RelayTarget>> targets;
-    ASSERT_TRUE(TestWait::Until(
-        [&] { return (targets = AskRelay(display, relayPort, UnitId(units))) && !targets->isEmpty(); }, 30000))
-        << server.Output().constData();
+    ASSERT_TRUE(TestWait::Until([&] {
+      return (targets = AskRelay(display, relayPort, UnitId(units))) && !targets->isEmpty();
+    })) << server.Output().constData();
     for (const int k : {1, 256, units}) {
       SCOPED_TRACE(k);
       targets = AskRelay(display, relayPort, UnitId(k).toUpper());

@@ -53,7 +53,7 @@ class DisplayClient {
   bool Connect(int portBase) {
     QTcpSocket reset;
     reset.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase - 2));
-    if (!reset.waitForConnected(3000)) return false;
+    if (!reset.waitForConnected(TestWait::kEventMs)) return false;
     reset.close();
     data_.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase - 1));
     if (!TestWait::Until([&] { return data_.state() == QAbstractSocket::ConnectedState; })) return false;
@@ -136,7 +136,7 @@ class RoadTest : public ::testing::Test {
   void StartTool(QProcess& process, const QString& name, const QStringList& arguments) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(Bin(name), arguments);
-    ASSERT_TRUE(process.waitForStarted(5000)) << name.toStdString();
+    ASSERT_TRUE(process.waitForStarted(TestWait::kEventMs)) << name.toStdString();
   }
 
   // Runs the simulator to its end; the acknowledged packets it reports.
@@ -144,11 +144,13 @@ class RoadTest : public ::testing::Test {
     const QString ackedFile = dir_.filePath(QStringLiteral("acked_%1.txt").arg(firstPacket));
     QProcess units;
     units.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A slow answer of a busy machine is waited for (sent again), not dropped.
     units.start(Bin("wandorel_unitsim"),
-                {"--port-base", QString::number(portBase_), "--units", kUnits.join(','), "--packets", "4",
-                 "--partial-every", "2", "--partial-records", "7", "--start", start, "--first-packet",
-                 QString::number(firstPacket), "--ack-timeout-ms", "300", "--acked-file", ackedFile});
-    EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }, 20000));
+                QStringList{"--port-base", QString::number(portBase_), "--units", kUnits.join(','), "--packets", "4",
+                            "--partial-every", "2", "--partial-records", "7", "--start", start, "--first-packet",
+                            QString::number(firstPacket), "--ack-timeout-ms", "300", "--acked-file", ackedFile} +
+                    QStringList{"--max-sends", "200"});
+    EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }));
     const QByteArray summary = units.readAllStandardOutput();
     EXPECT_EQ(units.exitCode(), 0) << summary.constData();
     EXPECT_TRUE(summary.contains("acknowledged=12 records=432 partial_answered=6 dropped=0")) << summary.constData();
@@ -207,7 +209,7 @@ TEST_F(RoadTest, UnitReportsReachHourFilesDisplayAndMail) {
 
   // The server reports to the relay a second after its start.
   std::optional<QList<RelayTarget>> targets;
-  ASSERT_TRUE(TestWait::Until([&] { return (targets = AskRelay()) && !targets->isEmpty(); }, 8000))
+  ASSERT_TRUE(TestWait::Until([&] { return (targets = AskRelay()) && !targets->isEmpty(); }))
       << server.Output().constData();
   EXPECT_EQ(targets->first().address, QHostAddress(QHostAddress::LocalHost));
   EXPECT_EQ(targets->first().port, portBase_ + 1);  // the port of the unit asked for
@@ -228,27 +230,22 @@ TEST_F(RoadTest, UnitReportsReachHourFilesDisplayAndMail) {
   const QList<AcknowledgedPacket> after = RunUnits("2026-12-01T11:00:00", 4);
   // Live: every record of the second run, as the packets arrived (a packet sent again comes again).
   QMap<QByteArray, QSet<uint32_t>> live;
-  ASSERT_TRUE(TestWait::Until(
-      [&] {
-        display.WaitFrames(0, 0);
-        live.clear();
-        for (const Frame& frame : display.Frames().sliced(kUnits.size())) live[frame.unitId] += Times(frame.records);
-        for (const QString& unit : kUnits)
-          if (!live.value(unit.toLatin1()).contains(Times(RecordsOf(after, unit)))) return false;
-        return true;
-      },
-      5000));
+  ASSERT_TRUE(TestWait::Until([&] {
+    display.WaitFrames(0, 0);
+    live.clear();
+    for (const Frame& frame : display.Frames().sliced(kUnits.size())) live[frame.unitId] += Times(frame.records);
+    for (const QString& unit : kUnits)
+      if (!live.value(unit.toLatin1()).contains(Times(RecordsOf(after, unit)))) return false;
+    return true;
+  }));
   EXPECT_FALSE(display.SawBadFrame());
 
   // Start-up test mail, a zone alert, and NOW alerts from the fresh reports of the partial packets.
-  EXPECT_TRUE(TestWait::Until(
-      [&] {
-        const QByteArray outbox = Outbox();
-        return outbox.contains("Subject: Wandorel_Alert_Test") && outbox.contains("Subject: Wandorel Alert\n") &&
-               outbox.contains("Subject: Wandorel NOW Alert");
-      },
-      8000))
-      << Outbox().constData();
+  EXPECT_TRUE(TestWait::Until([&] {
+    const QByteArray outbox = Outbox();
+    return outbox.contains("Subject: Wandorel_Alert_Test") && outbox.contains("Subject: Wandorel Alert\n") &&
+           outbox.contains("Subject: Wandorel NOW Alert");
+  })) << Outbox().constData();
   EXPECT_TRUE(Outbox().contains("To: fleet@example.invalid"));
   EXPECT_TRUE(Outbox().contains("Vehicle in alert zone:\nVan "));
 

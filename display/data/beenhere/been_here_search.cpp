@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kTimeMask = 0x7FFFFFFFu;
+constexpr uint32_t kTimeMask = ~kFreshMark;
 constexpr double kUnitsPerDegree = 600000.0;
 // Far more than an hour of records at one a second; a larger file is no hour file.
 constexpr qsizetype kMaxHourFileBytes = qsizetype{64} << 20;
@@ -74,11 +74,15 @@ constexpr uint32_t kBeforeAnyRecord = 0x80000000u;
 class CalendarHours {
  public:
   bool Holds(uint32_t packed) {
-    if (packed >> 12 != hour_) {
-      hour_ = packed >> 12;
-      valid_ = IsCalendarTime(packed & ~0xFFFu);
+    PackedTime t = PackedTime::Unpack(packed);
+    const int minute = t.minute, second = t.second;
+    t.minute = t.second = 0;
+    const uint32_t hour = t.Pack();
+    if (hour != hour_) {
+      hour_ = hour;
+      valid_ = t.IsCalendarTime();
     }
-    return valid_ && (packed >> 6 & 63) <= 59 && (packed & 63) <= 59;
+    return valid_ && minute <= 59 && second <= 59;
   }
 
  private:

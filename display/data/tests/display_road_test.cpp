@@ -99,13 +99,13 @@ class DisplayRoadTest : public DisplayFixture {
     const QString acked = Path(QStringLiteral("acked_%1.txt").arg(firstPacket));
     QProcess units;
     units.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A slow answer of a busy machine is waited for (sent again), not dropped.
     units.start(Bin("wandorel_unitsim"),
-                QStringList{"--port-base", QString::number(portBase_), "--units", sending.join(','), "--packets",
-                            "4", "--partial-every", "2", "--partial-records", "7", "--start", start,
-                            "--first-packet", QString::number(firstPacket), "--ack-timeout-ms", "300",
-                            "--acked-file", acked} +
-                    more);
-    EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }, 30000));
+                QStringList{"--port-base", QString::number(portBase_), "--units", sending.join(','), "--packets", "4",
+                            "--partial-every", "2", "--partial-records", "7", "--start", start, "--first-packet",
+                            QString::number(firstPacket), "--ack-timeout-ms", "300", "--acked-file", acked} +
+                    QStringList{"--max-sends", "200"} + more);
+    EXPECT_TRUE(TestWait::Until([&] { return units.state() == QProcess::NotRunning; }));
     EXPECT_EQ(units.exitCode(), 0);
     return AcknowledgedList::Read(acked).value_or(QList<AcknowledgedPacket>());
   }
@@ -150,10 +150,9 @@ class DisplayRoadTest : public DisplayFixture {
   void StartRelayAndServer(ServerProcess& server) {
     relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     relay_.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
-    ASSERT_TRUE(relay_.waitForStarted(5000));
+    ASSERT_TRUE(relay_.waitForStarted(TestWait::kEventMs));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(units_.last()); }, 30000))
-        << server.Output().constData();
+    ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(units_.last()); })) << server.Output().constData();
   }
 
   // The main window with the picked day of the history, its units enumerated and its server
@@ -211,12 +210,12 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
                           }};
 
   const QString caption = QStringLiteral("IP Address of Home Server = 127.0.0.1, Port Number = %1").arg(portBase_ - 2);
-  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption || AllMerged(history); }, 30000))
+  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption || AllMerged(history); }))
       << form_->lblCaption->text().toStdString();
-  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 30000)) << prompts.join(',').toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); })) << prompts.join(',').toStdString();
 
   const QList<AcknowledgedPacket> live = RunUnits("2026-12-01T11:00:00", 4);
-  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); }, 30000)) << MissingText(history + live);
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history + live); })) << MissingText(history + live);
   EXPECT_TRUE(sawFreshMark);
   // The caption follows at the end of the batches, at most half a second after the merge.
   const int merged = Module1::DPs[1].UBound() + Module1::DPs[2].UBound();
@@ -228,18 +227,18 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   // Another display takes the server: the link says so in the window and leaves it to that display.
   QTcpSocket reset, other;
   reset.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 2));
-  ASSERT_TRUE(reset.waitForConnected(3000));
+  ASSERT_TRUE(reset.waitForConnected(TestWait::kEventMs));
   reset.close();
   other.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase_ - 1));
   ASSERT_TRUE(TestWait::Until([&] { return other.state() == QAbstractSocket::ConnectedState; }));
   other.write(units_.join(QString()).toLatin1() + "~12/1/2026~12/2/2026~~");
-  ASSERT_TRUE(TestWait::Until([&] { return LinkNotice::Shown(*form_); }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return LinkNotice::Shown(*form_); }));
   EXPECT_TRUE(prompts.isEmpty()) << prompts.join(',').toStdString();
 
   // The server stopped: a reload meets a refused probe.
   ASSERT_TRUE(server.Stop());
   form_->ConnectServerLink();
-  ASSERT_TRUE(TestWait::Until([&] { return prompts.size() == 1; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return prompts.size() == 1; }));
   EXPECT_EQ(prompts.last(), "855712/10061");
 }
 
@@ -258,7 +257,7 @@ TEST_F(DisplayRoadTest, FindsTheServerOfAFleetOf600Units) {
 
   QStringList prompts;
   StartDisplay(&prompts);
-  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }, 30000))
+  ASSERT_TRUE(TestWait::Until([&] { return AllMerged(history); }))
       << prompts.join(',').toStdString() << ' ' << form_->lblCaption->text().toStdString();
   EXPECT_TRUE(prompts.isEmpty());
   EXPECT_EQ(Module1::HomeServerIP, "127.0.0.1");
@@ -275,7 +274,7 @@ TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   QStringList prompts;
   StartDisplay(&prompts);
   const QString caption = QStringLiteral("wandorel: 0 Data Points");
-  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption; }, 30000))
+  ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == caption; }))
       << form_->lblCaption->text().toStdString() << " " << prompts.join(',').toStdString();
 
   // Three fixes a second; every other packet goes out partial first and then again in full.
@@ -288,9 +287,11 @@ TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   QSet<QPair<QString, int32_t>> sent;
   for (const AcknowledgedPacket& packet : live)
     for (const DPRecord& r : packet.records) sent.insert({packet.unitId, static_cast<int32_t>(r.time & ~kFreshMark)});
-  ASSERT_TRUE(TestWait::Until([&] { return Module1::TotalDPs >= static_cast<int>(sent.size()); }, 30000));
-  // Nothing more is on its way, and the last batches have ended (they end half a second apart).
-  TestWait::Until([] { return false; }, 2 * Module1::BatchEndSpacingMs);
+  ASSERT_TRUE(TestWait::Until([&] { return Module1::TotalDPs >= static_cast<int>(sent.size()); }));
+  // Nothing more is on its way, and the last batch has ended: the caption counts every point.
+  ASSERT_TRUE(TestWait::Until([this] {
+    return form_->lblCaption->text() == QStringLiteral("wandorel: %1 Data Points").arg(Module1::TotalDPs);
+  })) << form_->lblCaption->text().toStdString();
   const auto before = Slots();
   const int countBefore = Module1::TotalDPs;
   const QString captionBefore = form_->lblCaption->text();
@@ -300,7 +301,7 @@ TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   int merged = 0;
   form_->IntakeActions.merged = [&](int, const DataPointArray&) { ++merged; };
   form_->MapReload();
-  ASSERT_TRUE(TestWait::Until([&] { return merged == Module1::MUCount; }, 30000)) << merged;
+  ASSERT_TRUE(TestWait::Until([&] { return merged == Module1::MUCount; })) << merged;
   EXPECT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == captionBefore; }))
       << form_->lblCaption->text().toStdString();
   EXPECT_EQ(Module1::TotalDPs, countBefore);

@@ -1,6 +1,5 @@
 #include <QElapsedTimer>
 #include <QImage>
-#include <QTest>
 
 #include "data/intake/data_frame.h"
 #include "data/module1_data.h"
@@ -358,28 +357,34 @@ TEST_F(IntakeTest, BatchEndsAreSpacedAndCoverEveryBatchMergedMeanwhile) {
   ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 2; }));
   EXPECT_GE(clock.elapsed(), 290);
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 21 Data Points");
+  // Until an end owed since `from` has surely fallen due, and its timer has been run.
+  const auto waitPastTheSpacing = [](const QElapsedTimer& from) {
+    TestWait::Until([&] { return from.elapsed() > 2 * Module1::BatchEndSpacingMs; });
+    QCoreApplication::processEvents();
+  };
 
   // An end falls due while a frame is half read: the whole frames end without it, also those
   // of the chunk that began it; its rest ends with the next end.
   Feed(next());
   QByteArray cut = next();
   Feed(cut.left(9));
-  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 3; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 3; }));
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 22 Data Points");
   QByteArray whole = cut.mid(9) + next();
   cut = next();
   Feed(whole + cut.left(20));
   EXPECT_EQ(Module1::DPs[1].UBound(), 24);
-  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 4; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 4; }));
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 24 Data Points");
   Feed(cut.mid(20));
-  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 5; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return alerts_ == 5; }));
   EXPECT_EQ(form_->lblCaption->text(), "wandorel: 25 Data Points");
 
   // A new connection drops what the last one owed, and its first batch ends at once.
   Feed(next());
+  clock.restart();
   form_->ResetIntake();
-  QTest::qWait(450);
+  waitPastTheSpacing(clock);
   EXPECT_EQ(alerts_, 5);
   Feed(next());
   EXPECT_EQ(alerts_, 6);

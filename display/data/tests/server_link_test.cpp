@@ -113,10 +113,10 @@ class ServerLinkTest : public DisplayFixture {
   }
   // The next data connection, once its request is in.
   QTcpSocket* AcceptRequest(QByteArray* request = nullptr) {
-    if (!TestWait::Until([this] { return data_.hasPendingConnections(); }, 10000)) return nullptr;
+    if (!TestWait::Until([this] { return data_.hasPendingConnections(); })) return nullptr;
     QTcpSocket* server = data_.nextPendingConnection();
     QByteArray text;
-    if (!TestWait::Until([&] { return (text += server->readAll()).endsWith("~~"); }, 10000)) return nullptr;
+    if (!TestWait::Until([&] { return (text += server->readAll()).endsWith("~~"); })) return nullptr;
     if (request) *request = text;
     return server;
   }
@@ -215,7 +215,6 @@ QByteArray FrameOf(const char* unit, int hour) {
 TEST_F(ServerLinkTest, AReplyOrFrameThatStallsIsAFailure) {
   constexpr char kSecond[] = "00A0C9000002";
   UseUnits({QStringLiteral("X%1Car").arg(kUnit), QStringLiteral("X%1Van").arg(kSecond)});
-  Module1::ReplyTimeoutMs = 300;
   AnswerEveryLookup();
   const QByteArray first = FrameOf(kUnit, 8), second = FrameOf(kSecond, 8), live = FrameOf(kUnit, 9);
   struct Case {
@@ -233,6 +232,8 @@ TEST_F(ServerLinkTest, AReplyOrFrameThatStallsIsAFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Short where the watch must end the wait, long where a busy machine must not end it.
+    Module1::ReplyTimeoutMs = c.stalls ? 300 : TestWait::kEventMs;
     prompts_.clear();
     form_->ConnectServerLink();
     QTcpSocket* server = AcceptRequest();
@@ -241,26 +242,36 @@ TEST_F(ServerLinkTest, AReplyOrFrameThatStallsIsAFailure) {
     // A batch's end looks at the socket too; finding nothing there keeps the reply timed.
     form_->WS_Client_C_DataArrival();
     if (c.stalls) {
-      ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }, 5000));
+      ASSERT_TRUE(TestWait::Until([this] { return !prompts_.isEmpty(); }));
       EXPECT_EQ(prompts_[0].first, "855713/10060");
     } else {
-      TestWait::Settle(800);  // live data may pause as long as it likes
+      // The whole reply ends the watch: live data may pause as long as it likes.
+      ASSERT_TRUE(TestWait::Until([this] { return !form_->Link->dataTimer->isActive(); }));
       EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
     }
   }
 
-  // A frame that trickles in, a byte at a time within the time-out, is no stall.
+  // A frame that trickles in is no stall: every read starts the watch anew (its time left grows
+  // back), and the whole reply ends it. The watch is long here, so a busy machine's pauses
+  // between the pieces cannot end it; its time left shows each restart.
+  Module1::ReplyTimeoutMs = TestWait::kEventMs;
   prompts_.clear();
   form_->ConnectServerLink();
   QTcpSocket* server = AcceptRequest();
   ASSERT_TRUE(server);
+  QTimer* watch = form_->Link->dataTimer;
+  watch->setTimerType(Qt::PreciseTimer);  // its time left to the millisecond
   const QByteArray reply = first + second;
   for (qsizetype k = 0; k < reply.size(); k += 8) {
+    SCOPED_TRACE(k);
+    TestWait::Settle(300);
+    const int left = watch->remainingTime();
+    ASSERT_GT(left, 0);
     server->write(reply.mid(k, 8));
-    TestWait::Settle(100);
+    const bool last = k + 8 >= reply.size();
+    ASSERT_TRUE(TestWait::Until([&] { return last ? !watch->isActive() : watch->remainingTime() > left; }));
   }
-  ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[2].UBound() == 1; }));
-  TestWait::Settle(600);
+  EXPECT_EQ(Module1::DPs[2].UBound(), 1);
   EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
 }
 
@@ -385,13 +396,13 @@ TEST_F(ServerLinkTest, AFloodWhileAFrameErrorIsShownWaitsInBoundedBuffersAndIsMe
     buffered = form_->Intake->buffer.size() + form_->Intake->pending.size() + form_->WS_Client_C->bytesAvailable();
   };
   server->write(bad);
-  ASSERT_TRUE(TestWait::Until([&] { return !held->shown.isEmpty(); }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return !held->shown.isEmpty(); }));
   EXPECT_EQ(held->shown[0].text, "Error: Packet size of 27 is not a multiple of 14");
   EXPECT_TRUE(heldBack) << floodedBytes << " bytes flooded";
   EXPECT_LE(buffered, 8 << 20) << "of " << floodedBytes << " bytes flooded";
 
   // Once the box is closed, every frame that came after the bad one is merged.
-  EXPECT_TRUE(TestWait::Until([&] { return merged == flooded; }, 60000)) << merged << " of " << flooded;
+  EXPECT_TRUE(TestWait::Until([&] { return merged == flooded; })) << merged << " of " << flooded;
   EXPECT_EQ(held->shown.size(), 1);
   EXPECT_EQ(Module1::DPs[1].UBound(), 500);
 }
@@ -404,7 +415,7 @@ TEST_F(ServerLinkTest, AllOfTheLargestUnitListIsLookedUpAndRequested) {
   QProcess relay;
   relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   relay.start(relayBin, {"--listen", "127.0.0.1:" + QString::number(relayPort)});
-  ASSERT_TRUE(relay.waitForStarted(5000));
+  ASSERT_TRUE(relay.waitForStarted(TestWait::kEventMs));
   Library::SaveStartup("Relay Port", QString::number(relayPort));
 
   QStringList tags, ids;
@@ -424,7 +435,7 @@ TEST_F(ServerLinkTest, AllOfTheLargestUnitListIsLookedUpAndRequested) {
     ask.writeDatagram(LinkFormats::RelayLookup("D" + ids.last(), kKeys), QHostAddress::LocalHost, relayPort);
     return TestWait::Until([&] { return ask.hasPendingDatagrams(); }, 500) && ask.receiveDatagram().data().size() > 6;
   };
-  ASSERT_TRUE(TestWait::Until(relayKnows, 10000));
+  ASSERT_TRUE(TestWait::Until(relayKnows));
 
   form_->ConnectServerLink();
   QByteArray request;
@@ -466,7 +477,7 @@ TEST_F(ServerLinkTest, AConnectionClosedAfterItsReplyWaitsForAReload) {
     ASSERT_TRUE(server);
     EXPECT_FALSE(LinkNotice::Shown(*form_));
     server->write(FrameOf(kUnit, reset ? 9 : 8));
-    ASSERT_TRUE(server->waitForBytesWritten(3000));
+    ASSERT_TRUE(server->waitForBytesWritten(TestWait::kEventMs));
     ASSERT_TRUE(TestWait::Until([&] { return Module1::DPs[1].UBound() == (reset ? 2 : 1); }));
     const int probesBefore = probes;
     CloseFromServer(server, reset);
@@ -540,10 +551,12 @@ TEST_F(ServerLinkTest, LiveFramesEndAFewBatchesASecond) {
     server->flush();
     QTest::qWait(8);
   }
-  const qint64 sending = clock.elapsed();
   ASSERT_TRUE(TestWait::Until([&] { return form_->lblCaption->text() == "wandorel: 151 Data Points"; }));
+  // Ends are at least the spacing apart, over the whole time the frames took to come and be
+  // merged, however long a busy machine makes it.
+  const qint64 merging = clock.elapsed();
   EXPECT_GE(ends, 2);
-  EXPECT_LE(ends, 3 + sending / Module1::BatchEndSpacingMs) << "over " << sending << " ms";
+  EXPECT_LE(ends, 3 + merging / Module1::BatchEndSpacingMs) << "over " << merging << " ms";
 }
 
 // A frame read whole is counted, alerted and drawn within the spacing of batch ends, whatever
@@ -630,12 +643,12 @@ TEST_F(ServerLinkTest, AConnectionClosedWithinItsReplyIsRetried) {
     QTcpSocket* server = AcceptRequest();
     ASSERT_TRUE(server);
     server->write(first + FrameOf(kSecond, 8).first(10));  // the second unit's frame cut short
-    ASSERT_TRUE(server->waitForBytesWritten(3000));
+    ASSERT_TRUE(server->waitForBytesWritten(TestWait::kEventMs));
     ASSERT_TRUE(TestWait::Until([] { return Module1::DPs[1].UBound() == 1; }));
     CloseFromServer(server, reset);
 
     // The window waits in an event loop of its own: the user's click comes from a timer.
-    ASSERT_TRUE(TestWait::Until([&] { return seen.size() == (reset ? 2 : 1); }, 10000));
+    ASSERT_TRUE(TestWait::Until([&] { return seen.size() == (reset ? 2 : 1); }));
     EXPECT_TRUE(seen.last().startsWith(
         QStringLiteral("Error 855713/10054-%1: \r\n\r\nWS_Client_C\r\n").arg(Module1::RetryErrorCount)))
         << seen.last().toStdString();
@@ -683,7 +696,8 @@ TEST_F(ServerLinkTest, EachLookupIsAnsweredOnce) {
     for (int k = 0; k < 50; ++k, ++sent) Answer(second, reply);
     QCoreApplication::processEvents();
   }
-  TestWait::Settle(500);
+  ASSERT_TRUE(TestWait::Until([&] { return probes == 2 && connections == 2; })) << sent << " replies flooded";
+  TestWait::Settle(500);  // and no more
   EXPECT_EQ(probes, 2) << sent << " replies flooded";
   EXPECT_EQ(connections, 2);
   EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();

@@ -5,6 +5,7 @@
 
 #include "folders.h"
 #include "message_sink.h"
+#include "service_mode.h"
 #include "shell/alerts/attached_state.h"
 #include "shell/display_services.h"
 #include "shell/form_main.h"
@@ -35,7 +36,7 @@ std::function<QString(const QString&)> Fixed(const char* text) {
 // only when started.
 QString InstallDoneText(const QString& transcript) {
   const QString startsWhen =
-      transcript.contains(QStringLiteral("Mode: background process"))
+      transcript.contains(QLatin1String(ServiceMode::kBackgroundProcess))
           ? QStringLiteral(
                 "The Data Server runs here as a background process: it does not start by itself "
                 "when this computer is rebooted")

@@ -386,7 +386,7 @@ TEST_F(StartupTest, ASignalEndsTheDisplayWithTheShutdownMessagesOnStandardError)
   QTimer::singleShot(100, [] { ::raise(SIGTERM); });
   QMessageBox waiting(QMessageBox::Information, "wandorel", "A box waiting for an answer", QMessageBox::Ok);
   waiting.exec();  // returns once the signal has closed it
-  const bool unloaded = TestWait::Until([&] { return form.Unloaded(); }, 5000);
+  const bool unloaded = TestWait::Until([&] { return form.Unloaded(); });
   const std::string errors = testing::internal::GetCapturedStderr();
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);

@@ -156,7 +156,7 @@ TEST_F(BasePageTest, ASiteThatNeverEndsItsAnswerDoesNotHoldTheReports) {
   page.Open();
   page.WriteFreshReport("one");
   page.WriteFreshReport("two");
-  EXPECT_TRUE(Until([&] { return done_.size() == 2; }, 5000));
+  EXPECT_TRUE(Until([&] { return done_.size() == 2; }));
 }
 
 }  // namespace

@@ -32,17 +32,17 @@ class RawDisplay {
   void Probe() {
     QTcpSocket probe;
     probe.connectToHost(kLoopback, link_.ResetPort());
-    ASSERT_TRUE(probe.waitForConnected(2000));
+    ASSERT_TRUE(probe.waitForConnected(TestWait::kEventMs));
     probe.abort();
   }
   // A probe that stays open, as the server may take its time to handle it.
   void ProbeAndGoOn() {
     probe_.connectToHost(kLoopback, link_.ResetPort());
-    ASSERT_TRUE(probe_.waitForConnected(2000));
+    ASSERT_TRUE(probe_.waitForConnected(TestWait::kEventMs));
   }
   bool Connect() {
     socket_.connectToHost(kLoopback, link_.DisplayPort());
-    return socket_.waitForConnected(2000);
+    return socket_.waitForConnected(TestWait::kEventMs);
   }
   void Send(const QByteArray& bytes) {
     socket_.write(bytes);
@@ -56,7 +56,7 @@ class RawDisplay {
     return frame ? frame->unitId : QString();
   }
   // The next complete frame, checked against its hash; nullopt when none comes in time.
-  std::optional<Frame> Next(int timeoutMs = 3000) {
+  std::optional<Frame> Next(int timeoutMs = TestWait::kEventMs) {
     Until(
         [&] {
           pending_ += socket_.readAll();
@@ -71,7 +71,7 @@ class RawDisplay {
     EXPECT_TRUE(Hash::CheckFrame(frame, true, Hash::HashKeys{}));
     return Frame{QString::fromLatin1(frame.mid(8, 12)), frame.mid(20)};
   }
-  bool ClosedByServer(int timeoutMs = 2000) {
+  bool ClosedByServer(int timeoutMs = TestWait::kEventMs) {
     return Until([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
   }
   QTcpSocket& Socket() { return socket_; }
@@ -253,7 +253,7 @@ TEST_F(DisplayLinkTest, AskingForOneUnitThousandsOfTimesOverThirtyYearsIsAnswere
   for (int i = 0; i < 20000; ++i) ids += kUnitA;
   display.Send((ids + "~1/1/2001~12/31/2031 11:00:00 PM~~").toLatin1());
   for (int i = 0; i < 20000; ++i) {
-    const auto frame = display.Next(i == 0 ? 10000 : 3000);
+    const auto frame = display.Next();
     ASSERT_TRUE(frame) << i;
     ASSERT_EQ(Points(frame->records).size(), 2) << i;
   }

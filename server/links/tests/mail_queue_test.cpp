@@ -54,7 +54,8 @@ class MailQueueTest : public ::testing::Test {
     config.port = port;
     config.hostHeader = "127.0.0.1:" + QString::number(port);
     config.retryDelayMs = 100;
-    config.answerTimeoutMs = 300;
+    // Long past an answer of the gateway here on a busy machine: only a silent one reaches it.
+    config.answerTimeoutMs = 5000;
     return std::make_unique<MailQueue>(config);
   }
 };

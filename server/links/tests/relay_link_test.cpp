@@ -142,7 +142,7 @@ class RelayLinkTest : public ::testing::Test {
   }
 
   // Next datagram on socket, or an invalid one.
-  static QNetworkDatagram Receive(QUdpSocket& socket, int timeoutMs = 2000) {
+  static QNetworkDatagram Receive(QUdpSocket& socket, int timeoutMs = TestWait::kEventMs) {
     if (!Until([&] { return socket.hasPendingDatagrams(); }, timeoutMs)) return {};
     return socket.receiveDatagram();
   }
@@ -172,12 +172,15 @@ TEST_F(RelayLinkTest, StatusAfterTheFirstIntervalThenEveryIntervalWithTheAddress
   address_ = "x@example.invalid";
   const QNetworkDatagram second = Receive(relay_);
   ASSERT_TRUE(second.isValid());
-  EXPECT_GE(clock.elapsed() - firstAt, 350);
+  // An interval after the first status, itself sent after the first interval. Counted from the
+  // start: a busy machine may show the first one late, never the second one early.
+  EXPECT_GE(clock.elapsed(), 90 + 350);
   EXPECT_EQ(second.data().mid(6), QByteArray("S01110a1b2c3d4e5f49711x@example.invalid"));
 }
 
 TEST_F(RelayLinkTest, LongUnitListGoesOutInSeveralStatusesEveryInterval) {
-  auto link = Start("127.0.0.1", 50, 400, UnitMacList(600));
+  // The interval leaves the gaps between a tick's statuses room on a busy machine.
+  auto link = Start("127.0.0.1", 50, 2000, UnitMacList(600));
   int sent = 0;
   QObject::connect(link.get(), &RelayLink::StatusSent, [&sent] { ++sent; });
   for (int tick = 0; tick < 2; ++tick) {

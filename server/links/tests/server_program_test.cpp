@@ -86,7 +86,7 @@ TEST(ServerProgram, LinksOnLoopback) {
   server.setProcessEnvironment(env);
   server.setProcessChannelMode(QProcess::ForwardedChannels);
   server.start(program, {});
-  ASSERT_TRUE(server.waitForStarted(5000));
+  ASSERT_TRUE(server.waitForStarted(TestWait::kEventMs));
   struct Stop {
     QProcess& p;
     ~Stop() {
@@ -96,7 +96,7 @@ TEST(ServerProgram, LinksOnLoopback) {
   } stop{server};
 
   // Relay status one second after start-up.
-  ASSERT_TRUE(Until([&] { return relay.hasPendingDatagrams(); }, 5000)) << "no relay status";
+  ASSERT_TRUE(Until([&] { return relay.hasPendingDatagrams(); })) << "no relay status";
   const QByteArray status = relay.receiveDatagram().data();
   EXPECT_TRUE(Hash::CheckFrame(status, false, Hash::HashKeys{}));
   EXPECT_EQ(status.mid(6), "S0113" + kUnit.toLatin1() + QByteArray::number(base, 16).toUpper().rightJustified(4, '0') +
@@ -108,16 +108,16 @@ TEST(ServerProgram, LinksOnLoopback) {
       if (r.RequestLine().startsWith("POST /sendmail.php") && r.RequestLine().contains(text)) return true;
     return false;
   };
-  EXPECT_TRUE(Until([&] { return mailWith("Subject=Wandorel_Alert_Test&Message=Wandorel_server_starting"); }, 5000));
+  EXPECT_TRUE(Until([&] { return mailWith("Subject=Wandorel_Alert_Test&Message=Wandorel_server_starting"); }));
 
   // A display: reset probe, display port, request; one (empty) frame for the unit.
   QTcpSocket probe;
   probe.connectToHost(kLoopback, base - 2);
-  ASSERT_TRUE(probe.waitForConnected(3000));
+  ASSERT_TRUE(probe.waitForConnected(TestWait::kEventMs));
   probe.abort();
   QTcpSocket display;
   display.connectToHost(kLoopback, base - 1);
-  ASSERT_TRUE(display.waitForConnected(3000));
+  ASSERT_TRUE(display.waitForConnected(TestWait::kEventMs));
   const QDateTime now = QDateTime::currentDateTimeUtc();
   display.write(
       (kUnit + "~" + RequestDate(now.addSecs(-3600)) + "~" + RequestDate(now.addSecs(3600)) + "~~").toLatin1());
@@ -148,7 +148,7 @@ TEST(ServerProgram, LinksOnLoopback) {
   EXPECT_EQ(DPRecord::Read(received, 34).time, fields.records[0].time);
 
   // The fresh report reached "TxtG"; the page's answer became a NOW alert mail.
-  EXPECT_TRUE(Until([&] { return mailWith("Subject=Wandorel+NOW+Alert&Message="); }, 5000));
+  EXPECT_TRUE(Until([&] { return mailWith("Subject=Wandorel+NOW+Alert&Message="); }));
   for (const FakeRequest& r : site.requests) EXPECT_FALSE(r.RequestLine().contains("/dummy/"));
 }
 

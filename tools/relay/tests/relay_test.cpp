@@ -60,7 +60,7 @@ class RelayServiceTest : public ::testing::Test {
   }
 
   // The next datagram on socket, or an empty one after the timeout.
-  QByteArray Receive(QUdpSocket& socket, int timeoutMs = 2000) {
+  QByteArray Receive(QUdpSocket& socket, int timeoutMs = TestWait::kEventMs) {
     if (!TestWait::Until([&] { return socket.hasPendingDatagrams(); }, timeoutMs)) return {};
     return socket.receiveDatagram().data();
   }

@@ -51,13 +51,11 @@ TEST(ServiceNameSystemd, RealUserManager) {
   };
   EXPECT_EQ(run({"-i"}), 0);
   EXPECT_EQ(run({"-r", "Wandorel_Service"}), 0);
-  EXPECT_TRUE(TestWait::Until(
-      [&] {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase - 2));
-        return socket.waitForConnected(300);
-      },
-      8000));
+  EXPECT_TRUE(TestWait::Until([&] {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portBase - 2));
+    return socket.waitForConnected(300);
+  }));
   EXPECT_EQ(run({"-k", "Wandorel_Service"}), 0);
   EXPECT_EQ(run({"-u"}), 0);
   EXPECT_FALSE(QFile::exists(SystemdManager::UnitFile()));

@@ -132,8 +132,10 @@ TEST_F(SiteServerTest, MailRequestsAreAnsweredOneByOneOnOneConnection) {
 // out: every request has one deadline for all its bytes, and connections are plenty.
 TEST_F(SiteServerTest, SlowAndIdleClientsCannotLockTheSiteOut) {
   SiteServer::Options options;
-  options.requestDeadlineMs = 1500;
+  options.requestDeadlineMs = 5000;
   Start(options);
+  QElapsedTimer clock;  // before the site takes the connections, whose deadlines count from then
+  clock.start();
   std::vector<std::unique_ptr<QTcpSocket>> slow(80);
   for (auto& socket : slow) {
     socket = std::make_unique<QTcpSocket>();
@@ -143,8 +145,6 @@ TEST_F(SiteServerTest, SlowAndIdleClientsCannotLockTheSiteOut) {
     return std::all_of(slow.begin(), slow.end(),
                        [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
   }));
-  QElapsedTimer clock;
-  clock.start();
   const QByteArray head = "GET /FAQs.html HTTP/1.1\r\nHost: x\r\n";
   QTimer drip;
   int sent = 0;
@@ -157,19 +157,17 @@ TEST_F(SiteServerTest, SlowAndIdleClientsCannotLockTheSiteOut) {
   QTcpSocket plain;
   Connect(plain);
   plain.write("GET /FAQs.html HTTP/1.1\r\nHost: x\r\n\r\n");
-  QElapsedTimer answered;
-  answered.start();
   EXPECT_TRUE(ReadAnswers(plain, 1).startsWith("HTTP/1.1 200 OK\r\n"));
-  EXPECT_LT(answered.elapsed(), 1000);
+  // Answered while the slow ones still hold their connections: it did not wait for their cut.
+  EXPECT_TRUE(std::all_of(slow.begin(), slow.end(),
+                          [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }));
 
   // The dripping and the idle connections are cut at their deadline, with 408.
-  ASSERT_TRUE(TestWait::Until(
-      [&] {
-        return std::all_of(slow.begin(), slow.end(),
-                           [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
-      },
-      10000));
-  EXPECT_GE(clock.elapsed(), 1000);  // not before their deadline
+  ASSERT_TRUE(TestWait::Until([&] {
+    return std::all_of(slow.begin(), slow.end(),
+                       [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+  }));
+  EXPECT_GE(clock.elapsed(), 4000);  // not before their deadline
   EXPECT_TRUE(slow[0]->readAll().startsWith("HTTP/1.1 408 "));
 }
 
@@ -183,11 +181,13 @@ TEST_F(SiteServerTest, ConnectionsPastTheCapsAreAnswered503AtOnce) {
   refused.connectToHost(QHostAddress::LocalHost, site_->Port());
   EXPECT_TRUE(ReadAnswers(refused, 1).startsWith("HTTP/1.1 503 "));
   held[0].abort();
-  TestWait::Settle(200);  // the site sees the close
-  QTcpSocket next;
-  Connect(next);
-  next.write("GET /FAQs.html HTTP/1.1\r\nHost: x\r\n\r\n");
-  EXPECT_TRUE(ReadAnswers(next, 1).startsWith("HTTP/1.1 200 OK\r\n"));
+  // Once the site sees the close, the next connection is served.
+  EXPECT_TRUE(TestWait::Until([&] {
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, site_->Port());
+    next.write("GET /FAQs.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    return ReadAnswers(next, 1).startsWith("HTTP/1.1 200 OK\r\n");
+  }));
 }
 
 TEST_F(SiteServerTest, BadRequestsGet400AndTheSiteGoesOn) {

@@ -156,7 +156,7 @@ TEST(UnitSimulator, SendsAgainUntilEveryFullPacketIsAcknowledged) {
   options.ackTimeoutMs = 40;
   UnitSimulator simulator(options);
   ASSERT_TRUE(simulator.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return simulator.Finished(); }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return simulator.Finished(); }));
 
   const SimulatorStats& stats = simulator.Stats();
   EXPECT_EQ(stats.packetsAcknowledged, 18);

@@ -146,7 +146,7 @@ class TwoDisplaysTest : public DisplayFixture {
                          {"--port-base", QString::number(portBase_), "--units", kUnit, "--packets", "0", "--duration",
                           "600", "--interval-ms", "1000", "--records", "1", "--record-seconds", "1", "--start", Utc(0),
                           "--ack-timeout-ms", "1000"});
-    ASSERT_TRUE(units_process_.waitForStarted(5000));
+    ASSERT_TRUE(units_process_.waitForStarted(TestWait::kEventMs));
   }
 
   int Points() const { return Module1::DPs.size() > 1 ? Module1::DPs[1].UBound() : 0; }
@@ -163,10 +163,10 @@ class TwoDisplaysTest : public DisplayFixture {
 TEST_F(TwoDisplaysTest, TheNewestDisplayKeepsTheServerAndTheOlderWaitsForItsReload) {
   relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   relay_.start(ProgramRunner::Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
-  ASSERT_TRUE(relay_.waitForStarted(5000));
+  ASSERT_TRUE(relay_.waitForStarted(TestWait::kEventMs));
   ServerProcess server(ProgramRunner::Bin("wandorel_server"), Path("server"));
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(); }, 30000)) << server.Output().constData();
+  ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(); })) << server.Output().constData();
   StartLiveUnit();
 
   // The older display: this process's, on today's range.
@@ -186,7 +186,7 @@ TEST_F(TwoDisplaysTest, TheNewestDisplayKeepsTheServerAndTheOlderWaitsForItsRelo
   form_->SetPickerValue(1, QDateTime(today.addDays(2), QTime(0, 0), Qt::UTC));
   form_->EnumerateMUs();
   form_->ConnectServerLink();
-  ASSERT_TRUE(TestWait::Until([&] { return Points() >= 3; }, 30000)) << prompts.join(',').toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return Points() >= 3; })) << prompts.join(',').toStdString();
 
   // The newer display: the program, through the pass-through.
   DisplayPortsPassThrough through;
@@ -202,12 +202,12 @@ TEST_F(TwoDisplaysTest, TheNewestDisplayKeepsTheServerAndTheOlderWaitsForItsRelo
   display_.setProcessEnvironment(runner.Environment());
   display_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   display_.start(ProgramRunner::Bin("wandorel"), {});
-  ASSERT_TRUE(display_.waitForStarted(10000));
+  ASSERT_TRUE(display_.waitForStarted(TestWait::kEventMs));
   ASSERT_TRUE(TestWait::Until([&] { return through.DataConnected() && through.bytesToDisplay > 0; }, 60000))
       << through.probes << " probes, " << through.connections << " connections";
 
   // The older one says so and stays quiet while the newer one receives live frames.
-  ASSERT_TRUE(TestWait::Until([&] { return LinkNotice::Shown(*form_); }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return LinkNotice::Shown(*form_); }));
   const int olderPoints = Points();
   const qint64 before = through.bytesToDisplay;
   TestWait::Settle(15000);
@@ -221,8 +221,8 @@ TEST_F(TwoDisplaysTest, TheNewestDisplayKeepsTheServerAndTheOlderWaitsForItsRelo
 
   // A reload on the older one takes the server back; the newer one now stays quiet.
   form_->ConnectServerLink();
-  ASSERT_TRUE(TestWait::Until([&] { return !through.DataConnected(); }, 10000));
-  ASSERT_TRUE(TestWait::Until([&] { return Points() > olderPoints; }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return !through.DataConnected(); }));
+  ASSERT_TRUE(TestWait::Until([&] { return Points() > olderPoints; }));
   EXPECT_FALSE(LinkNotice::Shown(*form_));
   const int reloaded = Points();
   TestWait::Settle(15000);

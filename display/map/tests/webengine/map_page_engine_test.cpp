@@ -49,7 +49,7 @@ TEST_F(MapPageEngineTest, PageStartsUpDrawsZonesAndShowsTrackTilesThroughTheSche
   Write("TxtZL", "*");
   Write("TxtZL", "TT 037.000000-122.000000T 038.000000-122.000000T 038.000000-121.000000F");
   Write("TxtZL", "FT 030.000000-100.000000T 031.000000-100.000000T 031.000000-099.000000F");
-  ASSERT_TRUE(TestWait::Until([&] { return State().value("zones").toInt() == 2; }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("zones").toInt() == 2; }));
 
   // One point at the map centre; the render's tiles reach the page through the scheme.
   Module1::MUCount = 1;
@@ -72,16 +72,14 @@ TEST_F(MapPageEngineTest, AnEditedZoneKeepsItsListedAlertFlag) {
   Write("TxtZL", "*");
   Write("TxtZL", "TT 037.000000-122.000000T 038.000000-122.000000T 038.000000-121.000000F");
   Write("TxtZL", "FT 030.000000-100.000000T 031.000000-100.000000T 031.000000-099.000000F");
-  ASSERT_TRUE(TestWait::Until([&] { return State().value("zones").toInt() == 2; }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("zones").toInt() == 2; }));
   for (const auto& [zone, alert] : {std::pair{"0", true}, {"1", false}, {"0", true}}) {
     Write("TxtZE", zone);
-    EXPECT_TRUE(TestWait::Until(
-        [&, alert = alert] {
-          const QJsonValue flag = State().value("editAlert");
-          return flag.isBool() && flag.toBool() == alert;
-        },
-        10000))
-        << zone << ": " << QJsonDocument(State()).toJson().toStdString();
+    EXPECT_TRUE(TestWait::Until([&, alert = alert] {
+      const QJsonValue flag = State().value("editAlert");
+      return flag.isBool() && flag.toBool() == alert;
+    })) << zone
+        << ": " << QJsonDocument(State()).toJson().toStdString();
   }
 }
 
@@ -175,26 +173,20 @@ TEST_F(MapPageEngineTest, MapCentreLiesUnderTheMarkerAndPointsUnderTheirFrames) 
     Write("TxtY", QString::number(size.height() - 5));
     const QPoint centre = MapCentrePixel(size);
     QJsonArray reported;
-    ASSERT_TRUE(TestWait::Until(
-        [&] {
-          reported = State().value("centrePixel").toArray();
-          return reported.size() == 2 && reported[0].toDouble() == centre.x() && reported[1].toDouble() == centre.y();
-        },
-        10000))
-        << QJsonDocument(reported).toJson().toStdString();
+    ASSERT_TRUE(TestWait::Until([&] {
+      reported = State().value("centrePixel").toArray();
+      return reported.size() == 2 && reported[0].toDouble() == centre.x() && reported[1].toDouble() == centre.y();
+    })) << QJsonDocument(reported).toJson().toStdString();
 
     // The display's idea of the view comes from the page's own reports ("M", "Z").
     Write("TxtF", "10+037.500000-122.250000");
-    ASSERT_TRUE(TestWait::Until(
-        [&] {
-          const QJsonObject state = State();
-          const QJsonArray c = state.value("center").toArray();
-          return state.value("zoom").toInt() == 10 && Module1::MapZoom == 10 && c.size() == 2 &&
-                 std::fabs(c[0].toDouble() - Module1::CenterLat) < 1e-6 &&
-                 std::fabs(c[1].toDouble() - Module1::CenterLon) < 1e-6;
-        },
-        10000))
-        << received_.join(' ').toStdString();
+    ASSERT_TRUE(TestWait::Until([&] {
+      const QJsonObject state = State();
+      const QJsonArray c = state.value("center").toArray();
+      return state.value("zoom").toInt() == 10 && Module1::MapZoom == 10 && c.size() == 2 &&
+             std::fabs(c[0].toDouble() - Module1::CenterLat) < 1e-6 &&
+             std::fabs(c[1].toDouble() - Module1::CenterLon) < 1e-6;
+    })) << received_.join(' ').toStdString();
     const int64_t upp = Module1::UnitsPerPixel;
     const struct { int dx, dy; } offsets[] = {{0, 0}, {100, 60}, {-150, -40}};
     for (const auto& o : offsets) {
@@ -214,7 +206,7 @@ TEST_F(MapPageEngineTest, MapCentreLiesUnderTheMarkerAndPointsUnderTheirFrames) 
                                      pixel = QJsonArray::fromVariantList(v.toList());
                                      done = true;
                                    });
-      ASSERT_TRUE(TestWait::Until([&] { return done; }, 10000));
+      ASSERT_TRUE(TestWait::Until([&] { return done; }));
       ASSERT_EQ(pixel.size(), 2);
       // The engine places the map on whole pixels: its centre may lie half a pixel off.
       EXPECT_NEAR(pixel[0].toDouble(), frameMiddle.x(), 0.5) << o.dx;
@@ -229,19 +221,16 @@ TEST_F(MapPageEngineTest, RightClicksOpenNoEngineMenu) {
   view_->Navigate(PageUrl());
   ASSERT_TRUE(TestWait::Until([&] { return received_.contains("S99"); }, kPageTimeoutMs));
   Write("txtPn", "True");  // the panorama's panel covers the map
-  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "True"; }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "True"; }));
   QWidget* input = view_->focusProxy();
   ASSERT_NE(input, nullptr);
   QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
   Write("txtPn", "False");
-  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "False"; }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().value("txtPn") == "False"; }));
   QTest::mouseClick(input, Qt::RightButton, {}, QPoint(300, 300));
-  ASSERT_TRUE(TestWait::Until(
-      [&] {
-        return std::any_of(received_.begin(), received_.end(), [](const QString& m) { return m.startsWith('F'); });
-      },
-      10000))
-      << received_.join(' ').toStdString();
+  ASSERT_TRUE(TestWait::Until([&] {
+    return std::any_of(received_.begin(), received_.end(), [](const QString& m) { return m.startsWith('F'); });
+  })) << received_.join(' ').toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QMenu*>(w) && w->isVisible() && w->parentWidget() == view_);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -283,7 +272,7 @@ TEST_F(MapPageEngineTest, BurstOfMessagesArrivesWholeAndInOrderThroughBoundedFra
     frames = v.toInt();
     done = true;
   });
-  ASSERT_TRUE(TestWait::Until([&] { return done; }, 10000));
+  ASSERT_TRUE(TestWait::Until([&] { return done; }));
   EXPECT_GT(frames, 0);
   EXPECT_LE(frames, 100);
 }

@@ -60,7 +60,7 @@ class MapPageFixture : public MapFixture {
                                    state = QJsonDocument::fromJson(v.toString().toUtf8()).object();
                                    done = true;
                                  });
-    TestWait::Until([&] { return done; }, 10000);
+    TestWait::Until([&] { return done; });
     return state;
   }
 

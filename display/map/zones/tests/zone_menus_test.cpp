@@ -73,12 +73,12 @@ TEST_F(ZoneMenusTest, ExampleFileCaptionsPositionsAndNumbers) {
 TEST_F(ZoneMenusTest, CommandRunsOnlyAfterThePopupClosed) {
   LoadExample();
   Zones().popup(QPoint(10, 10));
-  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }));
   ActionOf(0x201C)->trigger();  // "&Edit Alerted Zone 2"
   RunPending();
   EXPECT_TRUE(modes_.isEmpty());
   Zones().hide();
-  ASSERT_TRUE(TestWait::Until([&] { return !modes_.isEmpty(); }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return !modes_.isEmpty(); }));
   EXPECT_EQ(modes_, QStringList{"Mod"});
   EXPECT_EQ(page_->WritesOf("TxtZE"), QStringList{"3"});
   EXPECT_EQ(Module1::EditZoneID, "X.2");
@@ -189,7 +189,7 @@ TEST_F(ZoneMenusTest, FixedItemsAndOneItemPerZoneThroughLoadsSavesAndRightClicks
     };
     const auto openAndClose = [&] {
       Zones().popup(QPoint(10, 10));
-      ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }, 5000));
+      ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }));
       Zones().hide();
     };
     Form().LoadZones();  // as at start-up: the menu has never been open
@@ -240,12 +240,12 @@ TEST_F(ZoneMenusTest, DeleteAllZonesByKeyboardLeavesOnlyTheTypeLine) {
   LoadExample();
   QMenu* root = Mnu().mnuMain.SubMenu();
   root->popup(QPoint(10, 10));
-  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == root; }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == root; }));
   QTest::keyClick(root, Qt::Key_Z);
-  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return QApplication::activePopupWidget() == &Zones(); }));
   QTest::keyClick(&Zones(), Qt::Key_D);
   if (QWidget* still = QApplication::activePopupWidget()) QTest::keyClick(still, Qt::Key_Return);
-  ASSERT_TRUE(TestWait::Until([&] { return FileBytes() == "\"Alerted\"\r\n"; }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return FileBytes() == "\"Alerted\"\r\n"; }));
   EXPECT_EQ(messages_->shown.last().text, "Are you sure you want to delete all zones and their subzones?");
   EXPECT_EQ(Captions(&Zones()),
             QStringList({"( No Alerted Zones Defined)", "-", "Add New Alerted Zone 1", "&Delete All Zones",

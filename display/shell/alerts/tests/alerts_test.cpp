@@ -1,5 +1,6 @@
 // The alert sound with the silent player on generated .wav files of 0.3 s and 1.5 s: one play,
 // the persistent cadence, the persist window, mode changes, and plays that are cut short.
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QtEndian>
 #include <limits>
@@ -32,16 +33,16 @@ void WriteWav(const QString& path, int ms, quint32 byteRate = 16000) {
   file.write(bytes);
 }
 
-// Counts the plays that start; the timing is the silent player's.
+// Tells of the plays that start; the timing is the silent player's.
 class CountingPlayer : public SilentAlertPlayer {
  public:
-  explicit CountingPlayer(int* plays) : plays_(plays) {}
+  explicit CountingPlayer(std::function<void()> started) : started_(std::move(started)) {}
 
  protected:
-  void StartSound(const QString&) override { ++*plays_; }
+  void StartSound(const QString&) override { started_(); }
 
  private:
-  int* plays_;
+  std::function<void()> started_;
 };
 
 class AlertsTest : public DisplayFixture {
@@ -53,7 +54,13 @@ class AlertsTest : public DisplayFixture {
     QDir().mkpath(Path("program/Alerts"));
     WriteWav(Path("program/Alerts/Ding.wav"), 300);  // sound 4
     WriteWav(Path("program/Alerts/Pop.wav"), 1500);  // sound 3
-    Services().makeAlertPlayer = [this] { return std::make_shared<CountingPlayer>(&plays_); };
+    clock_.start();
+    Services().makeAlertPlayer = [this] {
+      return std::make_shared<CountingPlayer>([this] {
+        ++plays_;
+        playTimes_ << clock_.elapsed();
+      });
+    };
     form_ = &MakeMainForm();
   }
   void TearDown() override {
@@ -68,9 +75,11 @@ class AlertsTest : public DisplayFixture {
   }
 
   formPersist* Persist() { return form_->findChild<formPersist*>(); }
-  void Cadence(const QString& file, int expectedPlays);
+  void Cadence(const QString& file, int gapMs);
 
   int plays_ = 0;
+  QElapsedTimer clock_;
+  QList<qint64> playTimes_;  // when each play started
   formMain* form_ = nullptr;
 };
 
@@ -97,13 +106,13 @@ TEST_F(AlertsTest, SilentPlayerReportsDoneAtTheDurationAndAtOnceForAMissingFile)
   player.Command("Open");
   player.Command("Play");
   EXPECT_EQ(done, 0) << "never inside the call";
-  ASSERT_TRUE(TestWait::Until([&] { return done == 1; }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return done == 1; }));
   EXPECT_GE(clock.elapsed(), 280);
   player.SetFileName(Path("program/Alerts/none.wav"));
   player.Command("Open");
   player.Command("Play");
   EXPECT_EQ(done, 1);
-  EXPECT_TRUE(TestWait::Until([&] { return done == 2; }, 1000));
+  EXPECT_TRUE(TestWait::Until([&] { return done == 2; }));
   // Without Notify no Done.
   player.SetNotify(false);
   player.Command("Play");
@@ -133,22 +142,23 @@ TEST_F(AlertsTest, OnceDisabledAndNewDataWhilePersistent) {
   EXPECT_EQ(form_->findChildren<formPersist*>().size(), 1);
 }
 
-// A persistent alert replays once the play has ended and a second has passed since it began.
-void AlertsTest::Cadence(const QString& file, int expectedPlays) {
+// A persistent alert replays once the play has ended and a second has passed since it began:
+// the plays start gapMs apart at the least (a busy machine can only make them later).
+void AlertsTest::Cadence(const QString& file, int gapMs) {
   Mmc().SetFileName(Path(file));
   Module1::AlertEnabled = 2;
   form_->Alert();
-  TestWait::Settle(2250);
-  EXPECT_EQ(plays_, expectedPlays);
+  ASSERT_TRUE(TestWait::Until([&] { return plays_ == 3; }));
+  for (int k = 1; k < 3; ++k) EXPECT_GE(playTimes_[k] - playTimes_[k - 1], gapMs * 95 / 100) << k;
   ASSERT_NE(Persist(), nullptr);
   Persist()->close();
   EXPECT_FALSE(Module1::AlertPersist);
-  TestWait::Settle(900);
-  EXPECT_EQ(plays_, expectedPlays) << "no play after closing";
+  TestWait::Settle(2 * gapMs);
+  EXPECT_EQ(plays_, 3) << "no play after closing";
 }
 
-TEST_F(AlertsTest, ShortSoundRepeatsOnceASecond) { Cadence("program/Alerts/Ding.wav", 3); }  // 0, 1, 2 s
-TEST_F(AlertsTest, LongSoundRepeatsBackToBack) { Cadence("program/Alerts/Pop.wav", 2); }     // 0, 1.5 s
+TEST_F(AlertsTest, ShortSoundRepeatsOnceASecond) { Cadence("program/Alerts/Ding.wav", 1000); }  // 0.3 s long
+TEST_F(AlertsTest, LongSoundRepeatsBackToBack) { Cadence("program/Alerts/Pop.wav", 1500); }     // 1.5 s long
 
 TEST_F(AlertsTest, PersistWindowClosesOnAnyKeyOrPress) {
   Module1::AlertEnabled = 2;
@@ -202,12 +212,13 @@ TEST_F(AlertsTest, AStoppedOrReplacedPlayStillReportsDone) {
   // The layout pass: Notify off, then Stop.
   Mmc().SetNotify(false);
   Mmc().Command("Stop");
-  ASSERT_TRUE(TestWait::Until([] { return Module1::SoundDone; }, 500)) << "done without waiting for the end";
-  ASSERT_TRUE(TestWait::Until([&] { return plays_ == 2; }, 2000)) << "the cycle goes on after the timer";
+  // Before the sound's 1.5 s are over: the stop reports done, not the sound's end.
+  ASSERT_TRUE(TestWait::Until([] { return Module1::SoundDone; }, 1400)) << "done without waiting for the end";
+  ASSERT_TRUE(TestWait::Until([&] { return plays_ == 2; })) << "the cycle goes on after the timer";
   // A sound preview replaces the notified play; the cycle still goes on.
   form_->mnuOptionsAlertSoundArray_Click(4);
   EXPECT_EQ(Library::GetStartup("AlertSound", "?"), "4");
-  EXPECT_TRUE(TestWait::Until([&] { return plays_ >= 4; }, 2500));
+  EXPECT_TRUE(TestWait::Until([&] { return plays_ >= 4; }));
 }
 
 TEST_F(AlertsTest, SoundPreviewPlaysOnceAndRenamesTheMenu) {
@@ -243,7 +254,7 @@ TEST_F(PersistWindowTest, TakesTheFocusBackOncePerLossButNotFromAModalWindow) {
   QWidget other;
   other.show();
   other.activateWindow();
-  EXPECT_TRUE(TestWait::Until([&] { return QApplication::activeWindow() == window; }, 2000)) << "taken back";
+  EXPECT_TRUE(TestWait::Until([&] { return QApplication::activeWindow() == window; })) << "taken back";
 
   QWidget modal;
   modal.setWindowModality(Qt::ApplicationModal);

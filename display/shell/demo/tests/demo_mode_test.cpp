@@ -57,7 +57,7 @@ TEST_F(DemoModeTest, SwitchingOnSavesTheModeStartsTheNewCopyAndUnloadsAfterTheMe
   TestWait::Settle(50);
   EXPECT_EQ(unloads_, 0) << "not while the popup menu is open";
   popup.close();
-  EXPECT_TRUE(TestWait::Until([this] { return unloads_ == 1; }, 2000));
+  EXPECT_TRUE(TestWait::Until([this] { return unloads_ == 1; }));
 
   messages_->shown.clear();
   form_->mnuOptionsDemoMode_Click();

@@ -90,7 +90,7 @@ class DemoRoadTest : public DisplayFixture {
   }
   void StopRun() {
     ::kill(static_cast<pid_t>(run_.processId()), SIGTERM);
-    ASSERT_TRUE(run_.waitForFinished(15000));
+    ASSERT_TRUE(run_.waitForFinished(TestWait::kEventMs));
   }
   QProcess run_;
   quint16 relayPort_ = 0;
@@ -129,8 +129,8 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
     const LinkFormats::RelayReply reply = LinkFormats::ReadRelayReply(ask.receiveDatagram().data(), false, {});
     return reply.kind == LinkFormats::RelayReply::Address ? reply.address : QString();
   };
-  ASSERT_TRUE(TestWait::Until([&] { return serverOf("000000000001") == "127.0.0.3"; }, 30000));
-  ASSERT_TRUE(TestWait::Until([&] { return serverOf("000000A00001") == "127.0.0.1"; }, 30000));
+  ASSERT_TRUE(TestWait::Until([&] { return serverOf("000000000001") == "127.0.0.3"; }));
+  ASSERT_TRUE(TestWait::Until([&] { return serverOf("000000A00001") == "127.0.0.1"; }));
   EXPECT_TRUE(QFileInfo(Path("common/demo-server/wandorel/Data/000000000004")).isDir());
   EXPECT_FALSE(QFileInfo::exists(Path("common/wandorel/Data/000000000004")));
 
@@ -165,8 +165,8 @@ TEST_F(DemoRoadTest, TheDisplayInDemoModeTakesTheDemoUnitsPoints) {
   // started: nothing of its process group is left running.
   const pid_t group = static_cast<pid_t>(run_.processId());
   ::kill(group, SIGTERM);
-  ASSERT_TRUE(run_.waitForFinished(15000));
-  EXPECT_TRUE(TestWait::Until([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 10000))
+  ASSERT_TRUE(run_.waitForFinished(TestWait::kEventMs));
+  EXPECT_TRUE(TestWait::Until([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }))
       << "processes of the run are left running";
   ::kill(-group, SIGKILL);
 }

@@ -261,7 +261,7 @@ TEST_F(HotKeysTest, FocusKeeperTakesTheFocusBackButNotFromAPickerOrWhileAZoneIsD
   button->show();
   button->setFocus();
   ASSERT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == button; }));
-  EXPECT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form_->FocusGetter(); }, 300));
+  EXPECT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form_->FocusGetter(); }));
 
   form_->DTP[0]->setFocus();
   ASSERT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form_->DTP[0]; }));
@@ -273,7 +273,7 @@ TEST_F(HotKeysTest, FocusKeeperTakesTheFocusBackButNotFromAPickerOrWhileAZoneIsD
   TestWait::Settle(350);
   EXPECT_EQ(QApplication::focusWidget(), button);
   Module1::ZoneEditing = false;
-  EXPECT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form_->FocusGetter(); }, 300));
+  EXPECT_TRUE(TestWait::Until([&] { return QApplication::focusWidget() == form_->FocusGetter(); }));
   EXPECT_TRUE(form_->FocusGetter()->isVisible());
   EXPECT_TRUE(form_->FocusGetter()->isEnabled());
 }
@@ -285,7 +285,7 @@ class FocusAfterWindowsTest : public HotKeysTest {
 
   // A digit through the application to whatever has the focus reaches the hot keys.
   void ExpectDigitReachesTheHotKeys() {
-    EXPECT_TRUE(TestWait::Until([this] { return QApplication::focusWidget() == form_->FocusGetter(); }, 5000))
+    EXPECT_TRUE(TestWait::Until([this] { return QApplication::focusWidget() == form_->FocusGetter(); }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     calls_.clear();
     beeps_ = 0;

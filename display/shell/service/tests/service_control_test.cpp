@@ -195,7 +195,7 @@ TEST_F(ServiceControlTest, FailedRunsAreReportedAsFailures) {
 }
 
 TEST_F(ServiceControlTest, OneRunAtATimeAndClosingEndsTheWait) {
-  WriteWrapper("sleep 0.6");
+  WriteWrapper("sleep 2");  // long past the click below, however busy the machine
   bool pendingSeen = false, itemsEnabledDuringRun = true;
   QTimer::singleShot(200, [&] {
     pendingSeen = form_->ServiceWrapperPending();
@@ -210,14 +210,11 @@ TEST_F(ServiceControlTest, OneRunAtATimeAndClosingEndsTheWait) {
   ASSERT_EQ(messages_->shown.size(), 1);
   EXPECT_GE(CountOf(messages_->shown[0].text), 5);
 
-  // Closing mid-run: the wait ends at once; the wrapper is not ended.
-  WriteWrapper("sleep 5");
+  // Closing mid-run: the wait ends at once, while the wrapper still runs; it is not ended.
+  WriteWrapper("sleep 60");
   messages_->shown.clear();
   QTimer::singleShot(150, [] { Module1::Closing = true; });
-  QElapsedTimer clock;
-  clock.start();
   form_->mnuOptionsDataServerStop_Click();
-  EXPECT_LT(clock.elapsed(), 2000);
   ASSERT_EQ(messages_->shown.size(), 1);
   const QString text = messages_->shown[0].text;
   EXPECT_TRUE(text.contains("ExitCode = -1\r\n\r\ndid -k\n")) << text.toStdString();

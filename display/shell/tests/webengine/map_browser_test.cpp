@@ -44,7 +44,7 @@ class MapBrowserTest : public DisplayFixture {
   bool StartupFinishes(formMain& form) {
     bool finished = false;
     form.onStartupFinished = [&finished] { finished = true; };
-    const bool ok = TestWait::Until([&] { return finished; }, 30000);
+    const bool ok = TestWait::Until([&] { return finished; });
     form.onStartupFinished = nullptr;
     return ok;
   }
@@ -60,7 +60,7 @@ class MapBrowserTest : public DisplayFixture {
                                  value = v.toString();
                                  done = true;
                                });
-    TestWait::Until([&] { return done; }, 10000);
+    TestWait::Until([&] { return done; });
     return value;
   }
   std::unique_ptr<ProgramRunner> runner_;
@@ -86,7 +86,7 @@ TEST_F(MapBrowserTest, PageStartsTicksTheListAndTakesItsSize) {
 
   form.resize(700, 500);
   const QString height = QString::number(view->height() - 5);
-  TestWait::Until([&] { return Field(*view, "TxtY") == height; }, 10000);
+  TestWait::Until([&] { return Field(*view, "TxtY") == height; });
   EXPECT_EQ(Field(*view, "TxtX"), "697");
   EXPECT_EQ(Field(*view, "TxtY"), height);
   // The page reports its own centre back, so only the form of the re-centring is fixed here.
@@ -105,8 +105,8 @@ TEST_F(MapBrowserTest, ZoomControlIsClearOfTheWindowsControls) {
     form.resize(size);
     const int mapWidth = 2 * MapCentrePixel(view->size()).x();
     QVariantList box;
-    ASSERT_TRUE(TestWait::Until(
-        [&] {
+    ASSERT_TRUE(
+        TestWait::Until([&] {
           bool done = false;
           view->page()->runJavaScript(
               "(function(){var r=document.querySelector('.leaflet-control-zoom').getBoundingClientRect();"
@@ -115,10 +115,9 @@ TEST_F(MapBrowserTest, ZoomControlIsClearOfTheWindowsControls) {
                 box = v.toList();
                 done = true;
               });
-          TestWait::Until([&] { return done; }, 10000);
+          TestWait::Until([&] { return done; });
           return box.size() == 5 && box[4].toInt() == mapWidth;  // the map has its new size
-        },
-        10000));
+        }));
     const QRect zoom(QPointF(box[0].toDouble(), box[1].toDouble()).toPoint(),
                      QSizeF(box[2].toDouble(), box[3].toDouble()).toSize());
     EXPECT_TRUE(form.rect().contains(zoom));

@@ -16,7 +16,7 @@ namespace {
 class ProgramTest : public DisplayFixture {
  protected:
   bool WaitUntilUp() {
-    return TestWait::Until([this] { return QFile(Path("config/wandorel/user-values.ini")).size() > 0; }, 30000);
+    return TestWait::Until([this] { return QFile(Path("config/wandorel/user-values.ini")).size() > 0; });
   }
 };
 

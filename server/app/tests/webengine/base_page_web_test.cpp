@@ -64,14 +64,14 @@ TEST(BasePageWeb, ThePageHearsTheFieldAndItsScriptMessageIsHandledOnce) {
   QObject::connect(view, &QWebEngineView::loadFinished,
                    [&](bool ok) { loaded = ok && view->url().path() == "/base.php"; });
   links->OpenBasePage();
-  ASSERT_TRUE(TestWait::Until([&] { return loaded; }, 30000)) << view->url().toString().toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return loaded; })) << view->url().toString().toStdString();
 
   const auto outbox = [&] {
     QFile file(options.outboxPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   links->BasePage().WriteFreshReport("Van 1 at 12:00:00p, 27.30 N");
-  ASSERT_TRUE(TestWait::Until([&] { return outbox().contains("Van 1 at 12:00:00p, 27.30 N"); }, 15000))
+  ASSERT_TRUE(TestWait::Until([&] { return outbox().contains("Van 1 at 12:00:00p, 27.30 N"); }))
       << log.lines.join("\n").toStdString();
   TestWait::Settle(1000);  // the page's script runs four times a second: nothing more comes
   EXPECT_EQ(outbox().count("Van 1 at 12:00:00p"), 1);

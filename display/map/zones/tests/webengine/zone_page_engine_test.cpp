@@ -56,21 +56,22 @@ TEST_F(ZonePageEngineTest, EditedZoneComesBackUnchangedAndAClickedTriangleBecome
                            {Square("Bay", 37, -122.5, 1), inner, Square("Hills", 36, -121, 0.5)}, &error));
   const QByteArray before = FileBytes();
   ASSERT_TRUE(Received("S99", kPageTimeoutMs)) << received_.join(' ').toStdString();
-  ASSERT_TRUE(TestWait::Until([&] { return PageZones() == 3; }, 20000));
+  ASSERT_TRUE(TestWait::Until([&] { return PageZones() == 3; }));
 
   // "&Edit" of zone 1.1 (order number 1), then finished unchanged.
   received_.clear();
   Module1::MyWindowProc(0x2008 + 4);
-  ASSERT_TRUE(TestWait::Until([&] { return !Module1::EditZoneID.isEmpty(); }, 5000));
+  ASSERT_TRUE(TestWait::Until([&] { return !Module1::EditZoneID.isEmpty(); }));
   MainForm()->mnuPopupZoneFinish_Click();
   ASSERT_TRUE(Received("zF")) << received_.join(' ').toStdString();
-  ASSERT_TRUE(TestWait::Until([&] { return Module1::EditZoneID.isEmpty() && PageZones() == 3; }, 20000));
+  ASSERT_TRUE(TestWait::Until([&] { return Module1::EditZoneID.isEmpty() && PageZones() == 3; }));
   EXPECT_EQ(FileBytes(), before);
 
   // A triangle clicked on the map.
   received_.clear();
   MainForm()->mnuZonesAdd_Click();
-  QTest::qWait(1500);  // the page takes TxtZN
+  ASSERT_TRUE(TestWait::Until([&] { return State().value("fields").toObject().contains("TxtZN"); }))
+      << "the page takes TxtZN";
   QWidget* surface = view_->focusProxy() ? view_->focusProxy() : view_;
   for (const QPoint& at : {QPoint(300, 250), QPoint(420, 250), QPoint(360, 350)}) {
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
@@ -78,7 +79,7 @@ TEST_F(ZonePageEngineTest, EditedZoneComesBackUnchangedAndAClickedTriangleBecome
   }
   ASSERT_TRUE(Received("z3")) << received_.join(' ').toStdString();
   MainForm()->mnuPopupZoneFinish_Click();
-  ASSERT_TRUE(TestWait::Until([&] { return Module1::ZoneCount == 4; }, 20000)) << received_.join(' ').toStdString();
+  ASSERT_TRUE(TestWait::Until([&] { return Module1::ZoneCount == 4; })) << received_.join(' ').toStdString();
 
   const ZoneTreeNode& clicked = *Module1::ZoneTree->children.back();
   ASSERT_EQ(clicked.record.vertices.size(), 3);
@@ -90,7 +91,7 @@ TEST_F(ZonePageEngineTest, EditedZoneComesBackUnchangedAndAClickedTriangleBecome
   AlertCheck server(AlertCheck::Variant::Server, Module1::ZoneFile);
   server.IsAlert(lat, lon);
   EXPECT_EQ(server.ChainText, "Clicked\r\n");
-  EXPECT_TRUE(TestWait::Until([&] { return PageZones() == 4; }, 20000));
+  EXPECT_TRUE(TestWait::Until([&] { return PageZones() == 4; }));
 }
 
 }  // namespace

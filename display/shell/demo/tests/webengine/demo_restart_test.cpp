@@ -78,15 +78,12 @@ TEST_F(DemoRestartTest, TheNewCopyTakesTheGuard) {
   EXPECT_FALSE(Module1::MutexHandle);
   QLockFile lock(Path("common/wandorel/") + InstanceGuard::kName() + ".lock");
   QString host, application;
-  EXPECT_TRUE(TestWait::Until(
-      [&] {
-        qint64 pid = 0;
-        if (!lock.getLockInfo(&pid, &host, &application) || pid == QCoreApplication::applicationPid()) return false;
-        child_ = pid;
-        return kill(static_cast<pid_t>(pid), 0) == 0;
-      },
-      30000))
-      << "the new copy holds the guard";
+  EXPECT_TRUE(TestWait::Until([&] {
+    qint64 pid = 0;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid == QCoreApplication::applicationPid()) return false;
+    child_ = pid;
+    return kill(static_cast<pid_t>(pid), 0) == 0;
+  })) << "the new copy holds the guard";
   EXPECT_FALSE(lock.tryLock(0));
   QCoreApplication::processEvents();
   EXPECT_EQ(unloads, 1);
