@@ -590,28 +590,28 @@ TEST_F(ServerLinkTest, AWholeFrameIsShownWhileTheNextIsHalfRead) {
     const QByteArray a = FrameOf(kUnit, hour++), b = FrameOf(kUnit, hour++), cut = FrameOf(kUnit, hour++);
     const QByteArray half = cut.first(cut.size() / 2);
     server->write(a);
-    ASSERT_TRUE(TestWait::Until([&] { return ends == 1; }, 30000));
+    ASSERT_TRUE(TestWait::Until([&] { return ends == 1; }));
     // B comes within the spacing after A's end, so its end is owed.
     if (c.oneWrite) {
       server->write(b + half);
     } else {
       server->write(b);
-      ASSERT_TRUE(TestWait::Until([&] { return Module1::DPs[1].UBound() == base + 2; }, 30000));
+      ASSERT_TRUE(TestWait::Until([&] { return Module1::DPs[1].UBound() == base + 2; }));
       server->write(half);
-      ASSERT_TRUE(TestWait::Until([&] { return form_->Intake->Available() == half.size(); }, 30000));
+      ASSERT_TRUE(TestWait::Until([&] { return form_->Intake->Available() == half.size(); }));
     }
-    ASSERT_TRUE(TestWait::Until([&] { return ends == 2; }, 30000)) << "B is held back by half of C";
+    ASSERT_TRUE(TestWait::Until([&] { return ends == 2; })) << "B is held back by half of C";
     EXPECT_EQ(Module1::DPs[1].UBound(), base + 2);
     EXPECT_EQ(form_->lblCaption->text(), caption());
     EXPECT_EQ(form_->Intake->Available(), half.size()) << "the half frame waits untouched";
     if (c.restComes) {
       server->write(cut.mid(half.size()));
-      ASSERT_TRUE(TestWait::Until([&] { return ends == 3; }, 30000));
+      ASSERT_TRUE(TestWait::Until([&] { return ends == 3; }));
       EXPECT_EQ(Module1::DPs[1].UBound(), base + 3);
       EXPECT_EQ(form_->lblCaption->text(), caption());
       EXPECT_TRUE(prompts_.isEmpty()) << prompts_.value(0).first.toStdString();
     } else {
-      ASSERT_TRUE(TestWait::Until([&] { return !prompts_.isEmpty(); }, 30000));
+      ASSERT_TRUE(TestWait::Until([&] { return !prompts_.isEmpty(); }));
       EXPECT_EQ(prompts_[0].first, "855713/10060");
       EXPECT_EQ(ends, 2);
       EXPECT_EQ(Module1::DPs[1].UBound(), base + 2) << "B stays shown";
