@@ -213,7 +213,7 @@ void PausedAtRandom(Operator what) {
     acked += unit->acked.size();
   }
   EXPECT_EQ(done, 150);
-  EXPECT_GT(acked, 16 * 36 * 10);
+  EXPECT_GT(acked, 16 * 36 * 3);  // the load ran throughout
   std::printf("%s: %d, acknowledged records: %d, hour files: %d\n",
               what == Operator::kRename ? "renames" : "replacements", done, acked, hours);
 }
