@@ -299,19 +299,6 @@ QByteArray DataStore::Read(const QString& relPath, struct stat* read) {
   }
 }
 
-bool DataStore::ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count) {
-  const int fd = OpenFile(relPath);
-  for (qsizetype got = 0; got < count;) {
-    const ssize_t n = ::pread(fd, out + got, static_cast<size_t>(count - got), offset + got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(relPath, errno);
-    if (n == 0) return false;  // cut meanwhile
-    got += n;
-  }
-  // As in Read: bytes read while another program cut the file may be zeros of the cut page.
-  return FileSize(fd) >= offset + count;
-}
-
 void DataStore::NoteTornTail(const QString& relPath, qint64 size) const {
   if (note)
     note(QStringLiteral("Hour file %1 ended in a torn record: cut from %2 to %3 bytes before writing to it")

@@ -96,9 +96,6 @@ class DataStore {
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
   // read, when given, gets the state of the file read.
   QByteArray Read(const QString& relPath, struct stat* read = nullptr);
-  // count bytes of a file the store holds (see Stat) from offset; false when the file is
-  // shorter (cut meanwhile). Throws RunError when it cannot be read.
-  bool ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count);
   // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
   // its whole records before anything is written into it; the cut is logged through `note`.
   // image: the file's content as just read; read: its state then, which becomes the state of
