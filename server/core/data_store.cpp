@@ -17,6 +17,7 @@
 
 #include "data_journal.h"
 #include "dp_record.h"
+#include "hour_file_name.h"
 #include "hour_image.h"
 #include "run_error.h"
 
@@ -57,6 +58,10 @@ struct ClosedAtEnd {
 qint64 FileSize(int fd) {
   struct stat st;
   return HeldStat(fd, &st) ? st.st_size : -1;
+}
+
+bool IsFile(const struct stat& st, const FileChange::Basis& basis) {
+  return st.st_dev == basis.device && st.st_ino == basis.inode && st.st_size == basis.size;
 }
 
 }  // namespace
@@ -315,7 +320,7 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
   return true;
 }
 
-QByteArray DataStore::Read(const QString& relPath) {
+QByteArray DataStore::Read(const QString& relPath, struct stat* read) {
   const int fd = OpenFile(relPath);
   // A read that races another program's cut can return the old length with zero bytes past the
   // new end (the kernel clears the cut page while the copy runs): the bytes are taken only when
@@ -334,25 +339,17 @@ QByteArray DataStore::Read(const QString& relPath) {
       if (n == 0) break;  // cut meanwhile
       got += n;
     }
-    const qint64 after = FileSize(fd);
+    struct stat now;
+    const qint64 after = HeldStat(fd, &now) ? now.st_size : -1;
     if (after == got || (attempt == kAttempts && after >= 0)) {
       bytes.truncate(static_cast<qsizetype>(std::min<qint64>(got, after)));
+      if (read) {
+        *read = now;
+        read->st_size = bytes.size();
+      }
       return bytes;
     }
   }
-}
-
-bool DataStore::ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count) {
-  const int fd = OpenFile(relPath);
-  for (qsizetype got = 0; got < count;) {
-    const ssize_t n = ::pread(fd, out + got, static_cast<size_t>(count - got), offset + got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(relPath, errno);
-    if (n == 0) return false;  // cut meanwhile
-    got += n;
-  }
-  // As in Read: bytes read while another program cut the file may be zeros of the cut page.
-  return FileSize(fd) >= offset + count;
 }
 
 void DataStore::NoteTornTail(const QString& relPath, qint64 size) const {
@@ -363,14 +360,16 @@ void DataStore::NoteTornTail(const QString& relPath, qint64 size) const {
              .arg(HourImage::WholeRecords(size)));
 }
 
-void DataStore::CutTornTail(const QString& relPath, const QByteArray& image) {
+void DataStore::CutTornTail(const QString& relPath, const QByteArray& image, struct stat* read) {
   const qint64 whole = HourImage::WholeRecords(image.size());
   if (whole == image.size()) return;
-  NoteTornTail(relPath, image.size());
   // Swapped in whole rather than cut in place: another program may cut the file again at any
   // moment, and a cut in place to a length it has meanwhile gone below would fill the gap with
-  // zero bytes that read as records.
-  ReplaceFile(relPath, image.left(static_cast<qsizetype>(whole)));
+  // zero bytes that read as records. A file changed since the read is left to the write that
+  // follows, which merges into what it holds then.
+  const FileChange::Basis wasRead{read->st_dev, read->st_ino, image.size()};
+  if (!ReplaceFile(relPath, image.left(static_cast<qsizetype>(whole)), &wasRead, read)) return;
+  NoteTornTail(relPath, image.size());
 }
 
 FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
@@ -379,12 +378,16 @@ FileChange DataStore::Merged(const FileChange& change, QByteArray image) {
     NoteTornTail(change.path, image.size());
     image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
   }
+  // A torn file, or one out of time order (a binary search would miss a second already there),
+  // is written whole, even with nothing to add.
+  bool changed = HourImage::PutInOrder(image) || torn;
   const qsizetype before = image.size();
-  bool changed = torn;  // a torn file is written whole, even with nothing to add
-  for (qsizetype at = 0; at + kRecordSize <= change.bytes.size(); at += kRecordSize)
-    changed = HourImage::Insert(image, change.bytes.constData() + at) || changed;
+  const QByteArray& records = change.records.isEmpty() ? change.bytes : change.records;
+  for (qsizetype at = 0; at + kRecordSize <= records.size(); at += kRecordSize)
+    changed = HourImage::Insert(image, records.constData() + at) || changed;
   FileChange merged;
   merged.path = change.path;
+  merged.records = records;
   if (!changed) {  // every record is there already: an empty append changes nothing
     merged.kind = FileChange::Kind::kAppend;
     merged.offset = before;
@@ -403,7 +406,65 @@ FileChange DataStore::AppendedAtStart(FileChange made) {
   return made;
 }
 
+bool DataStore::IsBasis(const FileChange& change, const struct stat& st) {
+  if (change.basis && (st.st_dev != change.basis->device || st.st_ino != change.basis->inode)) return false;
+  if (change.kind == FileChange::Kind::kAppend) return st.st_size == change.offset;
+  return !change.basis || st.st_size == change.basis->size;
+}
+
+std::optional<FileChange> DataStore::Restaged(const FileChange& change) {
+  struct stat st {};
+  if (Stat(change.path, &st)) {
+    if (IsBasis(change, st)) return std::nullopt;
+    return MergedInto(change, change.path);
+  }
+  // Nothing at the path: a new hour's file is made with the change. Nothing is created before the
+  // journal, so a crash leaves no empty files.
+  if (!change.basis && change.kind == FileChange::Kind::kAppend && change.offset == 0) return std::nullopt;
+  const QString now = HourFileNow(change.path);
+  if (!now.isEmpty() && Stat(now, &st) && IsBasis(change, st)) {  // renamed, and as staged otherwise
+    FileChange moved = change;
+    moved.path = now;
+    return moved;
+  }
+  return MergedInto(change, now);
+}
+
+FileChange DataStore::MergedInto(const FileChange& change, const QString& path) {
+  FileChange target = change;
+  if (path.isEmpty()) {
+    // Removed or moved away: made anew, with what the batch brings.
+    FileChange made = AppendedAtStart(Merged(target, QByteArray()));
+    made.basis.reset();
+    return made;
+  }
+  target.path = path;
+  struct stat st;
+  const QByteArray image = Read(path, &st);
+  FileChange merged = Merged(target, image);
+  merged.basis = FileChange::Basis{st.st_dev, st.st_ino, image.size()};
+  return merged;
+}
+
+QString DataStore::HourFileNow(const QString& relPath) {
+  struct stat st;
+  if (Stat(relPath, &st)) return relPath;
+  const qsizetype slash = relPath.lastIndexOf(QLatin1Char('/'));
+  const QString hour = relPath.mid(slash + 1, 9);  // "YYMMDDhh-"
+  const QStringList names = QDir(dataFolder_ + relPath.left(slash)).entryList(QDir::Files, QDir::Name);
+  for (const QString& name : names)
+    if (name.startsWith(hour) && HourFileName::Parse(name)) return relPath.left(slash + 1) + name;
+  return {};
+}
+
 FileChange DataStore::Repaired(const FileChange& change) {
+  // The append went into the file at the path, which was cut meanwhile; any other change found
+  // its file replaced, renamed or removed.
+  struct stat now {};
+  const auto written = written_.constFind(change.path);
+  const bool cut = change.kind == FileChange::Kind::kAppend && written != written_.constEnd() &&
+                   Stat(change.path, &now) && now.st_dev == written->st_dev && now.st_ino == written->st_ino;
+  if (!cut) return MergedInto(change, HourFileNow(change.path));
   if (!change.whole.isEmpty()) {
     // Cut while the append was on its way: the file gets the content it was to have, so no
     // part of a cut record stays in front of the appended ones.
@@ -425,7 +486,8 @@ void DataStore::CloseFile(const QString& relPath) {
   if (const auto it = open_.find(relPath); it != open_.end()) LetGo(it);
 }
 
-void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
+bool DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes, const FileChange::Basis* expected,
+                            struct stat* made) {
   CloseFile(relPath);
   const qsizetype slash = relPath.lastIndexOf(QLatin1Char('/'));
   const QByteArray name = QFile::encodeName(relPath.mid(slash + 1));
@@ -445,11 +507,41 @@ void DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes) {
     ::close(folder);
     throw;
   }
+  if (made && !HeldStat(fd, made)) *made = {};
   ::close(fd);
-  const int renamed = ::renameat(folder, tempName.constData(), folder, name.constData());
-  const int err = errno;
-  ::close(folder);
-  if (renamed != 0) Fail(relPath, err);
+  const ClosedAtEnd folderClosed{folder};
+  const auto fileIs = [&](const QByteArray& at) {
+    struct stat st;
+    return ::fstatat(folder, at.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsFile(st, *expected);
+  };
+  if (!expected) {
+    if (::renameat(folder, tempName.constData(), folder, name.constData()) != 0) Fail(relPath, errno);
+    return true;
+  }
+  // Swapped with the file at the path in one step, so whatever another program does meanwhile, the
+  // file taken out is known: when it is not the one expected, it goes back.
+  if (::renameat2(folder, tempName.constData(), folder, name.constData(), RENAME_EXCHANGE) == 0) {
+    if (!fileIs(tempName)) {
+      if (::renameat2(folder, tempName.constData(), folder, name.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(folder, tempName.constData(), 0);
+        return false;
+      }
+    }
+    ::unlinkat(folder, tempName.constData(), 0);
+    return true;
+  }
+  int err = errno;
+  if (err == EINVAL) {  // a file system without the swap: checked by name, then renamed over
+    if (fileIs(name)) {
+      if (::renameat(folder, tempName.constData(), folder, name.constData()) == 0) return true;
+      err = errno;
+    } else {
+      err = ENOENT;
+    }
+  }
+  ::unlinkat(folder, tempName.constData(), 0);
+  if (err == ENOENT) return false;  // nothing at the path
+  Fail(relPath, err);
 }
 
 bool DataStore::Apply(const FileChange& change, bool replaying) {
@@ -457,8 +549,7 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
     case FileChange::Kind::kReplace:
       // A folder removed since the crash (a unit's data deleted by hand) is not made again.
       if (replaying && !QFileInfo(dataFolder_ + change.path).dir().exists()) return true;
-      ReplaceFile(change.path, change.bytes);
-      return true;
+      return ReplaceFile(change.path, change.bytes, !replaying && change.basis ? &*change.basis : nullptr);
     case FileChange::Kind::kWriteAt:
     case FileChange::Kind::kAppend: {
       const bool append = change.kind == FileChange::Kind::kAppend;
@@ -479,11 +570,12 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       Write(fd, change.path, change.offset, change.bytes);
       if (!append || replaying) return true;
       // The append went to the file's end: unless the file was cut meanwhile, that is where
-      // it was staged to go.
+      // it was staged to go; and unless it lost its last link (replaced or removed before or while
+      // it was written), it is the file at the path.
       struct stat st;
       if (!HeldStat(fd, &st)) Fail(change.path, errno);
       written_.insert(change.path, st);
-      return st.st_size == change.offset + change.bytes.size();
+      return st.st_nlink > 0 && st.st_size == change.offset + change.bytes.size();
     }
   }
   return true;
@@ -515,23 +607,17 @@ void DataStore::Commit(const FileChanges& changes) {
       apply = &amended;
     }
     amended[i] = change;
-    rebased_.insert(change.path);
+    rebased_.insert(changes[i].path);
+    rebased_.insert(change.path);  // another file of the hour, when the staged one was renamed
   };
-  // Appends are checked against the files as they are now, right before the journal goes out.
+  // Hour files are checked against the files as they are now, right before the journal goes out.
   failedPath_.clear();
   for (qsizetype i = 0; i < changes.size(); ++i) {
     const FileChange& change = changes[i];
-    if (change.kind != FileChange::Kind::kAppend) continue;
-    failedPath_ = change.path;
-    // A file removed or moved away meanwhile is made anew; the merge then writes what the
-    // batch brings. Nothing is created before the journal: a new hour's file appears only
-    // with the change that fills it, so a crash leaves no empty files.
-    struct stat st {};
-    if (!Stat(change.path, &st)) {
-      if (change.offset != 0) amend(i, AppendedAtStart(Merged(change, QByteArray())));
+    if (change.kind != FileChange::Kind::kAppend && !(change.kind == FileChange::Kind::kReplace && change.basis))
       continue;
-    }
-    if (st.st_size != change.offset) amend(i, Merged(change, Read(change.path)));
+    failedPath_ = change.path;
+    if (std::optional<FileChange> restaged = Restaged(change)) amend(i, *restaged);
   }
   const auto journal = [&] {
     failedPath_.clear();
@@ -539,15 +625,21 @@ void DataStore::Commit(const FileChanges& changes) {
   };
   journal();
   applied_ = false;
+  // A file changing under the writes over and over gets this many tries; the last is written
+  // whatever the file is then.
+  constexpr int kAttempts = 20;
   for (qsizetype i = 0; i < apply->size(); ++i) {
     failedPath_ = (*apply)[i].path;
-    if (Apply((*apply)[i], false)) continue;
-    // Cut by hand between the check and the write: made anew from what the file holds now,
-    // through the journal again (what is already applied applies again harmlessly).
-    amend(i, Repaired((*apply)[i]));
-    journal();
-    failedPath_ = (*apply)[i].path;
-    Apply((*apply)[i], false);
+    for (int attempt = 1; !Apply((*apply)[i], false) && attempt <= kAttempts; ++attempt) {
+      // Changed by another program between the check and the write: made anew from what the
+      // hour's file holds now, through the journal again (what is already applied applies
+      // again harmlessly).
+      FileChange again = Repaired((*apply)[i]);
+      if (attempt == kAttempts) again.basis.reset();
+      amend(i, again);
+      journal();
+      failedPath_ = (*apply)[i].path;
+    }
   }
   failedPath_.clear();
   applied_ = true;

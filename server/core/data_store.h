@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <list>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -58,7 +59,11 @@ class DataStore {
   // An hour file that another program changed since its append was staged (cut, rewritten,
   // removed), checked before the journal goes out and again right after the append, gets the
   // append's records merged into what it holds now instead, through the journal as always:
-  // no record lands after a torn tail or past a hole.
+  // no record lands after a torn tail or past a hole. The same holds for a change with the
+  // file it was staged from (FileChange::basis): an hour file replaced (a copy moved over it),
+  // renamed within its hour (another local part or bias suffix) or changed in length since, at
+  // the check before the journal or at the write itself, gets the batch's records merged into
+  // the hour's file as it stands, so an hour keeps one file and no acknowledged record is lost.
   void Commit(const FileChanges& changes);
   const QString& FailedPath() const { return failedPath_; }
   // The paths whose change Commit had to make anew: their staged images are not the files.
@@ -91,14 +96,13 @@ class DataStore {
   // up by its path again, and a file found by its path is held from then on.
   bool Stat(const QString& relPath, struct stat* st);
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
-  QByteArray Read(const QString& relPath);
-  // count bytes of a file the store holds (see Stat) from offset; false when the file is
-  // shorter (cut meanwhile). Throws RunError when it cannot be read.
-  bool ReadAt(const QString& relPath, qint64 offset, char* out, qsizetype count);
+  // read, when given, gets the state of the file read.
+  QByteArray Read(const QString& relPath, struct stat* read = nullptr);
   // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
   // its whole records before anything is written into it; the cut is logged through `note`.
-  // image: the file's content as just read.
-  void CutTornTail(const QString& relPath, const QByteArray& image);
+  // image: the file's content as just read; read: its state then, which becomes the state of
+  // the cut file. A file no longer the one read is left as it is.
+  void CutTornTail(const QString& relPath, const QByteArray& image, struct stat* read);
 
   // Where repairs of files are logged (a line each).
   std::function<void(const QString&)> note;
@@ -160,18 +164,36 @@ class DataStore {
   void NoteTornTail(const QString& relPath, qint64 size) const;
   // The held descriptor still stands for the file at relPath; st gets its state.
   bool StillThere(const QString& relPath, int fd, struct stat* st);
-  // The append's records merged into an hour file's content (cut to whole records first).
+  // The change's records merged into an hour file's content (cut to whole records and put in
+  // order first).
   FileChange Merged(const FileChange& change, QByteArray image);
+  // The file at the change's path is the one it was staged from (with an append's length).
+  static bool IsBasis(const FileChange& change, const struct stat& st);
+  // Nullopt while the file at the change's path is the one it was staged from; else the change
+  // made anew for the hour's file as it stands now (see HourFileNow).
+  std::optional<FileChange> Restaged(const FileChange& change);
+  // The change's records merged into the hour file at path, read now; path empty: the hour has
+  // no file, and one is made at the change's path with the records alone.
+  FileChange MergedInto(const FileChange& change, const QString& path);
+  // The hour file that holds relPath's hour now: relPath while a file is there, else the first
+  // file of its folder in name order with the same UTC hour (renamed by hand), else empty.
+  QString HourFileNow(const QString& relPath);
   // The records of a file gone from its path, written as the start of a new file.
   static FileChange AppendedAtStart(FileChange made);
-  // An append that went in after the file was cut: the file as staged, appended whole.
+  // A change whose write found its file changed: an append that went in after the file was cut
+  // gets the file as staged, appended whole; a file replaced, renamed or removed gets the
+  // records merged into the hour's file as it stands.
   FileChange Repaired(const FileChange& change);
   void OpenJournal();
   void CloseFile(const QString& relPath);
   // False when an append did not end where it was staged to (the file was cut meanwhile).
   bool Apply(const FileChange& change, bool replaying);
   static int OpenFlags(const QString& relPath);
-  void ReplaceFile(const QString& relPath, const QByteArray& bytes);
+  // Swaps the bytes in through a temporary file. With expected: only over that file (identity and
+  // length); false, and the file at the path left as it is, when it is not there. made, when
+  // given, gets the state of the new file.
+  bool ReplaceFile(const QString& relPath, const QByteArray& bytes, const FileChange::Basis* expected = nullptr,
+                   struct stat* made = nullptr);
   void Write(int fd, const QString& relPath, qint64 offset, const QByteArray& bytes);
 
   QString dataFolder_;

@@ -1,9 +1,12 @@
 #pragma once
 // One change of a data file, as the journal records it and the store applies it. Paths are
 // relative to the data folder ("<unit>/<hour file>", "Log_<unit>/Log").
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 struct FileChange {
   enum class Kind : uint8_t {
@@ -18,6 +21,18 @@ struct FileChange {
   // For an hour file's append: the file's whole content once appended, as staged. Not part
   // of the journal; it rebuilds a file cut by hand during the append.
   QByteArray whole;
+  // For an hour file, neither part of the journal: the records the batch brings (an append's
+  // bytes, or those inside a replacement's image), and the file the change was staged from (its
+  // identity and length then; none for a file that was not there). When the file at the path is
+  // no longer that file at the write (replaced, renamed, changed), the records are merged into
+  // the hour's file as it stands instead.
+  QByteArray records;
+  struct Basis {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+  };
+  std::optional<Basis> basis;
 };
 
 using FileChanges = QList<FileChange>;

@@ -123,25 +123,31 @@ void HourFiles::DropPacket() {
       continue;
     }
     staged->image.remove(staged->whole ? it->at : it->at - staged->originalSize, kRecordSize);
+    if (staged->whole) staged->added.chop(kRecordSize);  // the packet's records came last
     staged->firstChange = it->firstChange;
   }
   undo_.clear();
   current_ = nullptr;
 }
 
-QByteArray HourFiles::ReadWhole(const QString& relPath, qint64 size) {
+QByteArray HourFiles::ReadWhole(const QString& relPath, std::optional<FileChange::Basis>* basis, bool* reordered) {
   QByteArray image;
+  struct stat st {};
   if (store_) {
-    image = store_->Read(relPath);
-    if (image.size() % kRecordSize != 0) store_->CutTornTail(relPath, image);
+    image = store_->Read(relPath, &st);
+    if (image.size() % kRecordSize != 0) store_->CutTornTail(relPath, image, &st);
   } else {
     const QString path = dataFolder_ + relPath;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || (image = file.readAll()).size() != size)
+    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0)
       throw RunError(kErrPathFileAccess, RunError::DescriptionOf(kErrPathFileAccess) + QStringLiteral(" (") + path +
                                              QStringLiteral(": ") + file.errorString() + QLatin1Char(')'));
+    image = file.readAll();
+    st.st_size = image.size();
   }
+  *basis = FileChange::Basis{st.st_dev, st.st_ino, st.st_size};
   image.truncate(static_cast<qsizetype>(HourImage::WholeRecords(image.size())));
+  *reordered = HourImage::PutInOrder(image);
   return image;
 }
 
@@ -158,10 +164,17 @@ HourFiles::TailKeys HourFiles::LastKeys(TailKeys keys, const QByteArray& records
 
 void HourFiles::MakeWhole(const QString& relPath, Staged& file) {
   if (file.whole) return;
-  QByteArray image = file.created ? QByteArray() : ReadWhole(relPath, file.originalSize);
-  if (image.size() != file.originalSize) {
-    // Changed by another program since the batch looked at it: the file as it is now, with the
-    // new records merged in, is written whole.
+  std::optional<FileChange::Basis> basis;
+  bool reordered = false;
+  QByteArray image = file.created ? QByteArray() : ReadWhole(relPath, &basis, &reordered);
+  const bool same = file.created || (basis && file.basis && basis->device == file.basis->device &&
+                                     basis->inode == file.basis->inode && basis->size == file.originalSize);
+  file.added = file.image;
+  file.basis = basis;
+  if (!same || reordered || image.size() != file.originalSize) {
+    // Changed by another program since the batch looked at it, or out of time order: the file as
+    // it is now, with the new records merged in, is written whole.
+    file.reordered = reordered;
     file.originalSize = image.size();
     file.firstChange = 0;
     for (qsizetype at = 0; at + kRecordSize <= file.image.size(); at += kRecordSize)
@@ -183,21 +196,29 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   file.created = !exists;
   if (exists) {
     file.originalSize = st.st_size;
+    file.basis = FileChange::Basis{st.st_dev, st.st_ino, st.st_size};
     // The kept state stands for the file only while the file is still the one we wrote last:
     // a file removed, cut or rewritten by another program is looked at again.
     const auto cached = cache_.constFind(relPath);
-    const qint64 tailSize = std::min<qint64>(st.st_size, kTailKeys * kRecordSize);
-    QByteArray last;
     if (cached != cache_.constEnd() && st.st_size == cached->size && MtimeNs(st) == cached->mtimeNs &&
         st.st_ino == cached->inode && st.st_dev == cached->device) {
       file.tail = cached->tail;
-    } else if (st.st_size == 0) {
-    } else if (store_ && st.st_size % kRecordSize == 0 &&
-               (last.resize(tailSize), store_->ReadAt(relPath, st.st_size - tailSize, last.data(), tailSize)) &&
-               (file.tail = LastKeys({}, last)).size() * kRecordSize == tailSize) {
-      // The file's last records, read from its end.
-    } else {
-      MakeWhole(relPath, file);  // a torn tail is cut first; a file cut meanwhile is taken as it is
+    } else if (st.st_size != 0) {
+      // Read whole, since its last records tell nothing of the ones before them: a file put out
+      // of order by hand may hold a later second further up. A torn tail is cut first; a file
+      // cut meanwhile is taken as it is.
+      bool reordered = false;
+      QByteArray image = ReadWhole(relPath, &file.basis, &reordered);
+      file.tail = reordered ? TailKeys() : LastKeys({}, image);
+      if (!reordered && file.basis->size == image.size() &&
+          file.tail.size() * kRecordSize == std::min<qsizetype>(image.size(), kTailKeys * kRecordSize)) {
+        file.originalSize = image.size();  // in order: its last seconds are all that appending needs
+      } else {
+        file.tail.clear();
+        file.image = std::move(image);
+        file.whole = true;
+        file.reordered = reordered;
+      }
     }
   }
   file.originalSize = file.whole ? file.image.size() : file.originalSize;
@@ -217,18 +238,30 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
       known = hourKeys_.insert(hour.Pack(), utc.HourKeyText());
     }
     const QString hourKey = *known;
-    QString name = NameOf(hourKey);
-    if (name.isEmpty()) {
-      name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
-      Names(unitId_).insert(hourKey, name);
+    QString relPath;
+    constexpr int kLooks = 3;
+    for (int look = 1;; ++look) {
+      QString name = NameOf(hourKey);
+      const bool listed = !name.isEmpty();
+      if (!listed) {
+        name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
+        Names(unitId_).insert(hourKey, name);
+      }
+      relPath = unitId_ + QLatin1Char('/') + name;
+      const bool staged = staged_.contains(relPath);
+      current_ = &Open(relPath);
+      if (staged || !listed || !current_->created || look == kLooks) break;
+      // The listed file went between the look and the open (renamed to another local part or
+      // bias suffix): the hour's file is looked for again rather than made a second time.
+      staged_.remove(relPath);
+      undo_.pop_back();
+      names_.remove(unitId_);
     }
-    const QString relPath = unitId_ + QLatin1Char('/') + name;
     if (relPath != currentFile_) {  // a file opened anew starts with no previous key
       currentFile_ = relPath;
       previousKey_ = 0;
     }
     currentHour_ = hour.Pack();
-    current_ = &Open(relPath);
   }
   Staged& file = *current_;
 
@@ -253,9 +286,10 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
     if (std::binary_search(file.tail.cbegin(), file.tail.cend(), key) || HasKey(file.image, key)) return false;
     MakeWhole(currentFile_, file);
   }
-  // Binary search over the whole file, so a record older than the one before it still lands
-  // in order, and a second already on file is found wherever it is.
+  // Binary search over the whole file (in order since it was read), so a record older than the
+  // one before it still lands in order, and a second already on file is found wherever it is.
   if (!HourImage::Insert(file.image, record, &at)) return false;
+  file.added.append(record, kRecordSize);
   undo_.push_back({currentFile_, at, file.firstChange});
   file.firstChange = std::min(file.firstChange, at);
   return true;
@@ -265,14 +299,18 @@ FileChanges HourFiles::TakeChanges() {
   FileChanges changes;
   for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
     const Staged& s = it.value();
-    if (s.Size() == s.originalSize) continue;
+    if (s.Size() == s.originalSize && !s.reordered) continue;
     FileChange change;
     change.path = it.key();
+    change.basis = s.basis;
+    change.records = s.whole ? s.added : s.image;
+    if (s.reordered)
+      logLine_(QStringLiteral("Hour file %1 was out of time order: written again in order").arg(change.path));
     if (!s.whole) {
       change.kind = FileChange::Kind::kAppend;
       change.offset = s.originalSize;
       change.bytes = s.image;
-    } else if (s.firstChange == s.originalSize) {
+    } else if (s.firstChange == s.originalSize && !s.reordered) {
       change.kind = FileChange::Kind::kAppend;
       change.offset = s.originalSize;
       change.bytes = s.image.mid(s.originalSize);
@@ -296,9 +334,12 @@ void HourFiles::Committed() {
     struct stat st;
     const bool found = store_ ? store_->WrittenStat(it.key(), &st) || store_->Stat(it.key(), &st)
                               : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
-    if (!found || st.st_size != it->Size() || (store_ && store_->Rebased().contains(it.key()))) {
-      // Not what we staged (an untouched file of odd length): looked at again next time.
+    const bool rebased = store_ && store_->Rebased().contains(it.key());
+    if (!found || st.st_size != it->Size() || rebased) {
+      // Not what we staged (an untouched file of odd length): looked at again next time. A file
+      // the store found changed may have been renamed: its folder is listed again.
       cache_.remove(it.key());
+      if (rebased) names_.remove(it.key().left(it.key().indexOf(QLatin1Char('/'))));
       continue;
     }
     if (cache_.size() >= kMaxCachedFiles && !cache_.contains(it.key())) cache_.clear();

@@ -9,8 +9,9 @@
 // changes (one per file, however many packets of the batch went to it). Appending needs only
 // the last stored second of a file: that is kept per file written, and trusted only while the
 // file on disk has the size, modification time and inode it had after our last write (an
-// operator may rewrite a file by hand; a file not known so has its last record read). The
-// whole file is read only when a record goes back in time or its length is not whole records; and a unit folder is
+// operator may rewrite a file by hand; a file not known so is read whole once, and one out of
+// time order is put in order and written whole, since a second sent again may stand anywhere in
+// it). Otherwise the whole file is read only when a record goes back in time; and a unit folder is
 // listed anew when its cached listing may no longer stand (an operator may put a file in place, or rename one to
 // another local part or bias suffix): an hour always has one file, found by its UTC part. An existing file that cannot
 // be read throws RunError. A file read with a torn record at its end is cut back to whole records through the store
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QVarLengthArray>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "dp_record.h"
@@ -68,6 +70,9 @@ class HourFiles {
   struct Staged {
     QByteArray image;  // whole: the file's records and the new ones; else the new records only
     bool whole = false;
+    QByteArray added;                        // while whole: the new records, in the order they came
+    bool reordered = false;                  // read out of time order and put in order: written whole
+    std::optional<FileChange::Basis> basis;  // the file as staged from; none while it is not there
     qsizetype originalSize = 0;
     qsizetype firstChange = 0;  // smallest byte offset that changed
     bool created = false;       // no file was there
@@ -76,7 +81,8 @@ class HourFiles {
   };
   // Reads the whole file into a staged file that held only its new records.
   void MakeWhole(const QString& relPath, Staged& file);
-  QByteArray ReadWhole(const QString& relPath, qint64 size);
+  // The file's whole records, in time order (reordered: they were not); basis gets the file read.
+  QByteArray ReadWhole(const QString& relPath, std::optional<FileChange::Basis>* basis, bool* reordered);
   QMap<QString, QString>& Names(const QString& unitId);
   // The name of the current unit's file for the hour, from the listing made anew when it may
   // no longer stand; empty when the hour has no file.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kHour[] = "UNIT/24031015-24031010_5";
 constexpr char kOther[] = "UNIT/24031016-24031011_5";
+constexpr char kOtherSuffix[] = "UNIT/24031015-24031010_7";
 
 class DataStoreTest : public ::testing::Test {
  protected:
@@ -445,8 +446,9 @@ TEST_F(DataStoreTest, ASecondServerOnTheSameFolderRepairsNothingAndIsRefused) {
 }
 
 // An append staged against a file that another program changed before the commit (cut at an
-// odd length, removed, moved away, given more records) is merged into what the file holds now: no record
-// lands after a torn tail or past the end, and a torn tail is cut and logged first.
+// odd length, removed, moved away, renamed within its hour, given more records) is merged into what
+// the hour's file holds now: no record lands after a torn tail or past the end, a torn tail is cut
+// and logged first, and an hour keeps one file.
 TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHoldsNow) {
   const auto records = [](std::initializer_list<int> seconds) {
     QByteArray bytes;
@@ -455,7 +457,7 @@ TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHo
   };
   struct Case {
     const char* what;
-    QByteArray onDisk;  // what the file holds at the commit; "<missing>": removed; "<moved>": renamed
+    QByteArray onDisk;  // what the file holds at the commit; "<missing>": removed; "<moved>", "<renamed>": renamed
     QByteArray expected;
     bool logged;
   };
@@ -463,6 +465,7 @@ TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHo
       {"cut at an odd length", records({10, 20}) + RecordAt(30).Bytes().left(5), records({10, 20, 40}), true},
       {"removed", "<missing>", records({40}), false},
       {"moved away", "<moved>", records({40}), false},
+      {"renamed to another bias suffix", "<renamed>", "<missing>", false},
       {"given more records", records({10, 20, 30, 35}), records({10, 20, 30, 35, 40}), false},
       {"holding the record already", records({10, 40}), records({10, 40}), false},
       {"unchanged", records({10, 20, 30}), records({10, 20, 30, 40}), false},
@@ -478,16 +481,20 @@ TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHo
     ASSERT_TRUE(store.Stat(kHour, &st));  // held from here on, as when the packet was staged
     if (c.onDisk == "<missing>") {
       QFile::remove(data_ + kHour);
-    } else if (c.onDisk == "<moved>") {
+    } else if (c.onDisk == "<moved>" || c.onDisk == "<renamed>") {
       QThread::msleep(30);  // a move shows in the file's change time, which moves in ticks
-      ASSERT_TRUE(QFile::rename(data_ + kHour, data_ + kHour + "-kept"));
+      ASSERT_TRUE(QFile::rename(data_ + kHour, data_ + (c.onDisk == "<moved>" ? "UNIT/kept" : kOtherSuffix)));
     } else {
       Write(kHour, c.onDisk);
     }
     store.Commit({Change(FileChange::Kind::kAppend, kHour, 3 * kRecordSize, RecordAt(40).Bytes())});
     EXPECT_EQ(Read(kHour).toHex(), c.expected.toHex());
     if (c.onDisk == "<moved>") {
-      EXPECT_EQ(Read(QString(kHour) + "-kept"), records({10, 20, 30}));  // nothing written after it moved
+      EXPECT_EQ(Read("UNIT/kept"), records({10, 20, 30}));  // nothing written after it moved
+    }
+    if (c.onDisk == "<renamed>") {
+      EXPECT_EQ(Read(kOtherSuffix), records({10, 20, 30, 40}));  // the hour's one file
+      QFile::remove(data_ + kOtherSuffix);
     }
     EXPECT_EQ(store.Rebased().contains(kHour), c.onDisk != records({10, 20, 30}));
     EXPECT_EQ(notes.filter("ended in a torn record: cut from 33 to 28 bytes").size(), c.logged ? 1 : 0)

@@ -49,6 +49,8 @@ class ServerProcess {
   QStringList LogLines() const;  // "LogFiles/LogFile.txt" split at CR LF
   // A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), or -1.
   qint64 StatusKb(const QByteArray& field) const;
+  // The running program's process ID, or 0.
+  qint64 Pid() const { return process_ ? process_->processId() : 0; }
 
   static QString Program();
 
