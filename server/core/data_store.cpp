@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "data_journal.h"
 #include "dp_record.h"
@@ -154,11 +155,20 @@ bool DataStore::IsPastHour(const QString& relPath) {
 void DataStore::BeginBatch() {
   const FolderWatch::Changes changes = watch_.Take();
   if (changes.all) {
+    // Unwatched: each folder is checked at the first use of one of its files in the batch.
     ++folderCheck_;
+    unwatched_ = true;
     return;
   }
+  // Watched: the few folders in doubt are checked here, so a packet's look at its files costs
+  // no folder look-up; after a time unwatched, every folder once.
+  if (std::exchange(unwatched_, false))
+    for (const QString& name : folders_.keys()) FolderStands(name);
   for (const QString& name : changes.names)
-    if (const auto it = folders_.find(name); it != folders_.end()) it->checked = 0;
+    if (const auto it = folders_.find(name); it != folders_.end()) {
+      it->checked = 0;
+      FolderStands(name);
+    }
 }
 
 bool DataStore::FolderStands(const QString& folder) {
@@ -286,7 +296,7 @@ bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
 
 bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) {
   // A moved folder changes nothing about the files in it: its identity at its path tells.
-  if (!FolderStands(FolderOf(relPath))) return false;        // fd is let go with its folder
+  if (unwatched_ && !FolderStands(FolderOf(relPath))) return false;  // fd is let go with its folder
   if (!HeldStat(fd, st) || st->st_nlink == 0) return false;  // removed, or replaced by a rename
   // A write sets a file's change time to its modification time; a change time of its own
   // means the file was renamed (or its attributes changed): only then is its path looked up.

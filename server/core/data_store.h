@@ -215,6 +215,7 @@ class DataStore {
   QHash<QString, Folder> folders_;       // unit folder -> the folder its held files were opened in
   FolderWatch watch_;                    // on the data folder: which unit folders moved, went or came
   quint64 folderCheck_ = 1;              // moved on when every folder is in doubt
+  bool unwatched_ = false;               // the watch missed changes: folders checked at use
   QSet<QString> rebased_;                // paths of the last Commit whose change was made anew
   QHash<QString, struct stat> written_;  // the last Commit's appends: their files' state after the write
 };

@@ -74,6 +74,10 @@ QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
   return names_.insert(unitId, listing)->names;
 }
 
+bool HourFiles::StatFile(const QString& relPath, struct stat* st) {
+  return store_ ? store_->Stat(relPath, st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
+}
+
 QString HourFiles::NameOf(const QString& hourKey) {
   QString name = Names(unitId_).value(hourKey);
   if (!name.isEmpty() && staged_.contains(unitId_ + QLatin1Char('/') + name)) return name;
@@ -87,10 +91,10 @@ QString HourFiles::NameOf(const QString& hourKey) {
   if (name.isEmpty()) {
     relist = !ListingHolds(unitId_);
   } else {
-    struct stat st;
     const QString relPath = unitId_ + QLatin1Char('/') + name;
-    relist =
-        !(store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &st) == 0);
+    relist = !StatFile(relPath, &looked_.st);
+    // Open, right after, takes this look instead of a second one.
+    if (!relist) looked_.relPath = relPath;
   }
   if (!relist) return name;
   names_.remove(unitId_);
@@ -187,11 +191,11 @@ void HourFiles::MakeWhole(const QString& relPath, Staged& file) {
 }
 
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
+  const Looked looked = std::exchange(looked_, Looked());
   auto it = staged_.find(relPath);
   if (it != staged_.end()) return *it;
-  struct stat st;
-  const bool exists =
-      store_ ? store_->Stat(relPath, &st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &st) == 0;
+  struct stat st = looked.st;
+  const bool exists = (!looked.relPath.isEmpty() && looked.relPath == relPath) || StatFile(relPath, &st);
   Staged file;
   file.created = !exists;
   if (exists) {

@@ -16,6 +16,8 @@
 // another local part or bias suffix): an hour always has one file, found by its UTC part. An existing file that cannot
 // be read throws RunError. A file read with a torn record at its end is cut back to whole records through the store
 // before anything is written into it.
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
@@ -88,6 +90,14 @@ class HourFiles {
   // no longer stand; empty when the hour has no file.
   QString NameOf(const QString& hourKey);
   Staged& Open(const QString& relPath);
+  // The file's state, through the store when there is one; false when it is not there.
+  bool StatFile(const QString& relPath, struct stat* st);
+  // The state NameOf just found a listed file in, for the Open that follows it.
+  struct Looked {
+    QString relPath;  // empty: none
+    struct stat st {};
+  };
+  Looked looked_;
 
   QString dataFolder_;
   std::function<void(const QString&)> logLine_;
