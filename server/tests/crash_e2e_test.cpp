@@ -59,12 +59,13 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
   for (int round = 0; round < 4; ++round) {
     if (round > 0) ASSERT_TRUE(restart()) << server.Stderr().toStdString();
     ASSERT_TRUE(load(150 + static_cast<int>(QRandomGenerator::global()->bounded(250)), 5))
-        << "round " << round << ": " << acknowledged() << " packets acknowledged";
+        << "round " << round << ": " << acknowledged() << " packets acknowledged\n"
+        << server.Stderr().toStdString();
     server.Kill9();
   }
   ASSERT_TRUE(restart()) << server.Stderr().toStdString();  // recovery runs before the ports open
   ASSERT_TRUE(load(100, 0));
-  ASSERT_EQ(server.Terminate(), std::optional<int>(0));
+  ASSERT_EQ(server.Terminate(), std::optional<int>(0)) << server.Stderr().toStdString();
 
   int ackedRecords = 0;
   for (const auto& unit : units) {
