@@ -21,7 +21,7 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
   ServerProcess server;
   QString list;
   for (const QString& id : kUnits) list += "X" + id + "~";
-  const int base = server.StartOnFreePorts(kUnits.size(), {{"Mobile Units", list}});
+  int base = server.StartOnFreePorts(kUnits.size(), {{"Mobile Units", list}});
   ASSERT_NE(base, 0) << server.Stderr().toStdString();
 
   std::vector<std::unique_ptr<LoadUnit>> units;
@@ -46,15 +46,26 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
     return true;
   };
 
+  // While the server is down a test running beside this one may take one of its ports: then
+  // it starts on another range, and the units follow it (their data is filed by unit ID).
+  const auto restart = [&] {
+    const PortRange::Start outcome = server.StartOutcome(base, kUnits.size());
+    if (outcome != PortRange::Start::PortTaken) return outcome == PortRange::Start::Started;
+    base = server.StartOnFreePorts(kUnits.size(), {{"Mobile Units", list}});
+    for (int k = 0; k < kUnits.size(); ++k) units[k]->client.SetServerPort(static_cast<quint16>(base + k));
+    return base != 0;
+  };
+
   for (int round = 0; round < 4; ++round) {
-    if (round > 0) ASSERT_TRUE(server.Start(base, kUnits.size())) << server.Stderr().toStdString();
+    if (round > 0) ASSERT_TRUE(restart()) << server.Stderr().toStdString();
     ASSERT_TRUE(load(150 + static_cast<int>(QRandomGenerator::global()->bounded(250)), 5))
-        << "round " << round << ": " << acknowledged() << " packets acknowledged";
+        << "round " << round << ": " << acknowledged() << " packets acknowledged\n"
+        << server.Stderr().toStdString();
     server.Kill9();
   }
-  ASSERT_TRUE(server.Start(base, kUnits.size()));  // recovery runs before the ports open
+  ASSERT_TRUE(restart()) << server.Stderr().toStdString();  // recovery runs before the ports open
   ASSERT_TRUE(load(100, 0));
-  ASSERT_EQ(server.Terminate(), std::optional<int>(0));
+  ASSERT_EQ(server.Terminate(), std::optional<int>(0)) << server.Stderr().toStdString();
 
   int ackedRecords = 0;
   for (const auto& unit : units) {

@@ -32,16 +32,12 @@ TEST_P(DescriptorLimit, MoreUnitsThanHeldFilesAreAllServed) {
   // Hundreds of ports found free can be taken by a test running beside this one before the
   // server binds them: then another range is tried.
   std::unique_ptr<Fleet> ports;
-  bool started = false;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    const int base = ServerProcess::FreePortBase(c.units);
-    ASSERT_NE(base, 0);
-    ports = std::make_unique<Fleet>(base, c.units);
-    server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", ports->UnitList()}});
-    started = server.Start(base, c.units);
-    if (!started && !server.Stderr().contains("Address in use")) break;
-  }
-  ASSERT_TRUE(started) << server.Stderr().toStdString();
+  const int base = PortRange::StartOnFreePorts(c.units, [&](int portBase) {
+    ports = std::make_unique<Fleet>(portBase, c.units);
+    server.WriteSettings({{"PortBase", QString::number(portBase)}, {"Mobile Units", ports->UnitList()}});
+    return server.StartOutcome(portBase, c.units);
+  });
+  ASSERT_NE(base, 0) << server.Stderr().toStdString();
   Fleet& fleet = *ports;
 
   for (int round = 0; round < kRounds; ++round) {

@@ -8,20 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QThread>
-
-namespace {
-
-bool PortFree(int port) {
-  QUdpSocket udp;
-  QTcpServer tcp;
-  return udp.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress) &&
-         tcp.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
-}
-
-}  // namespace
 
 ServerProcess::ServerProcess() { QDir().mkpath(Root()); }
 
@@ -37,15 +24,7 @@ QString ServerProcess::Program() {
   return dir + "/wandorel_server";
 }
 
-int ServerProcess::FreePortBase(int units) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int base = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(40000));
-    bool free = true;
-    for (int port = base - 2; port < base + units && free; ++port) free = PortFree(port);
-    if (free) return base;
-  }
-  return 0;
-}
+int ServerProcess::FreePortBase(int units) { return PortRange::FreeBase(units); }
 
 void ServerProcess::WriteSettings(const QList<QPair<QString, QString>>& startup) {
   QFile file(Root() + "/Registry.txt");
@@ -97,14 +76,16 @@ bool ServerProcess::Start(int portBase, int units, const QString& tz) {
 }
 
 int ServerProcess::StartOnFreePorts(int units, const QList<QPair<QString, QString>>& startup) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int base = FreePortBase(units);
-    if (base == 0) return 0;
+  return PortRange::StartOnFreePorts(units, [&](int base) {
     WriteSettings(QList<QPair<QString, QString>>{{"PortBase", QString::number(base)}} + startup);
-    if (Start(base, units)) return base;
-    if (!Stderr().contains("Address in use")) return 0;
-  }
-  return 0;
+    return StartOutcome(base, units);
+  });
+}
+
+PortRange::Start ServerProcess::StartOutcome(int portBase, int units) {
+  const qsizetype earlier = Stderr().size();  // what earlier starts wrote
+  if (Start(portBase, units)) return PortRange::Start::Started;
+  return Stderr().mid(earlier).contains("Address in use") ? PortRange::Start::PortTaken : PortRange::Start::Failed;
 }
 
 void ServerProcess::Kill9() {
@@ -138,6 +119,8 @@ QStringList ServerProcess::LogLines() const {
 }
 
 UnitClient::UnitClient(quint16 serverPort) : serverPort_(serverPort) { socket_.bind(QHostAddress::LocalHost, 0); }
+
+void UnitClient::SetServerPort(quint16 serverPort) { serverPort_ = serverPort; }
 
 void UnitClient::Send(const QByteArray& datagram) {
   socket_.writeDatagram(datagram, QHostAddress::LocalHost, serverPort_);

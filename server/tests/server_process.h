@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "hash_code.h"
+#include "port_range.h"
 
 class ServerProcess {
  public:
@@ -37,6 +38,9 @@ class ServerProcess {
   // found free can be taken by a test running beside this one before the program binds them:
   // then another range is tried. The port base, or 0 when the program did not start.
   int StartOnFreePorts(int units, const QList<QPair<QString, QString>>& startup);
+  // Start, told apart for PortRange::StartOnFreePorts: a port taken by another program is
+  // worth a try on another range.
+  PortRange::Start StartOutcome(int portBase, int units);
   void Kill9();
   // A wait for the program that is sure to end: far above what a busy machine takes.
   static constexpr int kEventMs = 60000;
@@ -66,6 +70,8 @@ class ServerProcess {
 class UnitClient {
  public:
   explicit UnitClient(quint16 serverPort);
+  // Where the next datagrams go (a server restarted on other ports).
+  void SetServerPort(quint16 serverPort);
   void Send(const QByteArray& datagram);
   // The next reply within timeoutMs, or an empty array.
   QByteArray Receive(int timeoutMs = ServerProcess::kEventMs, quint16* fromPort = nullptr);

@@ -1,12 +1,12 @@
 #include "server_process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QUdpSocket>
-#include <memory>
-#include <vector>
+
+#include "test_wait.h"
 
 namespace LocalPorts {
 
@@ -21,19 +21,8 @@ quint16 FreeTcpPort() {
 }
 
 std::optional<int> FreePortBase(int count) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int base = 20000 + QRandomGenerator::global()->bounded(40000 - count);
-    std::vector<std::unique_ptr<QUdpSocket>> udp;
-    QTcpServer reset, display;
-    bool ok = reset.listen(QHostAddress::LocalHost, static_cast<quint16>(base - 2)) &&
-              display.listen(QHostAddress::LocalHost, static_cast<quint16>(base - 1));
-    for (int k = 0; ok && k < count; ++k) {
-      udp.push_back(std::make_unique<QUdpSocket>());
-      ok = udp.back()->bind(QHostAddress::LocalHost, static_cast<quint16>(base + k));
-    }
-    if (ok) return base;
-  }
-  return std::nullopt;
+  const int base = PortRange::FreeBase(count);
+  return base ? std::optional<int>(base) : std::nullopt;
 }
 
 }  // namespace LocalPorts
@@ -63,7 +52,29 @@ bool ServerProcess::Start() {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   process_.setProcessEnvironment(env);
   process_.start(binary_, {});
-  return process_.waitForStarted(5000);
+  return process_.waitForStarted(TestWait::kEventMs);
+}
+
+PortRange::Start ServerProcess::StartBound(int portBase, int units) {
+  Output();  // what earlier starts wrote
+  const qsizetype earlier = output_.size();
+  if (!Start()) return PortRange::Start::Failed;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < TestWait::kEventMs) {
+    if (PortRange::UdpPortsBound(portBase, units)) return PortRange::Start::Started;
+    if (process_.waitForFinished(10) || !Running()) break;
+  }
+  return Output().mid(earlier).contains("Address in use") ? PortRange::Start::PortTaken : PortRange::Start::Failed;
+}
+
+int ServerProcess::StartOnFreePorts(int units, const QList<QPair<QString, QString>>& startupValues) {
+  return PortRange::StartOnFreePorts(units, [&](int portBase) {
+    if (!WriteRegistry(commonAppData_,
+                       QList<QPair<QString, QString>>{{"PortBase", QString::number(portBase)}} + startupValues))
+      return PortRange::Start::Failed;
+    return StartBound(portBase, units);
+  });
 }
 
 bool ServerProcess::Stop(int timeoutMs) {
@@ -76,6 +87,6 @@ bool ServerProcess::Stop(int timeoutMs) {
 }
 
 QByteArray ServerProcess::Output() {
-  output_ += process_.readAll();
+  if (process_.isOpen()) output_ += process_.readAll();
   return output_;
 }

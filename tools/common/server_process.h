@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "port_range.h"
+
 namespace LocalPorts {
 // A free UDP port on 127.0.0.1.
 quint16 FreeUdpPort();
@@ -25,6 +27,13 @@ class ServerProcess {
   static bool WriteRegistry(const QString& commonAppData, const QList<QPair<QString, QString>>& startupValues);
 
   bool Start();
+  // Starts and waits until the unit ports portBase .. portBase + units - 1 are bound; a port
+  // taken by another program is told apart from other failures.
+  PortRange::Start StartBound(int portBase, int units);
+  // Writes "Registry.txt" with a PortBase of free ports and these values and starts there; a
+  // range taken by a test running beside this one before the server binds it makes way for
+  // another. The port base, or 0.
+  int StartOnFreePorts(int units, const QList<QPair<QString, QString>>& startupValues);
   // SIGTERM, then SIGKILL after timeoutMs; true when it ended on the SIGTERM.
   bool Stop(int timeoutMs = 5000);
   bool Running() const { return process_.state() != QProcess::NotRunning; }

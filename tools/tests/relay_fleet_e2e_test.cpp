@@ -36,29 +36,23 @@ TEST(RelayFleet, EveryUnitOfALargeServerIsFound) {
     SCOPED_TRACE(units);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The display's socket is bound before the fleet's ports are chosen, so they leave its port out
-    // (a socket bound later could take one of them while the server is still binding).
+    // The display's and the relay's ports come from the ephemeral range, which the fleet's
+    // range keeps away from.
     QUdpSocket display;
     ASSERT_TRUE(display.bind(QHostAddress::LocalHost, 0));
-    const int portBase = LocalPorts::FreePortBase(units).value_or(0);
-    // The relay's port, free now, may lie inside the fleet's range: another one is taken then.
-    quint16 relayPort = LocalPorts::FreeUdpPort();
-    for (int tries = 0; tries < 20 && relayPort >= portBase - 2 && relayPort < portBase + units; ++tries)
-      relayPort = LocalPorts::FreeUdpPort();
-    ASSERT_TRUE(portBase && relayPort);
-    ASSERT_FALSE(relayPort >= portBase - 2 && relayPort < portBase + units);
+    const quint16 relayPort = LocalPorts::FreeUdpPort();
+    ASSERT_TRUE(relayPort);
     QList<MobileUnitEntry> list;
     for (int k = 1; k <= units; ++k) list.append({QLatin1Char('X'), UnitId(k), QStringLiteral("Van %1").arg(k)});
-    ASSERT_TRUE(ServerProcess::WriteRegistry(dir.path(), {{"PortBase", QString::number(portBase)},
-                                                          {"Mobile Units", FormatMobileUnits(list)},
-                                                          {"Relay Host", "127.0.0.1"},
-                                                          {"Relay Port", QString::number(relayPort)}}));
     QProcess relay;
     relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     relay.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort)});
     ASSERT_TRUE(relay.waitForStarted(TestWait::kEventMs));
     ServerProcess server(Bin("wandorel_server"), dir.path());
-    ASSERT_TRUE(server.Start());
+    const int portBase = server.StartOnFreePorts(units, {{"Mobile Units", FormatMobileUnits(list)},
+                                                         {"Relay Host", "127.0.0.1"},
+                                                         {"Relay Port", QString::number(relayPort)}});
+    ASSERT_NE(portBase, 0) << server.Output().constData();
 
     // The last unit stands in the last status of the first report.
     std::optional<QList<RelayTarget>> targets;

@@ -101,10 +101,9 @@ class RoadTest : public ::testing::Test {
     for (const QString name : {"wandorel_server", "wandorel_relay", "wandorel_site", "wandorel_unitsim"})
       if (!QFileInfo(Bin(name)).isExecutable()) GTEST_SKIP() << name.toStdString() << " not built";
     ASSERT_TRUE(dir_.isValid());
-    portBase_ = LocalPorts::FreePortBase(kUnits.size()).value_or(0);
     relayPort_ = LocalPorts::FreeUdpPort();
     sitePort_ = LocalPorts::FreeTcpPort();
-    ASSERT_TRUE(portBase_ && relayPort_ && sitePort_);
+    ASSERT_TRUE(relayPort_ && sitePort_);
     WriteDataFolder();
   }
 
@@ -115,16 +114,17 @@ class RoadTest : public ::testing::Test {
     }
   }
 
+  // The server's settings but its PortBase, which is chosen as it starts, and its alert zone.
   void WriteDataFolder() {
     QList<MobileUnitEntry> units;
     for (const QString& id : kUnits) units.append({QLatin1Char('X'), id, "Van " + id.right(1)});
-    ASSERT_TRUE(ServerProcess::WriteRegistry(dir_.path(), {{"PortBase", QString::number(portBase_)},
-                                                           {"Mobile Units", FormatMobileUnits(units)},
-                                                           {"Email/Text Address", kRecipient},
-                                                           {"ReportFresh", "True"},
-                                                           {"Relay Host", "127.0.0.1"},
-                                                           {"Relay Port", QString::number(relayPort_)},
-                                                           {"Web Site", "127.0.0.1:" + QString::number(sitePort_)}}));
+    startup_ = {{"Mobile Units", FormatMobileUnits(units)},
+                {"Email/Text Address", kRecipient},
+                {"ReportFresh", "True"},
+                {"Relay Host", "127.0.0.1"},
+                {"Relay Port", QString::number(relayPort_)},
+                {"Web Site", "127.0.0.1:" + QString::number(sitePort_)}};
+    ASSERT_TRUE(QDir().mkpath(dir_.path() + "/wandorel"));
     // One alert zone around the simulated tracks.
     QFile zones(dir_.path() + "/wandorel/ZoneMenus.txt");
     ASSERT_TRUE(zones.open(QIODevice::WriteOnly));
@@ -194,6 +194,7 @@ class RoadTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  QList<QPair<QString, QString>> startup_;
   int portBase_ = 0;
   quint16 relayPort_ = 0;
   quint16 sitePort_ = 0;
@@ -205,7 +206,8 @@ TEST_F(RoadTest, UnitReportsReachHourFilesDisplayAndMail) {
   StartTool(site_, "wandorel_site",
             {"--listen", "127.0.0.1:" + QString::number(sitePort_), "--outbox", dir_.filePath("outbox.mbox")});
   ServerProcess server(Bin("wandorel_server"), dir_.path());
-  ASSERT_TRUE(server.Start());
+  portBase_ = server.StartOnFreePorts(kUnits.size(), startup_);
+  ASSERT_NE(portBase_, 0) << server.Output().constData();
 
   // The server reports to the relay a second after its start.
   std::optional<QList<RelayTarget>> targets;

@@ -44,23 +44,17 @@ class DisplayRoadTest : public DisplayFixture {
     saved_ = UnitMenus();
   }
 
-  // The server's and the display's settings for this unit list, every unit enabled.
+  // The server's and the display's settings for this unit list, every unit enabled; the
+  // ports are chosen when the server starts.
   void Prepare(const QStringList& unitIds) {
     units_ = unitIds;
-    portBase_ = LocalPorts::FreePortBase(units_.size()).value_or(0);
     relayPort_ = LocalPorts::FreeUdpPort();
-    ASSERT_TRUE(portBase_ && relayPort_);
-    const QString common = Path("road");
+    ASSERT_TRUE(relayPort_);
     QList<MobileUnitEntry> units;
     for (const QString& id : units_) units.append({QLatin1Char('X'), id, "Van"});
-    ASSERT_TRUE(ServerProcess::WriteRegistry(common, {{"PortBase", QString::number(portBase_)},
-                                                      {"Mobile Units", FormatMobileUnits(units)},
-                                                      {"Relay Host", "127.0.0.1"},
-                                                      {"Relay Port", QString::number(relayPort_)}}));
-    // The display reads the same settings.
-    qputenv("WANDOREL_COMMON_APPDATA", common.toLocal8Bit());
-    Library::InitSettings(SettingsStore::Variant::Display);
-    Module1::PortBase = portBase_;
+    startup_ = {{"Mobile Units", FormatMobileUnits(units)},
+                {"Relay Host", "127.0.0.1"},
+                {"Relay Port", QString::number(relayPort_)}};
     Module1::IDList = "D" + units_.join(QString());
 
     UnitMenus().entries = [this] {
@@ -151,7 +145,12 @@ class DisplayRoadTest : public DisplayFixture {
     relay_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     relay_.start(Bin("wandorel_relay"), {"--listen", "127.0.0.1:" + QString::number(relayPort_)});
     ASSERT_TRUE(relay_.waitForStarted(TestWait::kEventMs));
-    ASSERT_TRUE(server.Start());
+    portBase_ = server.StartOnFreePorts(units_.size(), startup_);
+    ASSERT_NE(portBase_, 0) << server.Output().constData();
+    // The display reads the same settings.
+    qputenv("WANDOREL_COMMON_APPDATA", Path("road").toLocal8Bit());
+    Library::InitSettings(SettingsStore::Variant::Display);
+    Module1::PortBase = portBase_;
     ASSERT_TRUE(TestWait::Until([&] { return RelayKnowsServer(units_.last()); })) << server.Output().constData();
   }
 
@@ -185,6 +184,7 @@ class DisplayRoadTest : public DisplayFixture {
   }
 
   QStringList units_;
+  QList<QPair<QString, QString>> startup_;
   int portBase_ = 0;
   quint16 relayPort_ = 0;
   QProcess relay_;
@@ -219,9 +219,9 @@ TEST_F(DisplayRoadTest, FindsTheServerTakesHistoryAndLiveData) {
   EXPECT_TRUE(sawFreshMark);
   // The caption follows at the end of the batches, at most half a second after the merge.
   const int merged = Module1::DPs[1].UBound() + Module1::DPs[2].UBound();
-  EXPECT_TRUE(TestWait::Until(
-      [&] { return form_->lblCaption->text() == QStringLiteral("wandorel: %1 Data Points").arg(merged); }))
-      << form_->lblCaption->text().toStdString();
+  EXPECT_TRUE(TestWait::Until([&] {
+    return form_->lblCaption->text() == QStringLiteral("wandorel: %1 Data Points").arg(merged);
+  })) << form_->lblCaption->text().toStdString();
   EXPECT_EQ(Module1::TotalDPs, merged);
 
   // Another display takes the server: the link says so in the window and leaves it to that display.
@@ -295,7 +295,8 @@ TEST_F(DisplayRoadTest, LiveFixesOfOneSecondShowAsTheServerFiledThem) {
   const auto before = Slots();
   const int countBefore = Module1::TotalDPs;
   const QString captionBefore = form_->lblCaption->text();
-  EXPECT_EQ(countBefore, static_cast<int>(sent.size())) << "one point a second and unit, out of " << seconds << " fixes";
+  EXPECT_EQ(countBefore, static_cast<int>(sent.size()))
+      << "one point a second and unit, out of " << seconds << " fixes";
 
   // The reload's history reply: one frame a unit.
   int merged = 0;
