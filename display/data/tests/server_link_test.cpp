@@ -260,7 +260,11 @@ TEST_F(ServerLinkTest, AReplyOrFrameThatStallsIsAFailure) {
   QTcpSocket* server = AcceptRequest();
   ASSERT_TRUE(server);
   QTimer* watch = form_->Link->dataTimer;
-  watch->setTimerType(Qt::PreciseTimer);  // its time left to the millisecond
+  // Its time left to the millisecond: the type takes effect at the next start, and a coarse
+  // watch's time left can read seconds long, above what any restart gives.
+  watch->setTimerType(Qt::PreciseTimer);
+  ASSERT_TRUE(watch->isActive());
+  watch->start();
   const QByteArray reply = first + second;
   for (qsizetype k = 0; k < reply.size(); k += 8) {
     SCOPED_TRACE(k);
