@@ -89,15 +89,21 @@ QPair<double, double> MemoryMb(qint64 pid) {
   return mb;
 }
 
-// CPU seconds (user and system) a running process has used; -1 when not readable. The cost per
-// packet is steadier than the rate on a machine shared with other work.
-double CpuSeconds(qint64 pid) {
+// CPU seconds a running process has used, in user space and in the kernel; -1 when not readable.
+// The cost per packet is steadier than the rate on a machine shared with other work, and the
+// split tells the server's own work from the system calls it makes.
+struct CpuTimes {
+  double user = -1, system = -1;
+  double Total() const { return user + system; }
+};
+CpuTimes CpuSeconds(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  if (!stat.open(QIODevice::ReadOnly)) return {};
   const QByteArray line = stat.readAll();
   const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');  // from field 3, the state
-  if (fields.size() < 13) return -1;
-  return (fields[11].toDouble() + fields[12].toDouble()) / sysconf(_SC_CLK_TCK);
+  if (fields.size() < 13) return {};
+  const double tick = sysconf(_SC_CLK_TCK);
+  return {fields[11].toDouble() / tick, fields[12].toDouble() / tick};
 }
 
 // One run of the real data server with `units` active units; acknowledged packets/s, or -1.
@@ -125,15 +131,19 @@ double RunServerOnce(const QString& serverBin, int units, int seconds, int threa
     return -1;
   }
   out << "data server, " << units << " active units (" << data.path() << "):" << Qt::endl;
-  const double cpuBefore = CpuSeconds(server.ProcessId());
+  const CpuTimes cpuBefore = CpuSeconds(server.ProcessId());
   const BurstStats stats = RunClient(LoadOptions(*portBase, units, seconds, false), threads);
-  const double cpu = CpuSeconds(server.ProcessId()) - cpuBefore;
+  const CpuTimes cpuAfter = CpuSeconds(server.ProcessId());
+  const auto perPacket = [&](double seconds) {
+    return QString::number(seconds * 1e6 / std::max<int64_t>(1, stats.acknowledged), 'f', 1);
+  };
   const double packets = Rate(stats, stats.acknowledged);
   const QPair<double, double> mb = MemoryMb(server.ProcessId());
   out << "  acknowledged packets/s: " << QString::number(packets, 'f', 0) << Qt::endl;
   out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.records), 'f', 0) << Qt::endl;
-  out << "  server CPU per acknowledged packet: "
-      << QString::number(cpu * 1e6 / std::max<int64_t>(1, stats.acknowledged), 'f', 1) << " us" << Qt::endl;
+  out << "  server CPU per acknowledged packet: " << perPacket(cpuAfter.Total() - cpuBefore.Total()) << " us (user "
+      << perPacket(cpuAfter.user - cpuBefore.user) << ", system " << perPacket(cpuAfter.system - cpuBefore.system)
+      << ")" << Qt::endl;
   out << "  server memory: peak " << QString::number(mb.first, 'f', 1) << " MB, at the end "
       << QString::number(mb.second, 'f', 1) << " MB" << Qt::endl;
   server.Stop();

@@ -307,12 +307,10 @@ bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) {
 }
 
 bool DataStore::Stat(const QString& relPath, struct stat* st) {
+  // A look is no use: the write that follows it moves the file up the use order.
   if (const auto it = open_.find(relPath); it != open_.end()) {
-    if (StillThere(relPath, it->fd, st)) {
-      Touch(it);
-      return true;
-    }
-    CloseFile(relPath);
+    if (StillThere(relPath, it->fd, st)) return true;
+    CloseFile(relPath);  // found anew: a folder gone lets its files go in the check
   }
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
@@ -568,8 +566,10 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       if (replaying && !QFileInfo::exists(dataFolder_ + change.path) &&
           !(append && change.offset == 0 && QFileInfo(dataFolder_ + change.path).dir().exists()))
         return true;
-      const ClosedAtEnd once{open_.contains(change.path) || Holds(change.path) ? -1 : OpenOnce(change.path)};
-      const int fd = once.fd >= 0 ? once.fd : OpenFile(change.path);
+      const auto held = open_.find(change.path);
+      if (held != open_.end()) Touch(held);
+      const ClosedAtEnd once{held != open_.end() || Holds(change.path) ? -1 : OpenOnce(change.path)};
+      const int fd = held != open_.end() ? held->fd : once.fd >= 0 ? once.fd : OpenFile(change.path);
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.

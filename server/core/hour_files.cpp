@@ -60,7 +60,7 @@ bool HourFiles::ListingHolds(const QString& unitId) const {
   return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - listed > kFolderTimeTrustedAfterNs;
 }
 
-QMap<QString, QString>& HourFiles::Names(const QString& unitId) {
+HourFiles::HourNames& HourFiles::Names(const QString& unitId) {
   auto it = names_.find(unitId);
   if (it != names_.end()) return it->names;
   Listing listing;
@@ -78,9 +78,10 @@ bool HourFiles::StatFile(const QString& relPath, struct stat* st) {
   return store_ ? store_->Stat(relPath, st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
 }
 
-QString HourFiles::NameOf(const QString& hourKey) {
-  QString name = Names(unitId_).value(hourKey);
-  if (!name.isEmpty() && staged_.contains(unitId_ + QLatin1Char('/') + name)) return name;
+QString HourFiles::PathOf(const QString& hourKey) {
+  const QString name = Names(unitId_).value(hourKey);
+  const QString relPath = name.isEmpty() ? QString() : unitId_ + QLatin1Char('/') + name;
+  if (!name.isEmpty() && staged_.count(relPath)) return relPath;
   // The folder is listed again when a file may have come, gone or been renamed by hand since
   // the last listing: for an hour not listed, whenever the listing is in doubt; for a listed
   // file, when it is no longer at its name (removed, or renamed to another local part or bias
@@ -91,14 +92,14 @@ QString HourFiles::NameOf(const QString& hourKey) {
   if (name.isEmpty()) {
     relist = !ListingHolds(unitId_);
   } else {
-    const QString relPath = unitId_ + QLatin1Char('/') + name;
     relist = !StatFile(relPath, &looked_.st);
     // Open, right after, takes this look instead of a second one.
     if (!relist) looked_.relPath = relPath;
   }
-  if (!relist) return name;
+  if (!relist) return relPath;
   names_.remove(unitId_);
-  return Names(unitId_).value(hourKey);
+  const QString listed = Names(unitId_).value(hourKey);
+  return listed.isEmpty() ? QString() : unitId_ + QLatin1Char('/') + listed;
 }
 
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
@@ -120,15 +121,16 @@ void HourFiles::BeginPacket(const QString& unitId) {
 
 void HourFiles::DropPacket() {
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
-    const auto staged = staged_.find(it->relPath);
-    if (staged == staged_.end()) continue;
+    const auto found = staged_.find(it->relPath);
+    if (found == staged_.end()) continue;
     if (it->at < 0) {
-      staged_.erase(staged);
+      staged_.erase(found);
       continue;
     }
-    staged->image.remove(staged->whole ? it->at : it->at - staged->originalSize, kRecordSize);
-    if (staged->whole) staged->added.chop(kRecordSize);  // the packet's records came last
-    staged->firstChange = it->firstChange;
+    Staged& staged = found->second;
+    staged.image.remove(staged.whole ? it->at : it->at - staged.originalSize, kRecordSize);
+    if (staged.whole) staged.added.chop(kRecordSize);  // the packet's records came last
+    staged.firstChange = it->firstChange;
   }
   undo_.clear();
   current_ = nullptr;
@@ -192,8 +194,7 @@ void HourFiles::MakeWhole(const QString& relPath, Staged& file) {
 
 HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   const Looked looked = std::exchange(looked_, Looked());
-  auto it = staged_.find(relPath);
-  if (it != staged_.end()) return *it;
+  if (const auto it = staged_.find(relPath); it != staged_.end()) return it->second;
   struct stat st = looked.st;
   const bool exists = (!looked.relPath.isEmpty() && looked.relPath == relPath) || StatFile(relPath, &st);
   Staged file;
@@ -227,8 +228,10 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   }
   file.originalSize = file.whole ? file.image.size() : file.originalSize;
   file.firstChange = file.originalSize;
+  // A packet brings up to 36 records, mostly of one hour: room for them at once.
+  if (!file.whole) file.image.reserve(36 * kRecordSize);
   undo_.push_back({relPath, -1, 0});
-  return *staged_.insert(relPath, std::move(file));
+  return staged_.insert_or_assign(relPath, std::move(file)).first->second;
 }
 
 bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::function<QString()>& localHour8,
@@ -245,19 +248,20 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
     QString relPath;
     constexpr int kLooks = 3;
     for (int look = 1;; ++look) {
-      QString name = NameOf(hourKey);
-      const bool listed = !name.isEmpty();
+      relPath = PathOf(hourKey);
+      const bool listed = !relPath.isEmpty();
       if (!listed) {
-        name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
+        const QString name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
         Names(unitId_).insert(hourKey, name);
+        relPath = unitId_ + QLatin1Char('/') + name;
       }
-      relPath = unitId_ + QLatin1Char('/') + name;
-      const bool staged = staged_.contains(relPath);
-      current_ = &Open(relPath);
+      const auto found = staged_.find(relPath);
+      const bool staged = found != staged_.end();
+      current_ = staged ? &found->second : &Open(relPath);
       if (staged || !listed || !current_->created || look == kLooks) break;
       // The listed file went between the look and the open (renamed to another local part or
       // bias suffix): the hour's file is looked for again rather than made a second time.
-      staged_.remove(relPath);
+      staged_.erase(relPath);
       undo_.pop_back();
       names_.remove(unitId_);
     }
@@ -301,11 +305,10 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
 
 FileChanges HourFiles::TakeChanges() {
   FileChanges changes;
-  for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
-    const Staged& s = it.value();
+  for (const auto& [path, s] : staged_) {
     if (s.Size() == s.originalSize && !s.reordered) continue;
     FileChange change;
-    change.path = it.key();
+    change.path = path;
     change.basis = s.basis;
     change.records = s.whole ? s.added : s.image;
     if (s.reordered)
@@ -329,30 +332,30 @@ FileChanges HourFiles::TakeChanges() {
 }
 
 void HourFiles::Committed() {
-  for (auto it = staged_.cbegin(); it != staged_.cend(); ++it) {
+  for (const auto& [path, file] : staged_) {
     // A file made by this commit changed its folder; the listing knows it already.
-    if (it->created) {
-      const QString unitId = it.key().left(it.key().indexOf(QLatin1Char('/')));
+    if (file.created) {
+      const QString unitId = path.left(path.indexOf(QLatin1Char('/')));
       if (const auto listing = names_.find(unitId); listing != names_.end()) listing->folderTime = FolderTime(unitId);
     }
     struct stat st;
-    const bool found = store_ ? store_->WrittenStat(it.key(), &st) || store_->Stat(it.key(), &st)
-                              : ::stat(QFile::encodeName(dataFolder_ + it.key()).constData(), &st) == 0;
-    const bool rebased = store_ && store_->Rebased().contains(it.key());
-    if (!found || st.st_size != it->Size() || rebased) {
+    const bool found = store_ ? store_->WrittenStat(path, &st) || store_->Stat(path, &st)
+                              : ::stat(QFile::encodeName(dataFolder_ + path).constData(), &st) == 0;
+    const bool rebased = store_ && store_->Rebased().contains(path);
+    if (!found || st.st_size != file.Size() || rebased) {
       // Not what we staged (an untouched file of odd length): looked at again next time. A file
       // the store found changed may have been renamed: its folder is listed again.
-      cache_.remove(it.key());
-      if (rebased) names_.remove(it.key().left(it.key().indexOf(QLatin1Char('/'))));
+      cache_.remove(path);
+      if (rebased) names_.remove(path.left(path.indexOf(QLatin1Char('/'))));
       continue;
     }
-    if (cache_.size() >= kMaxCachedFiles && !cache_.contains(it.key())) cache_.clear();
-    TailKeys tail = LastKeys(it->whole ? TailKeys() : it->tail, it->image);
+    if (cache_.size() >= kMaxCachedFiles && !cache_.contains(path)) cache_.clear();
+    TailKeys tail = LastKeys(file.whole ? TailKeys() : file.tail, file.image);
     if (tail.isEmpty() && st.st_size > 0) {  // records out of order (put there by hand)
-      cache_.remove(it.key());
+      cache_.remove(path);
       continue;
     }
-    cache_.insert(it.key(), Cached{st.st_size, MtimeNs(st), st.st_dev, st.st_ino, std::move(tail)});
+    cache_.insert(path, Cached{st.st_size, MtimeNs(st), st.st_dev, st.st_ino, std::move(tail)});
   }
   staged_.clear();
   undo_.clear();

@@ -20,11 +20,11 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMap>
 #include <QString>
 #include <QVarLengthArray>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "dp_record.h"
@@ -85,14 +85,15 @@ class HourFiles {
   void MakeWhole(const QString& relPath, Staged& file);
   // The file's whole records, in time order (reordered: they were not); basis gets the file read.
   QByteArray ReadWhole(const QString& relPath, std::optional<FileChange::Basis>* basis, bool* reordered);
-  QMap<QString, QString>& Names(const QString& unitId);
-  // The name of the current unit's file for the hour, from the listing made anew when it may
-  // no longer stand; empty when the hour has no file.
-  QString NameOf(const QString& hourKey);
+  using HourNames = QHash<QString, QString>;  // UTC hour key "YYMMDDhh" -> file name
+  HourNames& Names(const QString& unitId);
+  // The relative path of the current unit's file for the hour, from the listing made anew when
+  // it may no longer stand; empty when the hour has no file.
+  QString PathOf(const QString& hourKey);
   Staged& Open(const QString& relPath);
   // The file's state, through the store when there is one; false when it is not there.
   bool StatFile(const QString& relPath, struct stat* st);
-  // The state NameOf just found a listed file in, for the Open that follows it.
+  // The state PathOf just found a listed file in, for the Open that follows it.
   struct Looked {
     QString relPath;  // empty: none
     struct stat st {};
@@ -105,7 +106,7 @@ class HourFiles {
   // A unit folder's listing stands until the folder's modification time moves on (a file put
   // in place by hand); the files this store makes itself are entered as they are made.
   struct Listing {
-    QMap<QString, QString> names;  // UTC hour key -> file name
+    HourNames names;
     qint64 folderTime = -1;        // the folder's modification time when the listing was right
   };
   qint64 FolderTime(const QString& unitId) const;
@@ -121,7 +122,8 @@ class HourFiles {
     TailKeys tail;
   };
   QHash<QString, Cached> cache_;  // relative path -> state
-  QMap<QString, Staged> staged_;  // this packet's files
+  // This batch's files. Node-based: a packet keeps a pointer to its file's entry while others are added.
+  std::unordered_map<QString, Staged> staged_;
   QString unitId_;
   QString currentFile_;        // relative path of the file the previous record went to
   uint32_t currentHour_ = 0;   // PackedTime of that record's hour (minute and second 0)

@@ -14,14 +14,22 @@ namespace {
 
 constexpr int kLogTextKeep = 65000;
 
-// value in decimal with leading zeros to width digits; a few of these go into every packet
-// line, so without the general formatter.
-QString Pad(qint64 value, int width) {
-  if (value < 0) return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+// value in decimal with leading zeros to width digits, appended; a dozen of these go into every
+// packet line, so without the general formatter and without a string of their own.
+void AppendPadded(QString& text, qint64 value, int width) {
+  if (value < 0) {
+    text += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    return;
+  }
   char digits[24];
   const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  QString text(std::max(width, count), QLatin1Char('0'));
-  for (int i = 0; i < count; ++i) text[text.size() - count + i] = QLatin1Char(digits[i]);
+  for (int i = count; i < width; ++i) text += QLatin1Char('0');
+  text += QLatin1StringView(digits, count);
+}
+
+QString Pad(qint64 value, int width) {
+  QString text;
+  AppendPadded(text, value, width);
   return text;
 }
 
@@ -55,15 +63,25 @@ void PacketWorker::Refuse(const QString& text) {
   logText_ += text + QStringLiteral("\r\n");
 }
 
-QString PacketWorker::NowText() const {
-  return LocalTime::TimeText(s_.localNow ? s_.localNow() : LocalTime::LocalNow(s_.module1.TotalBias));
+const QString& PacketWorker::NowText() {
+  if (!batchNow_)
+    batchNow_ = LocalTime::TimeText(s_.localNow ? s_.localNow() : LocalTime::LocalNow(s_.module1.TotalBias));
+  return *batchNow_;
 }
 
 QString PacketWorker::SenderText(quint32 ip, quint16 port) const {
-  char text[32];
-  const int size = std::snprintf(text, sizeof text, "%03u.%03u.%03u.%03u:%05u", (ip >> 24) & 0xFF, (ip >> 16) & 0xFF,
-                                 (ip >> 8) & 0xFF, ip & 0xFF, static_cast<unsigned>(port));
-  return QString::fromLatin1(text, size);
+  QString text;
+  text.reserve(21);
+  AppendPadded(text, (ip >> 24) & 0xFF, 3);
+  text += QLatin1Char('.');
+  AppendPadded(text, (ip >> 16) & 0xFF, 3);
+  text += QLatin1Char('.');
+  AppendPadded(text, (ip >> 8) & 0xFF, 3);
+  text += QLatin1Char('.');
+  AppendPadded(text, ip & 0xFF, 3);
+  text += QLatin1Char(':');
+  AppendPadded(text, port, 5);
+  return text;
 }
 
 void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
@@ -77,6 +95,7 @@ void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHos
 
 void PacketWorker::DataArrival(const std::vector<UnitArrival>& batch, const SendAcks& send) {
   if (Closing || batch.empty()) return;
+  batchNow_.reset();
   s_.store.BeginBatch();
   hours_.BeginBatch();
   maps_.BeginBatch();
@@ -201,6 +220,7 @@ std::optional<PacketWorker::FiledRecords> PacketWorker::FileRecords(const QByteA
   // The records, oldest first.
   hours_.BeginPacket(unit.id);
   FiledRecords filed;
+  filed.records.reserve(recordCount * kRecordSize);
   int valid = 0;
   for (int i = 0; i < recordCount; ++i) {
     const char* rec = buffer.constData() + UnitRecordOffset(i);
@@ -296,7 +316,10 @@ void PacketWorker::WriteLogLine(const UnitArrival& datagram, const UnitPacketHea
   // Appended piece by piece: every accepted packet writes one of these lines.
   QString& line = logText_;
   line.reserve(line.size() + 128);
-  line += QString::number(packetCount_ + 10000).mid(1);
+  // The packet count as "<count + 10000>" without its first digit.
+  char count[24];
+  const int digits = static_cast<int>(std::to_chars(count, count + sizeof count, packetCount_ + 10000).ptr - count);
+  line += QLatin1StringView(count + 1, digits - 1);
   line += QLatin1String("   ");
   line += firstText;
   line += QLatin1String(" - ");
@@ -306,14 +329,14 @@ void PacketWorker::WriteLogLine(const UnitArrival& datagram, const UnitPacketHea
   line += QLatin1String("   ");
   line += SenderText(datagram.senderIp, datagram.senderPort);
   line += QLatin1String("   ");
-  line += Pad(unit.index, 2);
+  AppendPadded(line, unit.index, 2);
   line += QLatin1String("   ");
-  line += Pad(header.passByte ^ 255, 3);
+  AppendPadded(line, header.passByte ^ 255, 3);
   line += QLatin1Char('-');
-  line += Pad(header.packetNo, 5);
+  AppendPadded(line, header.packetNo, 5);
   if (header.partial) {
     line += repeated ? QLatin1String("   ") : QLatin1String(" + ");
-    line += Pad(header.RecordCount(), 2);
+    AppendPadded(line, header.RecordCount(), 2);
     line += QLatin1String("/36 partial");
   } else {
     line += QLatin1String("   *FULL*");

@@ -117,7 +117,10 @@ class PacketWorker {
   void Forward(const Accepted& packet);
   void Refuse(const QString& text);
   QString SenderText(quint32 ip, quint16 port) const;
-  QString NowText() const;
+  // The present local time as the log shows it, read once a batch: every packet of a batch
+  // arrived together, and the clock's read and its text cost more than the rest of a line.
+  const QString& NowText();
+  std::optional<QString> batchNow_;
 
   WorkerSetup s_;
   HourFiles hours_;
