@@ -57,14 +57,16 @@ TEST(CrashE2E, KilledDuringLoadLosesNoAcknowledgedRecordAndLeavesWholeFiles) {
   };
 
   for (int round = 0; round < 4; ++round) {
-    if (round > 0) ASSERT_TRUE(restart()) << server.Stderr().toStdString();
+    if (round > 0) {
+      ASSERT_TRUE(restart()) << server.Diagnosis(base, kUnits.size()).toStdString();
+    }
     ASSERT_TRUE(load(150 + static_cast<int>(QRandomGenerator::global()->bounded(250)), 5))
         << "round " << round << ": " << acknowledged() << " packets acknowledged\n"
-        << server.Stderr().toStdString();
+        << server.Diagnosis(base, kUnits.size()).toStdString();
     server.Kill9();
   }
-  ASSERT_TRUE(restart()) << server.Stderr().toStdString();  // recovery runs before the ports open
-  ASSERT_TRUE(load(100, 0));
+  ASSERT_TRUE(restart()) << server.Diagnosis(base, kUnits.size()).toStdString();  // recovery runs before the ports open
+  ASSERT_TRUE(load(100, 0)) << server.Diagnosis(base, kUnits.size()).toStdString();
   ASSERT_EQ(server.Terminate(), std::optional<int>(0)) << server.Stderr().toStdString();
 
   int ackedRecords = 0;

@@ -72,12 +72,11 @@ INSTANTIATE_TEST_SUITE_P(LowLimits, DescriptorLimit,
 // A limit that cannot hold the unit sockets stops the start-up with a message that says so.
 TEST(DescriptorLimitStartUp, ALimitBelowTheSocketsIsRefusedClearly) {
   ServerProcess server;
-  const int base = ServerProcess::FreePortBase(100);
-  ASSERT_NE(base, 0);
-  Fleet fleet(base, 100);
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", fleet.UnitList()}});
   server.SetFileLimit(64);
-  EXPECT_FALSE(server.Start(base, 100));
+  // A port that a test beside this one takes first ends the start with "Address in use": then
+  // it is tried on another range, until the limit is what stops it.
+  const int started = server.StartOnFreePorts(100, {{"Mobile Units", Fleet(0, 100).UnitList()}});
+  EXPECT_EQ(started, 0);
   EXPECT_TRUE(server.WaitForExit(ServerProcess::kEventMs).has_value());
   EXPECT_TRUE(server.Stderr().contains("Error 822490/75 in frmMain.Form_Load:")) << server.Stderr().toStdString();
   EXPECT_TRUE(

@@ -33,17 +33,6 @@ void ServerProcess::WriteSettings(const QList<QPair<QString, QString>>& startup)
     file.write(("\"wandorel browser~Startup~" + key + "\",\"" + value + "\"\r\n").toLatin1());
 }
 
-bool ServerProcess::PortsBound(int portBase, int units) const {
-  QFile table("/proc/net/udp");
-  if (!table.open(QIODevice::ReadOnly)) return false;
-  const QByteArray text = table.readAll();
-  for (int k = 0; k < units; ++k) {
-    const QByteArray local = ":" + QByteArray::number(portBase + k, 16).toUpper().rightJustified(4, '0') + " ";
-    if (!text.contains("00000000" + local)) return false;
-  }
-  return true;
-}
-
 bool ServerProcess::Start(int portBase, int units, const QString& tz) {
   process_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -68,7 +57,7 @@ bool ServerProcess::Start(int portBase, int units, const QString& tz) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < kEventMs) {
-    if (PortsBound(portBase, units)) return true;
+    if (PortRange::UdpPortsBoundBy(process_->processId(), portBase, units)) return true;
     // Also what brings the process's state up to date without an event loop.
     if (process_->waitForFinished(10) || process_->state() == QProcess::NotRunning) return false;
   }
@@ -116,6 +105,37 @@ QByteArray ServerProcess::ReadFile(const QString& relToRoot) const {
 
 QStringList ServerProcess::LogLines() const {
   return QString::fromUtf8(ReadFile("LogFiles/LogFile.txt")).split("\r\n", Qt::SkipEmptyParts);
+}
+
+QString ServerProcess::Diagnosis(int portBase, int units) const {
+  QString text;
+  const qint64 pid = Pid();
+  if (!process_ || process_->state() == QProcess::NotRunning || pid <= 0) {
+    text += QStringLiteral("the server is not running");
+  } else {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    QByteArray state = "?";
+    if (status.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("State:")) state = line.mid(6).trimmed();
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    const QByteArray waits = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray("?");
+    text += QStringLiteral("the server (pid %1) is %2, waiting in %3").arg(pid).arg(state, waits);
+  }
+  // Who holds each unit port: the server, another process, or nobody.
+  const QMultiHash<int, quint64> sockets = PortRange::UdpSocketsByPort();
+  const QSet<quint64> own = pid > 0 ? PortRange::SocketInodesOf(pid) : QSet<quint64>();
+  for (int port = portBase; port < portBase + units; ++port) {
+    QStringList holders;
+    for (auto it = sockets.constFind(port); it != sockets.constEnd() && it.key() == port; ++it)
+      holders << (own.contains(it.value()) ? QStringLiteral("the server") : QStringLiteral("another process"));
+    text +=
+        QStringLiteral("; port %1: %2").arg(port).arg(holders.isEmpty() ? QStringLiteral("free") : holders.join(", "));
+  }
+  const QStringList log = LogLines();
+  text += QStringLiteral("\nlast log lines:\n") + log.mid(std::max<qsizetype>(0, log.size() - 8)).join('\n');
+  text += QStringLiteral("\nstandard error:\n") + Stderr();
+  return text;
 }
 
 UnitClient::UnitClient(quint16 serverPort) : serverPort_(serverPort) { socket_.bind(QHostAddress::LocalHost, 0); }

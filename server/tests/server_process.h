@@ -31,8 +31,8 @@ class ServerProcess {
   // The program's limit of open files (soft and hard, so it cannot raise it) from the next
   // Start on; 0 leaves the limit as inherited.
   void SetFileLimit(int files) { fileLimit_ = files; }
-  // Starts the program and waits until the unit ports 1..units are bound. False when it
-  // ended first or did not bind in time.
+  // Starts the program and waits until it has bound the unit ports 1..units itself (a test
+  // beside this one may hold them). False when it ended first or did not bind in time.
   bool Start(int portBase, int units, const QString& tz = QStringLiteral("EST5"));
   // Writes these settings with a PortBase of free ports and starts the program there. Ports
   // found free can be taken by a test running beside this one before the program binds them:
@@ -51,6 +51,9 @@ class ServerProcess {
   QString Stderr() const;
   QByteArray ReadFile(const QString& relToRoot) const;
   QStringList LogLines() const;  // "LogFiles/LogFile.txt" split at CR LF
+  // For a failure message: whether the program runs and what it waits in, who holds each unit
+  // port, the log's last lines and the standard error.
+  QString Diagnosis(int portBase, int units) const;
   // A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), or -1.
   qint64 StatusKb(const QByteArray& field) const;
   // The running program's process ID, or 0.
@@ -59,7 +62,6 @@ class ServerProcess {
   static QString Program();
 
  private:
-  bool PortsBound(int portBase, int units) const;
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> process_;
   int starts_ = 0;

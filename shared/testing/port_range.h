@@ -3,8 +3,10 @@
 // range, where the client sockets of tests running beside this one land; a range found free
 // can still be taken by another test before the server binds it, so a start that meets a
 // taken port is tried again on another range.
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QMultiHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpServer>
@@ -48,25 +50,58 @@ inline int FreeBase(int count) {
   return 0;
 }
 
-// The local ports of the IPv4 UDP sockets bound now.
-inline QSet<int> BoundUdpPorts() {
-  QSet<int> ports;
+// The IPv4 UDP sockets bound now: local port -> socket inode (several for a shared port).
+inline QMultiHash<int, quint64> UdpSocketsByPort() {
+  QMultiHash<int, quint64> sockets;
   QFile file(QStringLiteral("/proc/net/udp"));
-  if (!file.open(QIODevice::ReadOnly)) return ports;
+  if (!file.open(QIODevice::ReadOnly)) return sockets;
   const QList<QByteArray> lines = file.readAll().split('\n');  // a size of 0: read to the end
   for (qsizetype n = 1; n < lines.size(); ++n) {               // the first is the heading
     const QList<QByteArray> fields = lines[n].simplified().split(' ');
-    if (fields.size() < 2) continue;
+    if (fields.size() < 10) continue;
     const QByteArray local = fields[1];
-    ports.insert(local.mid(local.indexOf(':') + 1).toInt(nullptr, 16));
+    sockets.insert(local.mid(local.indexOf(':') + 1).toInt(nullptr, 16), fields[9].toULongLong());
   }
-  return ports;
+  return sockets;
+}
+
+// The local ports of the IPv4 UDP sockets bound now.
+inline QSet<int> BoundUdpPorts() {
+  const QList<int> ports = UdpSocketsByPort().uniqueKeys();
+  return QSet<int>(ports.cbegin(), ports.cend());
 }
 
 inline bool UdpPortsBound(int portBase, int count) {
   const QSet<int> bound = BoundUdpPorts();
   for (int port = portBase; port < portBase + count; ++port)
     if (!bound.contains(port)) return false;
+  return true;
+}
+
+// The inodes of the sockets that process pid holds open.
+inline QSet<quint64> SocketInodesOf(qint64 pid) {
+  QSet<quint64> inodes;
+  const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+    const QString target = QFile::symLinkTarget(folder + QLatin1Char('/') + fd);  // "socket:[inode]"
+    const qsizetype open = target.indexOf(QLatin1String("socket:["));
+    if (open >= 0) inodes.insert(target.mid(open + 8).chopped(1).toULongLong());
+  }
+  return inodes;
+}
+
+// Every port of the range is bound, each by a socket of process pid: a port that a test
+// beside this one holds does not count as the server's own.
+inline bool UdpPortsBoundBy(qint64 pid, int portBase, int count) {
+  if (!UdpPortsBound(portBase, count)) return false;  // the cheap look first
+  const QMultiHash<int, quint64> sockets = UdpSocketsByPort();
+  const QSet<quint64> own = SocketInodesOf(pid);
+  for (int port = portBase; port < portBase + count; ++port) {
+    bool owned = false;
+    for (auto it = sockets.constFind(port); it != sockets.constEnd() && it.key() == port && !owned; ++it)
+      owned = own.contains(it.value());
+    if (!owned) return false;
+  }
   return true;
 }
 

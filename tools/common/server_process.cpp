@@ -62,7 +62,7 @@ PortRange::Start ServerProcess::StartBound(int portBase, int units) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < TestWait::kEventMs) {
-    if (PortRange::UdpPortsBound(portBase, units)) return PortRange::Start::Started;
+    if (PortRange::UdpPortsBoundBy(process_.processId(), portBase, units)) return PortRange::Start::Started;
     if (process_.waitForFinished(10) || !Running()) break;
   }
   return Output().mid(earlier).contains("Address in use") ? PortRange::Start::PortTaken : PortRange::Start::Failed;
