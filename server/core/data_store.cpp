@@ -256,24 +256,27 @@ int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* fold
   }
 }
 
-int DataStore::OpenFile(const QString& relPath) {
+int DataStore::OpenFile(const QString& relPath, bool create) {
   if (const auto it = open_.find(relPath); it != open_.end()) {
     Touch(it);
     return it->fd;
   }
   struct stat folder;
-  const int fd = OpenInFolder(relPath, OpenFlags(relPath) | O_CREAT, &folder);
+  const int fd = OpenInFolder(relPath, OpenFlags(relPath) | (create ? O_CREAT : 0), &folder);
+  if (fd < 0 && !create && (errno == ENOENT || errno == ENOTDIR)) return -1;
   if (fd < 0) Fail(relPath, errno);
   Hold(relPath, fd, folder);
   return fd;
 }
 
-int DataStore::OpenOnce(const QString& relPath) {
+int DataStore::OpenOnce(const QString& relPath, bool create) {
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   int fd;
   do fd = ::open(path.constData(), OpenFlags(relPath));
   while (fd < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {  // made as OpenFile makes it
+  const bool missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+  if (missing && !create) return -1;
+  if (missing) {  // made as OpenFile makes it
     struct stat folder;
     fd = OpenInFolder(relPath, OpenFlags(relPath) | O_CREAT, &folder);
   }
@@ -297,7 +300,7 @@ bool DataStore::WrittenStat(const QString& relPath, struct stat* st) const {
 bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) {
   // A moved folder changes nothing about the files in it: its identity at its path tells.
   if (unwatched_ && !FolderStands(FolderOf(relPath))) return false;  // fd is let go with its folder
-  if (!HeldStat(fd, st) || st->st_nlink == 0) return false;  // removed, or replaced by a rename
+  if (!HeldStat(fd, st) || st->st_nlink == 0) return false;          // removed, or replaced by a rename
   // A write sets a file's change time to its modification time; a change time of its own
   // means the file was renamed (or its attributes changed): only then is its path looked up.
   if (st->st_ctim.tv_sec == st->st_mtim.tv_sec && st->st_ctim.tv_nsec == st->st_mtim.tv_nsec) return true;
@@ -329,7 +332,16 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
 }
 
 QByteArray DataStore::Read(const QString& relPath, struct stat* read) {
-  const int fd = OpenFile(relPath);
+  QByteArray bytes;
+  if (!ReadIfThere(relPath, &bytes, read)) Fail(relPath, ENOENT);
+  return bytes;
+}
+
+bool DataStore::ReadIfThere(const QString& relPath, QByteArray* content, struct stat* read) {
+  // Never made here: a file renamed or removed since it was found must not leave an empty one
+  // at its old name, a second file for its hour.
+  const int fd = OpenFile(relPath, false);
+  if (fd < 0) return false;
   // A read that races another program's cut can return the old length with zero bytes past the
   // new end (the kernel clears the cut page while the copy runs): the bytes are taken only when
   // the file still has the length read. Below its new end a cut clears nothing, so a file that
@@ -355,7 +367,8 @@ QByteArray DataStore::Read(const QString& relPath, struct stat* read) {
         *read = now;
         read->st_size = bytes.size();
       }
-      return bytes;
+      *content = std::move(bytes);
+      return true;
     }
   }
 }
@@ -416,6 +429,9 @@ FileChange DataStore::AppendedAtStart(FileChange made) {
 
 bool DataStore::IsBasis(const FileChange& change, const struct stat& st) {
   if (change.basis && (st.st_dev != change.basis->device || st.st_ino != change.basis->inode)) return false;
+  if (change.basis && change.basis->mtimeNs >= 0 &&
+      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != change.basis->mtimeNs)
+    return false;
   if (change.kind == FileChange::Kind::kAppend) return st.st_size == change.offset;
   return !change.basis || st.st_size == change.basis->size;
 }
@@ -438,25 +454,38 @@ std::optional<FileChange> DataStore::Restaged(const FileChange& change) {
   return MergedInto(change, now);
 }
 
-FileChange DataStore::MergedInto(const FileChange& change, const QString& path) {
+FileChange DataStore::MergedInto(const FileChange& change, QString path) {
   FileChange target = change;
-  if (path.isEmpty()) {
-    // Removed or moved away: made anew, with what the batch brings.
-    FileChange made = AppendedAtStart(Merged(target, QByteArray()));
-    made.basis.reset();
-    return made;
+  // A file that goes between the look and the read (renamed again) is looked for again.
+  constexpr int kLooks = 3;
+  for (int look = 1; !path.isEmpty(); ++look) {
+    target.path = path;
+    struct stat st;
+    QByteArray image;
+    if (ReadIfThere(path, &image, &st)) {
+      FileChange merged = Merged(target, image);
+      merged.basis = FileChange::Basis{st.st_dev, st.st_ino, image.size()};
+      return merged;
+    }
+    path = look < kLooks ? HourFileNow(change.path) : QString();
   }
-  target.path = path;
-  struct stat st;
-  const QByteArray image = Read(path, &st);
-  FileChange merged = Merged(target, image);
-  merged.basis = FileChange::Basis{st.st_dev, st.st_ino, image.size()};
-  return merged;
+  // Removed or moved away: made anew, with what the batch brings.
+  target.path = change.path;
+  FileChange made = AppendedAtStart(Merged(target, QByteArray()));
+  made.basis.reset();
+  return made;
 }
 
 QString DataStore::HourFileNow(const QString& relPath) {
-  struct stat st;
-  if (Stat(relPath, &st)) return relPath;
+  // Looked up by its path: this runs when a file was found changed, and a rename made right
+  // before one of our own writes leaves no trace on a held descriptor.
+  const auto held = open_.constFind(relPath);
+  struct stat byPath, st;
+  const bool there = ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), &byPath) == 0;
+  if (held != open_.constEnd() &&
+      (!there || !HeldStat(held->fd, &st) || st.st_dev != byPath.st_dev || st.st_ino != byPath.st_ino))
+    CloseFile(relPath);  // held under a name it no longer has
+  if (there && S_ISREG(byPath.st_mode)) return relPath;
   const qsizetype slash = relPath.lastIndexOf(QLatin1Char('/'));
   const QString hour = relPath.mid(slash + 1, 9);  // "YYMMDDhh-"
   const QStringList names = QDir(dataFolder_ + relPath.left(slash)).entryList(QDir::Files, QDir::Name);
@@ -475,17 +504,21 @@ FileChange DataStore::Repaired(const FileChange& change) {
   if (!cut) return MergedInto(change, HourFileNow(change.path));
   if (!change.whole.isEmpty()) {
     // Cut while the append was on its way: the file gets the content it was to have, so no
-    // part of a cut record stays in front of the appended ones.
+    // part of a cut record stays in front of the appended ones. Swapped in only over that file:
+    // one renamed meanwhile is looked for again.
     if (note)
       note(QStringLiteral("Hour file %1 was cut while records were appended: written again whole").arg(change.path));
     FileChange rewritten;
     rewritten.kind = FileChange::Kind::kReplace;
     rewritten.path = change.path;
     rewritten.bytes = change.whole;
+    rewritten.records = change.records;
+    rewritten.basis = FileChange::Basis{now.st_dev, now.st_ino, now.st_size};
     return rewritten;
   }
   // Without the staged content: the file is what was left, then the appended bytes.
-  QByteArray image = Read(change.path);
+  QByteArray image;
+  if (!ReadIfThere(change.path, &image)) return MergedInto(change, HourFileNow(change.path));
   if (image.endsWith(change.bytes)) image.chop(change.bytes.size());
   return Merged(change, image);
 }
@@ -566,10 +599,16 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       if (replaying && !QFileInfo::exists(dataFolder_ + change.path) &&
           !(append && change.offset == 0 && QFileInfo(dataFolder_ + change.path).dir().exists()))
         return true;
+      // Only a new hour's file (and a packet map) is made here: an append to a file that has
+      // gone since the check (renamed, moved away) goes to the hour's file as it stands instead,
+      // so an hour never gets a second file.
+      const bool create = replaying || !append || (change.offset == 0 && !change.basis);
       const auto held = open_.find(change.path);
       if (held != open_.end()) Touch(held);
-      const ClosedAtEnd once{held != open_.end() || Holds(change.path) ? -1 : OpenOnce(change.path)};
-      const int fd = held != open_.end() ? held->fd : once.fd >= 0 ? once.fd : OpenFile(change.path);
+      const bool holds = held != open_.end() || Holds(change.path);
+      const ClosedAtEnd once{holds ? -1 : OpenOnce(change.path, create)};
+      const int fd = held != open_.end() ? held->fd : holds ? OpenFile(change.path, create) : once.fd;
+      if (fd < 0) return false;
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
         // writing there would leave a hole of zero bytes that reads as records.

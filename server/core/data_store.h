@@ -95,8 +95,8 @@ class DataStore {
   // one removed, replaced or moved away meanwhile (itself or its folder) is let go and looked
   // up by its path again, and a file found by its path is held from then on.
   bool Stat(const QString& relPath, struct stat* st);
-  // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read.
-  // read, when given, gets the state of the file read.
+  // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read
+  // or is not there (a read never makes a file). read, when given, gets the state of the file read.
   QByteArray Read(const QString& relPath, struct stat* read = nullptr);
   // An hour file with a torn record at its end (cut by hand at an odd length) is cut back to
   // its whole records before anything is written into it; the cut is logged through `note`.
@@ -113,16 +113,20 @@ class DataStore {
   static constexpr char kTempPrefix[] = ".tmp-";
 
  private:
-  // Cached descriptor, created when missing. A held file that lost its last link (removed or
-  // replaced by another program) is opened anew, so no write goes to a file that is gone.
-  int OpenFile(const QString& relPath);
+  // Cached descriptor, created when missing (-1 instead when create is false). A held file that
+  // lost its last link (removed or replaced by another program) is opened anew, so no write goes
+  // to a file that is gone.
+  int OpenFile(const QString& relPath, bool create = true);
   // A packet map is held only while the limit leaves room for it without letting a file in use
   // go: a fleet larger than the limit keeps its hour files (read and appended each packet) held,
   // and marks its maps (one byte a packet) through a descriptor of their own.
   bool Holds(const QString& relPath) const;
   static bool IsMap(const QString& relPath) { return relPath.startsWith(QLatin1String("Log_")); }
-  // A descriptor of a file that is not held, for one write (the caller closes it).
-  int OpenOnce(const QString& relPath);
+  // A descriptor of a file that is not held, for one write (the caller closes it); -1 for a
+  // missing file when create is false.
+  int OpenOnce(const QString& relPath, bool create);
+  // The whole content of a file, as Read; false when there is no file at the path.
+  bool ReadIfThere(const QString& relPath, QByteArray* content, struct stat* read = nullptr);
   void Hold(const QString& relPath, int fd, const struct stat& folder);
   // Opens a file of the data folder (creating its folder with O_CREAT when missing, also when
   // it vanishes again between the two) and records the identity of the folder it is in.
@@ -172,10 +176,11 @@ class DataStore {
   // Nullopt while the file at the change's path is the one it was staged from; else the change
   // made anew for the hour's file as it stands now (see HourFileNow).
   std::optional<FileChange> Restaged(const FileChange& change);
-  // The change's records merged into the hour file at path, read now; path empty: the hour has
-  // no file, and one is made at the change's path with the records alone.
-  FileChange MergedInto(const FileChange& change, const QString& path);
-  // The hour file that holds relPath's hour now: relPath while a file is there, else the first
+  // The change's records merged into the hour file at path, read now (a file gone before the read
+  // is looked for again); path empty: the hour has no file, and one is made at the change's path
+  // with the records alone.
+  FileChange MergedInto(const FileChange& change, QString path);
+  // The hour file that holds relPath's hour now (looked up by path): relPath while a file is there, else the first
   // file of its folder in name order with the same UTC hour (renamed by hand), else empty.
   QString HourFileNow(const QString& relPath);
   // The records of a file gone from its path, written as the start of a new file.

@@ -31,6 +31,7 @@ struct FileChange {
     dev_t device = 0;
     ino_t inode = 0;
     qint64 size = 0;
+    qint64 mtimeNs = -1;  // its modification time, when known: a file rewritten to the same length tells by it
   };
   std::optional<Basis> basis;
 };

@@ -78,7 +78,7 @@ bool HourFiles::StatFile(const QString& relPath, struct stat* st) {
   return store_ ? store_->Stat(relPath, st) : ::stat(QFile::encodeName(dataFolder_ + relPath).constData(), st) == 0;
 }
 
-QString HourFiles::PathOf(const QString& hourKey) {
+QString HourFiles::PathOf(const QString& hourKey, uint16_t firstKey) {
   const QString name = Names(unitId_).value(hourKey);
   const QString relPath = name.isEmpty() ? QString() : unitId_ + QLatin1Char('/') + name;
   if (!name.isEmpty() && staged_.count(relPath)) return relPath;
@@ -91,6 +91,14 @@ QString HourFiles::PathOf(const QString& hourKey) {
   bool relist;
   if (name.isEmpty()) {
     relist = !ListingHolds(unitId_);
+  } else if (const auto cached = store_ ? cache_.constFind(relPath) : cache_.constEnd();
+             cached != cache_.constEnd() && !cached->tail.isEmpty() && firstKey > cached->tail.back()) {
+    // New seconds for a file written last by this store: staged from the state the write left,
+    // which the store checks against the file right before the journal goes out (a file changed,
+    // renamed or removed meanwhile gets the batch's records merged into the hour's file as it
+    // stands, and the folder is listed again after the batch). A look now would only repeat that.
+    relist = false;
+    looked_ = {relPath, cached->AsStat(), true};
   } else {
     relist = !StatFile(relPath, &looked_.st);
     // Open, right after, takes this look instead of a second one.
@@ -100,6 +108,19 @@ QString HourFiles::PathOf(const QString& hourKey) {
   names_.remove(unitId_);
   const QString listed = Names(unitId_).value(hourKey);
   return listed.isEmpty() ? QString() : unitId_ + QLatin1Char('/') + listed;
+}
+
+bool HourFiles::StillAsWritten(const QString& relPath, Staged& file) {
+  file.unchecked = false;
+  struct stat st;
+  if (!StatFile(relPath, &st)) {
+    file.gone = true;
+  } else if (file.basis && st.st_dev == file.basis->device && st.st_ino == file.basis->inode &&
+             st.st_size == file.basis->size && MtimeNs(st) == file.basis->mtimeNs) {
+    return true;
+  }
+  MakeWhole(relPath, file);
+  return false;
 }
 
 QString HourFiles::ExistingName(const QString& unitId, const QString& hourKey) { return Names(unitId).value(hourKey); }
@@ -172,11 +193,13 @@ void HourFiles::MakeWhole(const QString& relPath, Staged& file) {
   if (file.whole) return;
   std::optional<FileChange::Basis> basis;
   bool reordered = false;
-  QByteArray image = file.created ? QByteArray() : ReadWhole(relPath, &basis, &reordered);
+  // A file gone from its path is not made here: the store merges the records into the hour's
+  // file wherever it stands now, which the staged basis tells it to look for.
+  QByteArray image = file.created || file.gone ? QByteArray() : ReadWhole(relPath, &basis, &reordered);
   const bool same = file.created || (basis && file.basis && basis->device == file.basis->device &&
                                      basis->inode == file.basis->inode && basis->size == file.originalSize);
   file.added = file.image;
-  file.basis = basis;
+  if (!file.gone) file.basis = basis;
   if (!same || reordered || image.size() != file.originalSize) {
     // Changed by another program since the batch looked at it, or out of time order: the file as
     // it is now, with the new records merged in, is written whole.
@@ -199,9 +222,10 @@ HourFiles::Staged& HourFiles::Open(const QString& relPath) {
   const bool exists = (!looked.relPath.isEmpty() && looked.relPath == relPath) || StatFile(relPath, &st);
   Staged file;
   file.created = !exists;
+  file.unchecked = looked.written && looked.relPath == relPath;
   if (exists) {
     file.originalSize = st.st_size;
-    file.basis = FileChange::Basis{st.st_dev, st.st_ino, st.st_size};
+    file.basis = FileChange::Basis{st.st_dev, st.st_ino, st.st_size, MtimeNs(st)};
     // The kept state stands for the file only while the file is still the one we wrote last:
     // a file removed, cut or rewritten by another program is looked at again.
     const auto cached = cache_.constFind(relPath);
@@ -248,7 +272,7 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
     QString relPath;
     constexpr int kLooks = 3;
     for (int look = 1;; ++look) {
-      relPath = PathOf(hourKey);
+      relPath = PathOf(hourKey, HourKey16(ReadU32(record)));
       const bool listed = !relPath.isEmpty();
       if (!listed) {
         const QString name = hourKey + QLatin1Char('-') + localHour8() + QLatin1Char('_') + biasText;
@@ -290,9 +314,11 @@ bool HourFiles::Insert(const PackedTime& utc, const char* record, const std::fun
       file.firstChange = std::min(file.firstChange, at);
       return true;
     }
-    // A second of the file's last records or of this batch's (a packet sent again): a duplicate.
-    if (std::binary_search(file.tail.cbegin(), file.tail.cend(), key) || HasKey(file.image, key)) return false;
-    MakeWhole(currentFile_, file);
+    if (!file.unchecked || StillAsWritten(currentFile_, file)) {
+      // A second of the file's last records or of this batch's (a packet sent again): a duplicate.
+      if (std::binary_search(file.tail.cbegin(), file.tail.cend(), key) || HasKey(file.image, key)) return false;
+      MakeWhole(currentFile_, file);
+    }
   }
   // Binary search over the whole file (in order since it was read), so a record older than the
   // one before it still lands in order, and a second already on file is found wherever it is.

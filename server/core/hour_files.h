@@ -8,14 +8,14 @@
 // HourFiles stages the insertions of a batch of packets in memory and hands them over as file
 // changes (one per file, however many packets of the batch went to it). Appending needs only
 // the last stored second of a file: that is kept per file written, and trusted only while the
-// file on disk has the size, modification time and inode it had after our last write (an
-// operator may rewrite a file by hand; a file not known so is read whole once, and one out of
-// time order is put in order and written whole, since a second sent again may stand anywhere in
-// it). Otherwise the whole file is read only when a record goes back in time; and a unit folder is
-// listed anew when its cached listing may no longer stand (an operator may put a file in place, or rename one to
-// another local part or bias suffix): an hour always has one file, found by its UTC part. An existing file that cannot
-// be read throws RunError. A file read with a torn record at its end is cut back to whole records through the store
-// before anything is written into it.
+// file on disk has the size, modification time and inode it had after our last write (with the
+// store, checked right before the batch's journal goes out; an operator may rewrite a file by hand; a file not known so
+// is read whole once, and one out of time order is put in order and written whole, since a second sent again may stand
+// anywhere in it). Otherwise the whole file is read only when a record goes back in time; and a unit folder is listed
+// anew when its cached listing may no longer stand (an operator may put a file in place, or rename one to another local
+// part or bias suffix): an hour always has one file, found by its UTC part. An existing file that cannot be read throws
+// RunError. A file read with a torn record at its end is cut back to whole records through the store before anything is
+// written into it.
 #include <sys/stat.h>
 
 #include <QByteArray>
@@ -78,7 +78,12 @@ class HourFiles {
     qsizetype originalSize = 0;
     qsizetype firstChange = 0;  // smallest byte offset that changed
     bool created = false;       // no file was there
-    TailKeys tail;              // the keys of the file's last records; while not whole
+    // Staged from the state our last write left (the store checks the file before the journal):
+    // a record that goes back in time looks at the file first, which another program may have
+    // put out of order or taken away since.
+    bool unchecked = false;
+    bool gone = false;  // found gone at that look
+    TailKeys tail;      // the keys of the file's last records; while not whole
     qsizetype Size() const { return whole ? image.size() : originalSize + image.size(); }
   };
   // Reads the whole file into a staged file that held only its new records.
@@ -89,7 +94,12 @@ class HourFiles {
   HourNames& Names(const QString& unitId);
   // The relative path of the current unit's file for the hour, from the listing made anew when
   // it may no longer stand; empty when the hour has no file.
-  QString PathOf(const QString& hourKey);
+  // firstKey: the HourKey16 of the packet's first record for the hour; one after the last
+  // second we wrote to the file needs no look at it.
+  QString PathOf(const QString& hourKey, uint16_t firstKey);
+  // Looks at a file staged unchecked: false, and the file made whole from what it holds now,
+  // when it is no longer as our last write left it.
+  bool StillAsWritten(const QString& relPath, Staged& file);
   Staged& Open(const QString& relPath);
   // The file's state, through the store when there is one; false when it is not there.
   bool StatFile(const QString& relPath, struct stat* st);
@@ -97,6 +107,7 @@ class HourFiles {
   struct Looked {
     QString relPath;  // empty: none
     struct stat st {};
+    bool written = false;  // the state our last write left, not a look at the file
   };
   Looked looked_;
 
@@ -107,7 +118,7 @@ class HourFiles {
   // in place by hand); the files this store makes itself are entered as they are made.
   struct Listing {
     HourNames names;
-    qint64 folderTime = -1;        // the folder's modification time when the listing was right
+    qint64 folderTime = -1;  // the folder's modification time when the listing was right
   };
   qint64 FolderTime(const QString& unitId) const;
   bool ListingHolds(const QString& unitId) const;  // no file can have come into the folder since
@@ -120,6 +131,14 @@ class HourFiles {
     qint64 mtimeNs = 0;
     quint64 device = 0, inode = 0;
     TailKeys tail;
+    struct stat AsStat() const {
+      struct stat st {};
+      st.st_size = size;
+      st.st_mtim = {static_cast<time_t>(mtimeNs / 1000000000), static_cast<long>(mtimeNs % 1000000000)};
+      st.st_dev = device;
+      st.st_ino = inode;
+      return st;
+    }
   };
   QHash<QString, Cached> cache_;  // relative path -> state
   // This batch's files. Node-based: a packet keeps a pointer to its file's entry while others are added.

@@ -211,8 +211,8 @@ std::optional<PacketWorker::KnownUnit> PacketWorker::CheckPacket(const QByteArra
 }
 
 std::optional<PacketWorker::FiledRecords> PacketWorker::FileRecords(const QByteArray& buffer,
-                                                                  const UnitPacketHeader& header,
-                                                                  const KnownUnit& unit) {
+                                                                    const UnitPacketHeader& header,
+                                                                    const KnownUnit& unit) {
   const QString description = s_.units.UnitDescriptions.value(unit.index);
   const bool noRecipient = s_.module1.AlertAddress == QLatin1String(kNoRecipientAddress);
   const int recordCount = header.RecordCount();

@@ -101,7 +101,7 @@ class PacketWorker {
   // Files the records with a valid time in their hour files and reports each new one;
   // nullopt (logged) when no record has a valid time.
   std::optional<FiledRecords> FileRecords(const QByteArray& buffer, const UnitPacketHeader& header,
-                                        const KnownUnit& unit);
+                                          const KnownUnit& unit);
   // A newly filed record: the fresh report of a partial packet's newest record, or the zone
   // alert check and its mail.
   void ReportRecord(const DPRecord& record, const WallTime& local, bool fresh, const QString& description,

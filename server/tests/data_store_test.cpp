@@ -502,4 +502,40 @@ TEST_F(DataStoreTest, AnAppendToAFileChangedSinceItWasStagedIsMergedIntoWhatItHo
   }
 }
 
+// A file renamed after the check before the journal, and let go (the limit of held files) by
+// the time of its write, is not made again under its old name: the hour keeps one file, which
+// gets the records. A read never makes a file either.
+TEST_F(DataStoreTest, AFileRenamedBeforeItsWriteIsNotMadeAgainUnderItsOldName) {
+  const auto records = [](std::initializer_list<int> seconds) {
+    QByteArray bytes;
+    for (int s : seconds) bytes += RecordAt(s).Bytes();
+    return bytes;
+  };
+  Write(kHour, records({10, 20}));
+  Write(kOther, records({10}));
+  DataStore store(data_);
+  store.SetHeldFileLimit(1);
+  struct stat hour, other;
+  ASSERT_TRUE(store.Stat(kHour, &hour));
+  ASSERT_TRUE(store.Stat(kOther, &other));
+  FileChange append = Change(FileChange::Kind::kAppend, kHour, 2 * kRecordSize, records({30}));
+  append.basis = FileChange::Basis{hour.st_dev, hour.st_ino, hour.st_size};
+  FileChange otherAppend = Change(FileChange::Kind::kAppend, kOther, kRecordSize, records({20}));
+  otherAppend.basis = FileChange::Basis{other.st_dev, other.st_ino, other.st_size};
+  bool renamed = false;
+  store.beforeWrite = [&](const QString& relPath, qint64, const QByteArray&) {
+    if (relPath != QLatin1String(DataJournal::kFileName) || renamed) return;
+    renamed = true;
+    ASSERT_TRUE(QFile::rename(data_ + kHour, data_ + kOtherSuffix));
+  };
+  store.Commit({append, otherAppend});
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(Read(kHour), QByteArray("<missing>"));
+  EXPECT_EQ(Read(kOtherSuffix).toHex(), records({10, 20, 30}).toHex());
+  EXPECT_EQ(Read(kOther).toHex(), records({10, 20}).toHex());
+
+  EXPECT_THROW(store.Read(kHour), RunError);
+  EXPECT_FALSE(QFileInfo::exists(data_ + kHour));
+}
+
 }  // namespace

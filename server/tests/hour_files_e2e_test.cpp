@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -197,9 +198,10 @@ void PausedAtRandom(Operator what) {
       const QByteArray bytes = f.readAll();
       ASSERT_EQ(bytes.size() % kRecordSize, 0) << name.toStdString();
       for (qsizetype i = 0; i < bytes.size(); i += kRecordSize) {
-        if (i > 0)
+        if (i > 0) {
           ASSERT_LT(HourKey16(ReadU32(bytes.constData() + i - kRecordSize)), HourKey16(ReadU32(bytes.constData() + i)))
               << name.toStdString();
+        }
         stored.insert(bytes.mid(i, 4), bytes.mid(i, kRecordSize));
       }
     }
@@ -208,7 +210,14 @@ void PausedAtRandom(Operator what) {
       const QByteArray bytes = record.Bytes();
       const QByteArray onFile = stored.value(bytes.left(4));
       ASSERT_TRUE(onFile == bytes || operatorRecords.contains(onFile))
-          << unit->id.toStdString() << " " << record.Time().UtcText().toStdString();
+          << unit->id.toStdString() << " " << record.Time().UtcText().toStdString()
+          << " on file: " << onFile.toHex().toStdString()
+          << "\nfiles: " << QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString()
+          << "\nlog:\n"
+          << server.LogLines()
+                 .filter(QRegularExpression("Hour file|System Error|" + unit->id))
+                 .join("\n")
+                 .toStdString();
     }
     acked += unit->acked.size();
   }
