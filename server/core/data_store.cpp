@@ -428,10 +428,7 @@ FileChange DataStore::AppendedAtStart(FileChange made) {
 }
 
 bool DataStore::IsBasis(const FileChange& change, const struct stat& st) {
-  if (change.basis && (st.st_dev != change.basis->device || st.st_ino != change.basis->inode)) return false;
-  if (change.basis && change.basis->mtimeNs >= 0 &&
-      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != change.basis->mtimeNs)
-    return false;
+  if (change.basis && !change.basis->SameFile(st)) return false;
   if (change.kind == FileChange::Kind::kAppend) return st.st_size == change.offset;
   return !change.basis || st.st_size == change.basis->size;
 }

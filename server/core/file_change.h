@@ -1,6 +1,7 @@
 #pragma once
 // One change of a data file, as the journal records it and the store applies it. Paths are
 // relative to the data folder ("<unit>/<hour file>", "Log_<unit>/Log").
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -32,8 +33,17 @@ struct FileChange {
     ino_t inode = 0;
     qint64 size = 0;
     qint64 mtimeNs = -1;  // its modification time, when known: a file rewritten to the same length tells by it
+    // A file in state st is the one staged from: the same file, not changed since when that is known
+    // (the length is the caller's to compare: an append's file has grown by design).
+    bool SameFile(const struct stat& st) const;
   };
   std::optional<Basis> basis;
 };
 
 using FileChanges = QList<FileChange>;
+
+inline qint64 MtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+inline bool FileChange::Basis::SameFile(const struct stat& st) const {
+  return st.st_dev == device && st.st_ino == inode && (mtimeNs < 0 || MtimeNs(st) == mtimeNs);
+}

@@ -36,8 +36,6 @@ bool HasKey(const QByteArray& records, uint16_t key) {
 
 QString Hex4(int v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
-qint64 MtimeNs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
-
 }  // namespace
 
 HourFiles::HourFiles(QString dataFolder, std::function<void(const QString&)> logLine, DataStore* store)
@@ -115,8 +113,7 @@ bool HourFiles::StillAsWritten(const QString& relPath, Staged& file) {
   struct stat st;
   if (!StatFile(relPath, &st)) {
     file.gone = true;
-  } else if (file.basis && st.st_dev == file.basis->device && st.st_ino == file.basis->inode &&
-             st.st_size == file.basis->size && MtimeNs(st) == file.basis->mtimeNs) {
+  } else if (file.basis && file.basis->SameFile(st) && st.st_size == file.basis->size) {
     return true;
   }
   MakeWhole(relPath, file);

@@ -69,9 +69,7 @@ const QString& PacketWorker::NowText() {
   return *batchNow_;
 }
 
-QString PacketWorker::SenderText(quint32 ip, quint16 port) const {
-  QString text;
-  text.reserve(21);
+void PacketWorker::AppendSender(QString& text, quint32 ip, quint16 port) {
   AppendPadded(text, (ip >> 24) & 0xFF, 3);
   text += QLatin1Char('.');
   AppendPadded(text, (ip >> 16) & 0xFF, 3);
@@ -81,7 +79,6 @@ QString PacketWorker::SenderText(quint32 ip, quint16 port) const {
   AppendPadded(text, ip & 0xFF, 3);
   text += QLatin1Char(':');
   AppendPadded(text, port, 5);
-  return text;
 }
 
 void PacketWorker::DataArrival(int index, const QByteArray& datagram, const QHostAddress& sender, quint16 port,
@@ -327,7 +324,7 @@ void PacketWorker::WriteLogLine(const UnitArrival& datagram, const UnitPacketHea
   line += QLatin1String("   ");
   line += NowText();
   line += QLatin1String("   ");
-  line += SenderText(datagram.senderIp, datagram.senderPort);
+  AppendSender(line, datagram.senderIp, datagram.senderPort);
   line += QLatin1String("   ");
   AppendPadded(line, unit.index, 2);
   line += QLatin1String("   ");

@@ -116,7 +116,8 @@ class PacketWorker {
   QByteArray Acknowledgement(const QByteArray& buffer, bool partial, const QString& unitId);
   void Forward(const Accepted& packet);
   void Refuse(const QString& text);
-  QString SenderText(quint32 ip, quint16 port) const;
+  // "iii.iii.iii.iii:ppppp", appended to a log line.
+  static void AppendSender(QString& text, quint32 ip, quint16 port);
   // The present local time as the log shows it, read once a batch: every packet of a batch
   // arrived together, and the clock's read and its text cost more than the rest of a line.
   const QString& NowText();

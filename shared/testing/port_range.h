@@ -93,8 +93,9 @@ inline QSet<quint64> SocketInodesOf(qint64 pid) {
 // Every port of the range is bound, each by a socket of process pid: a port that a test
 // beside this one holds does not count as the server's own.
 inline bool UdpPortsBoundBy(qint64 pid, int portBase, int count) {
-  if (!UdpPortsBound(portBase, count)) return false;  // the cheap look first
   const QMultiHash<int, quint64> sockets = UdpSocketsByPort();
+  for (int port = portBase; port < portBase + count; ++port)
+    if (!sockets.contains(port)) return false;  // the cheap look first
   const QSet<quint64> own = SocketInodesOf(pid);
   for (int port = portBase; port < portBase + count; ++port) {
     bool owned = false;
