@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -66,7 +67,11 @@ BurstStats RunShare(const SimulatorOptions& options, int first, int end, int64_t
   // is the whole queue's, and a fixed timeout below it would measure the client's own resends.
   double smoothedRoundTripMs = 0;
   const auto resendAfterMs = [&] { return std::max<double>(options.ackTimeoutMs, 3 * smoothedRoundTripMs); };
-  for (int64_t now = start; now < stopMs; now = NowMs()) {
+  // A plan with a number of packets ends once every unit has had them acknowledged.
+  const auto allDone = [&] {
+    return std::all_of(units.begin(), units.end(), [](const Unit& unit) { return unit.session->Done(); });
+  };
+  for (int64_t now = start; now < stopMs && !(options.plan.packetCount > 0 && allDone()); now = NowMs()) {
     const int n = epoll_wait(epoll, ready.data(), static_cast<int>(ready.size()), 10);
     for (int k = 0; k < n; ++k) {
       Unit& unit = units[ready[k].data.u64];

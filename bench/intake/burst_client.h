@@ -14,5 +14,6 @@ struct BurstStats {
   int64_t elapsedMs = 0;
 };
 
-// Runs options.durationMs; units are spread over `threads` threads.
+// Runs options.durationMs, or until every unit has sent its plan's packets when the plan has
+// a number of them; units are spread over `threads` threads.
 BurstStats RunBurstClient(const SimulatorOptions& options, int threads);

@@ -1,7 +1,9 @@
 // Intake benchmark: simulated units on loopback (100, 1,000 and 9,999 by default), one packet in
 // flight each, 36 time-ordered records a packet, against the real wandorel_server on a data
 // folder of its own for each count; then the same client with the first count against a bare
-// UDP echo server. Prints packets/s, records/s and the server's memory for each count, round
+// UDP echo server. Each server run first has every unit send one packet (its first contact,
+// which makes its folders and files, timed on its own), then measures the intake of the fleet at
+// work. Prints packets/s, records/s and the server's memory for each count, round
 // trips/s, the ratios and their targets. The client runs on plain sockets over a few threads (burst_client.h), so
 // the echo figure is what the machine carries, not what the client manages.
 //
@@ -75,16 +77,22 @@ bool WaitUntilAnswering(int portBase, bool echo) {
 
 double Rate(const BurstStats& stats, int64_t count) { return count * 1000.0 / std::max<int64_t>(1, stats.elapsedMs); }
 
-// "VmHWM" (peak) and "VmRSS" of a running process, in MB; -1 when not readable.
-QPair<double, double> MemoryMb(qint64 pid) {
+// "VmHWM" (peak), "VmRSS" and "RssFile" (file pages mapped, such as the packet maps, which are
+// page cache shared with the files rather than memory of the server's own) of a running
+// process, in MB; -1 when not readable.
+struct MemoryFigures {
+  double peak = -1, now = -1, file = -1;
+};
+MemoryFigures MemoryMb(qint64 pid) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  QPair<double, double> mb{-1, -1};
+  MemoryFigures mb;
   if (!status.open(QIODevice::ReadOnly)) return mb;
   for (const QByteArray& line : status.readAll().split('\n')) {
     const QList<QByteArray> fields = line.simplified().split(' ');
     if (fields.size() < 2) continue;
-    if (fields[0] == "VmHWM:") mb.first = fields[1].toDouble() / 1024;
-    if (fields[0] == "VmRSS:") mb.second = fields[1].toDouble() / 1024;
+    if (fields[0] == "VmHWM:") mb.peak = fields[1].toDouble() / 1024;
+    if (fields[0] == "VmRSS:") mb.now = fields[1].toDouble() / 1024;
+    if (fields[0] == "RssFile:") mb.file = fields[1].toDouble() / 1024;
   }
   return mb;
 }
@@ -131,21 +139,36 @@ double RunServerOnce(const QString& serverBin, int units, int seconds, int threa
     return -1;
   }
   out << "data server, " << units << " active units (" << data.path() << "):" << Qt::endl;
+  // A unit's first packet makes its folders, its packet map and its first hour file, once in the
+  // unit's life. Timed on its own: the run after it measures the intake of a fleet at work.
+  SimulatorOptions firstContact = LoadOptions(*portBase, units, 120, false);
+  firstContact.plan.packetCount = 1;
+  firstContact.plan.recordsPerPacket = 1;
+  const CpuTimes cpuFirst = CpuSeconds(server.ProcessId());
+  const BurstStats first = RunBurstClient(firstContact, threads);
   const CpuTimes cpuBefore = CpuSeconds(server.ProcessId());
-  const BurstStats stats = RunClient(LoadOptions(*portBase, units, seconds, false), threads);
+  out << "  first contact of each unit: " << first.acknowledged << " of " << units << " acknowledged in "
+      << first.elapsedMs << " ms, server CPU per unit "
+      << QString::number((cpuBefore.Total() - cpuFirst.Total()) * 1e6 / std::max<int64_t>(1, first.acknowledged), 'f',
+                         1)
+      << " us" << Qt::endl;
+  SimulatorOptions load = LoadOptions(*portBase, units, seconds, false);
+  load.startUtc = firstContact.startUtc.addSecs(load.secondsPerRecord);  // after the first contact, in its hour
+  const BurstStats stats = RunClient(load, threads);
   const CpuTimes cpuAfter = CpuSeconds(server.ProcessId());
   const auto perPacket = [&](double seconds) {
     return QString::number(seconds * 1e6 / std::max<int64_t>(1, stats.acknowledged), 'f', 1);
   };
   const double packets = Rate(stats, stats.acknowledged);
-  const QPair<double, double> mb = MemoryMb(server.ProcessId());
+  const MemoryFigures mb = MemoryMb(server.ProcessId());
   out << "  acknowledged packets/s: " << QString::number(packets, 'f', 0) << Qt::endl;
   out << "  acknowledged records/s: " << QString::number(Rate(stats, stats.records), 'f', 0) << Qt::endl;
   out << "  server CPU per acknowledged packet: " << perPacket(cpuAfter.Total() - cpuBefore.Total()) << " us (user "
       << perPacket(cpuAfter.user - cpuBefore.user) << ", system " << perPacket(cpuAfter.system - cpuBefore.system)
       << ")" << Qt::endl;
-  out << "  server memory: peak " << QString::number(mb.first, 'f', 1) << " MB, at the end "
-      << QString::number(mb.second, 'f', 1) << " MB" << Qt::endl;
+  out << "  server memory: peak " << QString::number(mb.peak, 'f', 1) << " MB, at the end "
+      << QString::number(mb.now, 'f', 1) << " MB, of which file pages mapped " << QString::number(mb.file, 'f', 1)
+      << " MB" << Qt::endl;
   server.Stop();
   return packets;
 }

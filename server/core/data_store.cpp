@@ -20,6 +20,8 @@
 #include "dp_record.h"
 #include "hour_file_name.h"
 #include "hour_image.h"
+#include "mapped_bytes.h"
+#include "packet_maps.h"
 #include "run_error.h"
 
 namespace {
@@ -81,6 +83,7 @@ DataStore::DataStore(QString dataFolder)
 
 DataStore::~DataStore() {
   for (const Held& file : std::as_const(open_)) ::close(file.fd);
+  for (const Mapped& map : std::as_const(mapped_)) MappedBytes::Unmap(map.bytes, PacketMaps::kMapSize);
   if (journalFd_ >= 0) {
     // Every change reached its file: nothing is left to replay at the next start, so files
     // that someone edits or removes meanwhile are not written back.
@@ -92,7 +95,7 @@ DataStore::~DataStore() {
 
 DataStore::HeldMap::iterator DataStore::LetGo(HeldMap::iterator file) {
   ::close(file->fd);
-  UseOrder(file.key()).erase(file->use);
+  byUse_.erase(file->use);
   if (file->slot + 1 != slots_.size()) {
     slots_[file->slot] = slots_.back();
     open_.find(slots_[file->slot])->slot = file->slot;
@@ -102,9 +105,8 @@ DataStore::HeldMap::iterator DataStore::LetGo(HeldMap::iterator file) {
 }
 
 bool DataStore::LetGoLeastRecent() {
-  if (byUse_.empty() && mapsByUse_.empty()) return false;
-  const bool map = !LeastRecentIsPast() && !mapsByUse_.empty();
-  LetGo(open_.find(map ? mapsByUse_.front() : byUse_.front()));
+  if (byUse_.empty()) return false;
+  LetGo(open_.find(byUse_.front()));
   return true;
 }
 
@@ -116,9 +118,7 @@ void DataStore::LetGoAtRandom() {
 
 void DataStore::MakeRoom() {
   while (open_.size() >= heldLimit_ && !open_.isEmpty()) {
-    // A map costs one byte's write when it is not held, an hour file a look-up, a read of its
-    // end and an append: with more files in use than the limit holds, maps go first.
-    if (LeastRecentIsPast() || !mapsByUse_.empty())
+    if (LeastRecentIsPast())
       LetGoLeastRecent();
     else
       LetGoAtRandom();
@@ -127,12 +127,7 @@ void DataStore::MakeRoom() {
 
 bool DataStore::LeastRecentIsPast() const { return !byUse_.empty() && open_.constFind(byUse_.front())->past; }
 
-bool DataStore::Holds(const QString& relPath) const {
-  return !IsMap(relPath) || open_.size() < heldLimit_ || LeastRecentIsPast();
-}
-
 bool DataStore::IsPastHour(const QString& relPath) {
-  if (IsMap(relPath)) return false;
   const auto folder = folders_.find(FolderOf(relPath));
   if (folder == folders_.end()) return false;
   // "<unit>/YYMMDDhh-...": the UTC hour, in an order that sorts as text.
@@ -208,10 +203,9 @@ void DataStore::Hold(const QString& relPath, int fd, const struct stat& folder) 
     folders_.insert(name, Folder{folder.st_dev, folder.st_ino, folderCheck_, QString()});
   const bool past = IsPastHour(relPath);
   MakeRoom();
-  std::list<QString>& order = UseOrder(relPath);
-  order.push_back(relPath);
+  byUse_.push_back(relPath);
   slots_.push_back(relPath);
-  open_.insert(relPath, Held{fd, std::prev(order.end()), slots_.size() - 1, past});
+  open_.insert(relPath, Held{fd, std::prev(byUse_.end()), slots_.size() - 1, past});
 }
 
 int DataStore::OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd) {
@@ -309,7 +303,51 @@ bool DataStore::StillThere(const QString& relPath, int fd, struct stat* st) {
          byPath.st_ino == st->st_ino;
 }
 
+bool DataStore::StatMap(const QString& relPath, struct stat* st) {
+  // By its path: a map is replaced by a rebuild, and another program may cut or remove it.
+  const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
+  if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) {
+    Unmap(relPath);
+    return false;
+  }
+  const auto it = mapped_.constFind(relPath);
+  const bool whole = st->st_size == PacketMaps::kMapSize;
+  if (it != mapped_.constEnd() && whole && it->device == st->st_dev && it->inode == st->st_ino) return true;
+  Unmap(relPath);
+  if (!whole) return true;
+  int fd;
+  do fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+  while (fd < 0 && IsDescriptorShortage(errno) && LetGoLeastRecent());
+  if (fd < 0) return true;  // seen; the write opens it, or reports why it cannot
+  const ClosedAtEnd closed{fd};
+  // The file opened is the one mapped, whatever came to the path since the look.
+  struct stat opened;
+  if (!HeldStat(fd, &opened) || opened.st_size != PacketMaps::kMapSize) return true;
+  if (char* bytes = MappedBytes::Map(fd, PacketMaps::kMapSize))
+    mapped_.insert(relPath, Mapped{bytes, opened.st_dev, opened.st_ino});
+  return true;
+}
+
+void DataStore::Unmap(const QString& relPath) {
+  if (const auto it = mapped_.find(relPath); it != mapped_.end()) {
+    MappedBytes::Unmap(it->bytes, PacketMaps::kMapSize);
+    mapped_.erase(it);
+  }
+}
+
+DataStore::MapStore DataStore::StoreInMap(const FileChange& change) {
+  const auto it = mapped_.constFind(change.path);
+  if (it == mapped_.constEnd() || change.offset < 0 || change.offset + change.bytes.size() > PacketMaps::kMapSize)
+    return MapStore::kNotMapped;
+  if (beforeWrite) beforeWrite(change.path, change.offset, change.bytes);
+  if (MappedBytes::Store(it->bytes + change.offset, change.bytes.constData(), static_cast<size_t>(change.bytes.size())))
+    return MapStore::kStored;
+  Unmap(change.path);
+  return MapStore::kCut;
+}
+
 bool DataStore::Stat(const QString& relPath, struct stat* st) {
+  if (IsMap(relPath)) return StatMap(relPath, st);
   // A look is no use: the write that follows it moves the file up the use order.
   if (const auto it = open_.find(relPath); it != open_.end()) {
     if (StillThere(relPath, it->fd, st)) return true;
@@ -317,7 +355,6 @@ bool DataStore::Stat(const QString& relPath, struct stat* st) {
   }
   const QByteArray path = QFile::encodeName(dataFolder_ + relPath);
   if (::stat(path.constData(), st) != 0 || !S_ISREG(st->st_mode)) return false;
-  if (!Holds(relPath)) return true;
   struct stat folder;
   const int fd = OpenInFolder(relPath, OpenFlags(relPath), &folder);
   // Gone since the look (its folder moved away meanwhile): missing. Otherwise seen but not
@@ -522,6 +559,7 @@ FileChange DataStore::Repaired(const FileChange& change) {
 
 void DataStore::CloseFile(const QString& relPath) {
   if (const auto it = open_.find(relPath); it != open_.end()) LetGo(it);
+  Unmap(relPath);
 }
 
 bool DataStore::ReplaceFile(const QString& relPath, const QByteArray& bytes, const FileChange::Basis* expected,
@@ -600,11 +638,13 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       // gone since the check (renamed, moved away) goes to the hour's file as it stands instead,
       // so an hour never gets a second file.
       const bool create = replaying || !append || (change.offset == 0 && !change.basis);
+      const bool map = IsMap(change.path);
+      const MapStore inMap = map && !replaying ? StoreInMap(change) : MapStore::kNotMapped;
+      if (inMap == MapStore::kStored) return true;
       const auto held = open_.find(change.path);
       if (held != open_.end()) Touch(held);
-      const bool holds = held != open_.end() || Holds(change.path);
-      const ClosedAtEnd once{holds ? -1 : OpenOnce(change.path, create)};
-      const int fd = held != open_.end() ? held->fd : holds ? OpenFile(change.path, create) : once.fd;
+      const ClosedAtEnd once{map ? OpenOnce(change.path, create) : -1};
+      const int fd = map ? once.fd : held != open_.end() ? held->fd : OpenFile(change.path, create);
       if (fd < 0) return false;
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
@@ -613,7 +653,10 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
         if (size < (append ? change.offset : change.offset + change.bytes.size())) return true;
         if (append && ::ftruncate(fd, change.offset) != 0) Fail(change.path, errno);
       }
-      Write(fd, change.path, change.offset, change.bytes);
+      if (inMap == MapStore::kCut)  // past the write's seam already
+        WriteAll(fd, change.bytes.constData(), change.bytes.size(), change.offset, change.path);
+      else
+        Write(fd, change.path, change.offset, change.bytes);
       if (!append || replaying) return true;
       // The append went to the file's end: unless the file was cut meanwhile, that is where
       // it was staged to go; and unless it lost its last link (replaced or removed before or while

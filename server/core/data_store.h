@@ -73,18 +73,23 @@ class DataStore {
 
   const QString& DataFolder() const { return dataFolder_; }
 
-  // Held descriptors: at most this many files stay open between packets. The server sizes it
-  // from the descriptors its limit leaves free (a fleet of thousands of units keeps every hour
-  // file and packet map it writes open when the limit allows); a shortage of descriptors all the
-  // same (EMFILE, ENFILE) lets the least recently used held files go until the open succeeds, and
-  // only an open with nothing left to let go fails. At the limit, a past hour's file goes first.
+  // Held descriptors: at most this many hour files stay open between packets. The server sizes
+  // it from the descriptors its limit leaves free (a fleet of thousands of units keeps every hour
+  // file it writes open when the limit allows); a shortage of descriptors all the same (EMFILE,
+  // ENFILE) lets the least recently used held files go until the open succeeds, and only an open
+  // with nothing left to let go fails. At the limit, a past hour's file goes first.
+  //
+  // Packet maps take no descriptor: a whole map (PacketMaps::kMapSize bytes) is mapped into
+  // memory at its first look and marked there, checked against its path at every look. A map
+  // of another length, or one that cannot be mapped, is written through a descriptor of its own.
   static constexpr int kMaxHeldFiles = 1 << 20;
   static constexpr int kDefaultHeldFiles = 500;  // until the server sizes it
   void SetHeldFileLimit(int files) { heldLimit_ = std::clamp(files, 1, kMaxHeldFiles); }
   int HeldFileLimit() const { return heldLimit_; }
   int HeldFiles() const { return static_cast<int>(open_.size()); }
+  int MappedMaps() const { return static_cast<int>(mapped_.size()); }
 
-  // Starts a batch of packets: a unit folder of a held file ("<unit>", "Log_<unit>") that was
+  // Starts a batch of packets: a unit folder of a held hour file ("<unit>") that was
   // moved, removed or made at its path since the last batch (as the data folder's watch tells,
   // or any folder when no watch could be set) is checked against its path at the first use of
   // one of its files. A folder moved away or replaced meanwhile lets its held files go, so
@@ -93,7 +98,8 @@ class DataStore {
 
   // The file's state. A file the store holds is checked through its descriptor (no path walk);
   // one removed, replaced or moved away meanwhile (itself or its folder) is let go and looked
-  // up by its path again, and a file found by its path is held from then on.
+  // up by its path again, and a file found by its path is held from then on. A packet map is
+  // looked up by its path every time, and a whole one is mapped (see HeldFileLimit).
   bool Stat(const QString& relPath, struct stat* st);
   // The whole content of a file the store holds (see Stat); throws RunError when it cannot be read
   // or is not there (a read never makes a file). read, when given, gets the state of the file read.
@@ -117,11 +123,15 @@ class DataStore {
   // lost its last link (removed or replaced by another program) is opened anew, so no write goes
   // to a file that is gone.
   int OpenFile(const QString& relPath, bool create = true);
-  // A packet map is held only while the limit leaves room for it without letting a file in use
-  // go: a fleet larger than the limit keeps its hour files (read and appended each packet) held,
-  // and marks its maps (one byte a packet) through a descriptor of their own.
-  bool Holds(const QString& relPath) const;
   static bool IsMap(const QString& relPath) { return relPath.startsWith(QLatin1String("Log_")); }
+  // A packet map's state by its path; a whole map is mapped from then on (a map replaced,
+  // cut or removed since it was mapped is let go first).
+  bool StatMap(const QString& relPath, struct stat* st);
+  // Marks a mapped map in place. kCut: the map was cut since it was mapped (and is let go); the
+  // write's seam (beforeWrite) was passed.
+  enum class MapStore { kNotMapped, kStored, kCut };
+  MapStore StoreInMap(const FileChange& change);
+  void Unmap(const QString& relPath);
   // A descriptor of a file that is not held, for one write (the caller closes it); -1 for a
   // missing file when create is false.
   int OpenOnce(const QString& relPath, bool create);
@@ -134,13 +144,11 @@ class DataStore {
   // With folderFd, the folder's own descriptor (O_PATH) is handed back open, for *at calls
   // that must reach the same folder even when it is moved meanwhile.
   int OpenInFolder(const QString& relPath, int flags, struct stat* folder, int* folderFd = nullptr);
-  // Closes the least recently used held file (a past hour's file, then a packet map, then any
-  // other); false when none is held.
+  // Closes the least recently used held file; false when none is held.
   bool LetGoLeastRecent();
   // Closes a held file chosen at random; one must be held.
   void LetGoAtRandom();
-  // Makes room for one more held file: a past hour's file goes first, then a packet map, else
-  // one at random.
+  // Makes room for one more held file: a past hour's file goes first, else one at random.
   void MakeRoom();
   // Whether a file about to be held is of an hour before the latest one held in its folder; the
   // file of a later hour makes the latest one past.
@@ -148,16 +156,12 @@ class DataStore {
   bool LeastRecentIsPast() const;
   struct Held {
     int fd = -1;
-    std::list<QString>::iterator use;  // its place in UseOrder(its path)
+    std::list<QString>::iterator use;  // its place in byUse_
     size_t slot = 0;                   // its place in slots_
     bool past = false;                 // an hour file of its unit before the latest held one
   };
   using HeldMap = QHash<QString, Held>;
-  void Touch(const HeldMap::iterator& file) {
-    std::list<QString>& order = UseOrder(file.key());
-    order.splice(order.end(), order, file->use);
-  }
-  std::list<QString>& UseOrder(const QString& relPath) { return IsMap(relPath) ? mapsByUse_ : byUse_; }
+  void Touch(const HeldMap::iterator& file) { byUse_.splice(byUse_.end(), byUse_, file->use); }
   // Closes a held file and forgets it; the iterator after it.
   HeldMap::iterator LetGo(HeldMap::iterator file);
   // The folder of a held file still stands at its path (checked when the batch began with it in
@@ -207,7 +211,12 @@ class DataStore {
   QString failedPath_;
   HeldMap open_;                  // relative path -> descriptor, kept between packets
   std::list<QString> byUse_;      // the held hour files, least recently used first
-  std::list<QString> mapsByUse_;  // the held packet maps, least recently used first
+  struct Mapped {
+    char* bytes = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  QHash<QString, Mapped> mapped_;  // packet maps by relative path
   std::vector<QString> slots_;    // the held paths in no order, for a choice at random
   std::minstd_rand pick_;
   int heldLimit_ = kDefaultHeldFiles;

@@ -152,7 +152,7 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
     Refuse(QStringLiteral("Error: Packet size (%1) is less than the packet header (19)").arg(buffer.size()));
     return;
   }
-  const std::optional<KnownUnit> unit = CheckPacket(buffer, *header);
+  const std::optional<KnownUnit> unit = CheckPacket(buffer, *header, datagram.index);
   if (!unit) return;
   // A partial packet's last record leaves as "reached the server".
   const int recordCount = header->RecordCount();
@@ -166,7 +166,7 @@ void PacketWorker::Stage(int arrival, const UnitArrival& datagram, std::vector<A
 }
 
 std::optional<PacketWorker::KnownUnit> PacketWorker::CheckPacket(const QByteArray& buffer,
-                                                                 const UnitPacketHeader& header) {
+                                                                 const UnitPacketHeader& header, int socket) {
   // The four checks: size, frame hash, unit ID, ID hash.
   const int packetSize = header.packetSize;
   if (packetSize > kMaxPacketSize) {
@@ -186,8 +186,9 @@ std::optional<PacketWorker::KnownUnit> PacketWorker::CheckPacket(const QByteArra
     return std::nullopt;
   }
   const QByteArray& unitBytes = header.unitIdBytes;
-  const QString unitId = s_.units.UnitIDByBytes.value(unitBytes);
-  const int unitIndex = s_.units.UnitIndexByID.value(unitId, 0);
+  const bool ownPort = socket >= 1 && socket < s_.units.UnitBytes.size() && s_.units.UnitBytes[socket] == unitBytes;
+  const QString unitId = ownPort ? s_.units.UnitIDs[socket] : s_.units.UnitIDByBytes.value(unitBytes);
+  const int unitIndex = ownPort ? socket : s_.units.UnitIndexByID.value(unitId, 0);
   if (unitId.isEmpty() || unitIndex == 0) {
     ++packetCount_;
     const QString line = QString::number(packetCount_ + 1000).mid(1) + QStringLiteral("   ") + NowText() +
@@ -306,9 +307,10 @@ void PacketWorker::WriteLogLine(const UnitArrival& datagram, const UnitPacketHea
   const QString lastText = LocalTime::TimeText(filed.lastLocal);
   ++packetCount_;
   const PacketKey packetKey{header.passByte, header.packetNo, header.packetSize};
-  const auto lastKey = lastPacketKey_.constFind(unit.index);
-  const bool repeated = lastKey != lastPacketKey_.constEnd() && *lastKey == packetKey;
-  lastPacketKey_.insert(unit.index, packetKey);
+  if (static_cast<size_t>(unit.index) >= lastPacketKey_.size()) lastPacketKey_.resize(unit.index + 1);
+  LastPacketKey& last = lastPacketKey_[unit.index];
+  const bool repeated = last.seen && last.key == packetKey;
+  last = {true, packetKey};
   if (logText_.size() > kLogTextKeep) logText_ = logText_.right(kLogTextKeep);
   // Appended piece by piece: every accepted packet writes one of these lines.
   QString& line = logText_;

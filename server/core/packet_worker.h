@@ -97,7 +97,8 @@ class PacketWorker {
   void Stage(int arrival, const UnitArrival& datagram, std::vector<Accepted>& accepted, FileChanges& changes,
              std::optional<QString>& fatal);
   // The four checks (size, frame hash, unit, ID hash); a failure is refused with its text.
-  std::optional<KnownUnit> CheckPacket(const QByteArray& buffer, const UnitPacketHeader& header);
+  // socket: the unit socket it came in on, where its unit usually is.
+  std::optional<KnownUnit> CheckPacket(const QByteArray& buffer, const UnitPacketHeader& header, int socket);
   // Files the records with a valid time in their hour files and reports each new one;
   // nullopt (logged) when no record has a valid time.
   std::optional<FiledRecords> FileRecords(const QByteArray& buffer, const UnitPacketHeader& header,
@@ -135,5 +136,9 @@ class PacketWorker {
     int passByte = 0, packetNo = 0, packetSize = 0;
     bool operator==(const PacketKey&) const = default;
   };
-  QHash<int, PacketKey> lastPacketKey_;  // frmMain.LastPacketKey, per unit place
+  struct LastPacketKey {
+    bool seen = false;
+    PacketKey key;
+  };
+  std::vector<LastPacketKey> lastPacketKey_;  // frmMain.LastPacketKey, by unit place
 };

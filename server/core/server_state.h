@@ -31,6 +31,10 @@ struct UnitTable {
   QHash<QString, int> UnitIndexByID;         // 12-character ID as written in the list -> k
   QHash<QByteArray, QString> UnitIDByBytes;  // 6-byte ID -> 12-character ID
   QList<QByteArray> IDHashes{QByteArray()};  // k -> 4-byte IDHash
+  // k -> 6-byte ID and the 12-character ID as the list writes it: a unit that sends to its own
+  // port is found without the look-ups above.
+  QList<QByteArray> UnitBytes{QByteArray()};
+  QStringList UnitIDs{QString()};
   QStringList UnitDescriptions{QString()};   // k -> description
 
   int Registered() const { return static_cast<int>(IDHashes.size()) - 1; }

@@ -25,6 +25,8 @@ UnitTable Register(const QString& unitList, const Hash::HashKeys& keys,
     table.UnitIndexByID.insert(id, k);
     table.UnitIDByBytes.insert(bytes, id);
     table.IDHashes.append(Hash::IDHash(bytes, keys));
+    table.UnitBytes.append(bytes);
+    table.UnitIDs.append(id);
     table.UnitDescriptions.append(q > p + 13 ? unitList.mid(p + 13, q - p - 13) : QString());
     p = q + 1;
   }

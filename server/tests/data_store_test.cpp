@@ -12,6 +12,7 @@
 #include "data_journal.h"
 #include "descriptor_budget.h"
 #include "dp_record.h"
+#include "packet_maps.h"
 #include "run_error.h"
 #include "test_records.h"
 
@@ -270,11 +271,12 @@ TEST_F(DataStoreTest, HeldFilesStayWithinTheLimitAndAShortageOfDescriptorsLetsTh
     EXPECT_EQ(store.HeldFiles(), 3);
   }
   {
-    // Within the limit, the packet map stays held beside the hour file.
+    // A map of another length than a whole map's is written through a descriptor of its own.
     DataStore store(data_);
     store.Commit({Change(FileChange::Kind::kAppend, kHour, 0, RecordAt(1).Bytes()),
                   Change(FileChange::Kind::kWriteAt, "Log_UNIT/Log", 0, QByteArray(1, '\3'))});
-    EXPECT_EQ(store.HeldFiles(), 2);
+    EXPECT_EQ(store.HeldFiles(), 1);
+    EXPECT_EQ(store.MappedMaps(), 0);
     EXPECT_EQ(Read("Log_UNIT/Log").left(2), "\3\2");
   }
   QDir(data_).removeRecursively();
@@ -305,40 +307,89 @@ QStringList OpenDataFiles(const QString& data) {
   return paths;
 }
 
-// At the limit, the file of an hour its unit has moved on from is let go first, then a packet map:
-// a map never takes the place of an hour file in use, and is marked through a descriptor of its
-// own instead.
-TEST_F(DataStoreTest, AtTheLimitPastHoursGoFirstAndMapsYieldToHourFiles) {
+// At the limit, the file of an hour its unit has moved on from is let go first. Whole packet maps
+// take no descriptor: they are mapped, and marked there.
+TEST_F(DataStoreTest, AtTheLimitPastHoursGoFirstAndMapsTakeNoDescriptor) {
+  const QByteArray never(PacketMaps::kMapSize, '\xFF');
+  for (const QString unit : {"UNIT", "OTHER", "THIRD"}) {
+    QDir().mkpath(data_ + "Log_" + unit);
+    Write("Log_" + unit + "/Log", never);
+  }
   DataStore store(data_);
-  store.SetHeldFileLimit(3);
+  store.SetHeldFileLimit(2);
   const auto packet = [&](const QString& unit, const QString& hour, int packetNo) {
     store.BeginBatch();
     const QString path = unit + "/" + hour + "-x";
     struct stat st;
     const qint64 size = store.Stat(path, &st) ? st.st_size : 0;
+    ASSERT_TRUE(store.Stat("Log_" + unit + "/Log", &st));
     store.Commit({Change(FileChange::Kind::kAppend, path, size, RecordAt(packetNo).Bytes()),
                   Change(FileChange::Kind::kWriteAt, "Log_" + unit + "/Log", packetNo, QByteArray(1, '\1'))});
   };
   packet("UNIT", "24031010", 0);
   packet("OTHER", "24031010", 1);
-  EXPECT_EQ(OpenDataFiles(data_), QStringList({"Log_UNIT/Log", "OTHER/24031010-x", "UNIT/24031010-x"}));
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"OTHER/24031010-x", "UNIT/24031010-x"}));
   packet("UNIT", "24031011", 2);
-  EXPECT_EQ(OpenDataFiles(data_), QStringList({"Log_UNIT/Log", "OTHER/24031010-x", "UNIT/24031011-x"}));
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"OTHER/24031010-x", "UNIT/24031011-x"}));
   packet("OTHER", "24031011", 3);
   packet("UNIT", "24031011", 4);
-  EXPECT_EQ(OpenDataFiles(data_), QStringList({"Log_UNIT/Log", "OTHER/24031011-x", "UNIT/24031011-x"}));
-  // One unit more than the limit holds: its hour file takes the place of the held map.
+  EXPECT_EQ(OpenDataFiles(data_), QStringList({"OTHER/24031011-x", "UNIT/24031011-x"}));
   packet("THIRD", "24031010", 5);
-  EXPECT_EQ(OpenDataFiles(data_), QStringList({"OTHER/24031011-x", "THIRD/24031010-x", "UNIT/24031011-x"}));
+  EXPECT_EQ(store.HeldFiles(), 2);
+  EXPECT_EQ(store.MappedMaps(), 3);
 
   EXPECT_EQ(Read("THIRD/24031010-x"), RecordAt(5).Bytes());
-  EXPECT_EQ(Read("Log_THIRD/Log"), QByteArray::fromHex("000000000001"));
   EXPECT_EQ(Read("UNIT/24031010-x"), RecordAt(0).Bytes());
   EXPECT_EQ(Read("UNIT/24031011-x"), RecordAt(2).Bytes() + RecordAt(4).Bytes());
   EXPECT_EQ(Read("OTHER/24031010-x"), RecordAt(1).Bytes());
   EXPECT_EQ(Read("OTHER/24031011-x"), RecordAt(3).Bytes());
-  EXPECT_EQ(Read("Log_UNIT/Log"), QByteArray::fromHex("0100010001"));
-  EXPECT_EQ(Read("Log_OTHER/Log"), QByteArray::fromHex("00010001"));
+  const auto marked = [&](const QString& unit, const QByteArray& start) {
+    return Read("Log_" + unit + "/Log") == start + never.mid(start.size());
+  };
+  EXPECT_TRUE(marked("UNIT", QByteArray::fromHex("01FF01FF01")));
+  EXPECT_TRUE(marked("OTHER", QByteArray::fromHex("FF01FF01")));
+  EXPECT_TRUE(marked("THIRD", QByteArray::fromHex("FFFFFFFFFF01")));
+}
+
+// A mapped map that another program cuts right at the mark does not bring the server down: the
+// mark goes through a descriptor instead. One replaced meanwhile gets the mark in the new file.
+TEST_F(DataStoreTest, AMappedMapCutOrReplacedKeepsItsMark) {
+  const char* map = "Log_UNIT/Log";
+  const QByteArray never(PacketMaps::kMapSize, '\xFF');
+  QDir().mkpath(data_ + "Log_UNIT");
+  constexpr qint64 kMark = 9000;  // on the third page
+  for (const qint64 cutTo : {qint64(0), qint64(100), qint64(kMark + 1)}) {
+    SCOPED_TRACE(cutTo);
+    Write(map, never);
+    DataStore store(data_);
+    struct stat st;
+    ASSERT_TRUE(store.Stat(map, &st));
+    ASSERT_EQ(store.MappedMaps(), 1);
+    store.beforeWrite = [&](const QString& path, qint64, const QByteArray&) {
+      if (path == map) ASSERT_EQ(::truncate(QFile::encodeName(data_ + map).constData(), cutTo), 0);
+    };
+    store.Commit({Change(FileChange::Kind::kWriteAt, map, kMark, QByteArray(1, '\1'))});
+    const QByteArray now = Read(map);
+    ASSERT_EQ(now.size(), kMark + 1);
+    EXPECT_EQ(now[kMark], '\1');
+    // The next look finds the map no longer whole, and lets it go.
+    store.beforeWrite = nullptr;
+    ASSERT_TRUE(store.Stat(map, &st));
+    EXPECT_EQ(store.MappedMaps(), 0);
+  }
+
+  Write(map, never);
+  DataStore store(data_);
+  struct stat st;
+  ASSERT_TRUE(store.Stat(map, &st));
+  store.Commit({Change(FileChange::Kind::kWriteAt, map, 1, QByteArray(1, '\1'))});
+  // A copy moved over the map between two packets.
+  Write("Log_UNIT/copy", Read(map));
+  ASSERT_EQ(::rename(QFile::encodeName(data_ + "Log_UNIT/copy").constData(), QFile::encodeName(data_ + map).constData()),
+            0);
+  ASSERT_TRUE(store.Stat(map, &st));
+  store.Commit({Change(FileChange::Kind::kWriteAt, map, 2, QByteArray(1, '\0'))});
+  EXPECT_EQ(Read(map).left(4), QByteArray::fromHex("FF0100FF"));
 }
 
 // The data folder itself moved away and made anew: every held file is let go at the next batch.
