@@ -33,12 +33,9 @@ QByteArray Records(const QList<int>& seconds) {
 
 // Runs the server with units 0A0B0C0D0E01.. (or kUnit alone); its port base, or 0.
 int StartWith(ServerProcess& server, const QStringList& units) {
-  const int base = ServerProcess::FreePortBase(static_cast<int>(units.size()));
-  if (base == 0) return 0;
   QString list;
   for (const QString& id : units) list += "X" + id + "Van~";
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", list}});
-  return server.Start(base, static_cast<int>(units.size())) ? base : 0;
+  return server.StartOnFreePorts(static_cast<int>(units.size()), {{"Mobile Units", list}});
 }
 
 // A file left out of order (by an older server's scan, or by hand) gets the seconds sent again

@@ -34,10 +34,7 @@ QByteArray FolderBytes(const QString& folder) {
 
 // The server with kUnit alone; its port base, or 0 when it did not start.
 int StartWithOneUnit(ServerProcess& server) {
-  const int base = ServerProcess::FreePortBase(1);
-  if (base == 0) return 0;
-  server.WriteSettings({{"PortBase", QString::number(base)}, {"Mobile Units", QString("X") + kUnit + "Van~"}});
-  return server.Start(base, 1) ? base : 0;
+  return server.StartOnFreePorts(1, {{"Mobile Units", QString("X") + kUnit + "Van~"}});
 }
 
 // Records acknowledged after the move are filed under Data/<unit> as it stands now, the packet
