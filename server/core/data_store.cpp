@@ -641,10 +641,9 @@ bool DataStore::Apply(const FileChange& change, bool replaying) {
       const bool map = IsMap(change.path);
       const MapStore inMap = map && !replaying ? StoreInMap(change) : MapStore::kNotMapped;
       if (inMap == MapStore::kStored) return true;
-      const auto held = open_.find(change.path);
-      if (held != open_.end()) Touch(held);
+      // Maps are never held: one not mapped goes through a descriptor of its own.
       const ClosedAtEnd once{map ? OpenOnce(change.path, create) : -1};
-      const int fd = map ? once.fd : held != open_.end() ? held->fd : OpenFile(change.path, create);
+      const int fd = map ? once.fd : OpenFile(change.path, create);
       if (fd < 0) return false;
       if (replaying) {
         // A file that lost the part before the change (removed by hand) is left alone:
