@@ -550,10 +550,16 @@ FileChange DataStore::Repaired(const FileChange& change) {
     rewritten.basis = FileChange::Basis{now.st_dev, now.st_ino, now.st_size};
     return rewritten;
   }
-  // Without the staged content: the file is what was left, then the appended bytes.
+  // Without the staged content: the file is what was left before the appended bytes. They
+  // landed at the file's length right after the write, less their own; whatever stands there now
+  // (the bytes, or what a second cut left of them) goes, or a torn record would stay in the middle.
   QByteArray image;
   if (!ReadIfThere(change.path, &image)) return MergedInto(change, HourFileNow(change.path));
-  if (image.endsWith(change.bytes)) image.chop(change.bytes.size());
+  const qint64 landed = written->st_size - change.bytes.size();
+  if (landed >= 0 && (image.size() <= landed || change.bytes.startsWith(image.mid(static_cast<qsizetype>(landed)))))
+    image.truncate(static_cast<qsizetype>(landed));
+  else if (image.endsWith(change.bytes))  // cut between the write and the look at its length
+    image.chop(change.bytes.size());
   return Merged(change, image);
 }
 

@@ -318,7 +318,9 @@ TEST(AttacksE2E, HourFilesCutByHandAtOddLengthsUnderLoadStayWholeAndSorted) {
       ASSERT_EQ(bytes.size() % kRecordSize, 0) << unit.id.toStdString() << "/" << name.toStdString();
       for (qsizetype i = 0; i < bytes.size(); i += kRecordSize) {
         ASSERT_TRUE(sent.contains(bytes.mid(i, kRecordSize)))
-            << name.toStdString() << " at " << i << ": " << bytes.mid(i, kRecordSize).toHex(' ').toStdString();
+            << name.toStdString() << " at " << i << ": " << bytes.mid(i, kRecordSize).toHex(' ').toStdString()
+            << "\nthe file's log lines:\n"
+            << QString::fromLatin1(log).split("\r\n").filter(unit.id + "/" + name.left(8)).join("\n").toStdString();
         if (i > 0) {
           ASSERT_LT(HourKey16(ReadU32(bytes.constData() + i - kRecordSize)), HourKey16(ReadU32(bytes.constData() + i)))
               << name.toStdString() << " at " << i;
